@@ -1,0 +1,62 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+
+namespace corvane {
+
+Scene* Component::GetScene() const { return object_ ? object_->GetScene() : nullptr; }
+
+bool Component::IsRunning() const {
+    return running_ && !IsDestroyed();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled)
+        return;
+    enabled_ = enabled;
+    if (enabled)
+        FireEnable();
+    else
+        FireDisable();
+}
+
+void Component::FireEnable() {
+    if (running_ || !enabled_ || !created_ || IsDestroyed() || !object_ ||
+        !object_->ActiveInHierarchy() || !object_->GetScene())
+        return;
+    running_ = true;
+    if (!started_)
+        object_->GetScene()->QueueStart(this);
+    OnEnable();
+}
+
+void Component::FireDisable() {
+    if (!running_)
+        return;
+    running_ = false;
+    if (Scene* scene = GetScene())
+        scene->StopSequencesOf(this);
+    OnDisable();
+}
+
+SequenceHandle Component::StartSequence(Sequence sequence) {
+    Scene* scene = GetScene();
+    if (!scene)
+        return {};
+    return SequenceHandle(scene->Launch(std::move(sequence), this, true));
+}
+
+void Component::StopAllSequences() {
+    if (Scene* scene = GetScene())
+        scene->StopSequencesOf(this);
+}
+
+void Component::Destroy(Component* component) {
+    if (!component || component->IsDestroyed())
+        return;
+    if (Scene* scene = component->GetScene())
+        scene->QueueDestroy(component);
+}
+
+} // namespace corvane

@@ -1,0 +1,207 @@
+#pragma once
+// Authored fields. A component (or a plain record inside one) declares its fields once:
+//
+//     void Fields(FieldVisitor& f) override {
+//         Base::Fields(f);
+//         f("speed", speed);
+//         f("nameplate", nameplate);   // Ref<Text>: a path inside the same template
+//         f("portrait", portraitPath); // AssetPath: a resource path
+//     }
+//
+// The same declaration loads the fields from a template (FieldVisitor in Load mode) and dumps
+// them for inspection (Dump mode). Kinds: bool, int, float, double, string, Colour, Vec2, Vec3,
+// AssetPath, enums (by number), lists (std::vector), records (any type with a Fields method) and
+// references to objects or components of the same template (Ref<T>). A field missing from the
+// template keeps the value the constructor gave it; a key the declaration does not know, or a
+// value of the wrong kind, is a content error naming the file and the JSON pointer.
+
+#include "engine/core/Colour.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/services/ContentError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <typeinfo>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace corvane {
+
+class Object;
+
+/// A resource path authored in a field (e.g. "Sprites/Maid/Happy"); resolved by whoever uses it.
+struct AssetPath {
+    std::string path;
+    bool Empty() const { return path.empty(); }
+    friend bool operator==(const AssetPath&, const AssetPath&) = default;
+};
+
+/// A reference waiting for its template to be complete before it can be resolved.
+struct PendingReference {
+    std::string path;        // as authored
+    std::string pointer;     // where it was authored, for errors
+    Object* origin = nullptr;
+    std::function<bool(Object*)> bind; // sets the Ref; false when the target lacks the component
+    std::string wanted;      // what the Ref points at, for errors
+};
+
+class FieldVisitor;
+
+template <class T>
+concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+
+class FieldVisitor {
+public:
+    enum class Mode { Load, Dump };
+
+    /// Load mode: reads from `source`; unknown keys are errors once Finish() is called.
+    FieldVisitor(const nlohmann::json& source, std::string file, std::string pointer, Object* origin,
+                 std::vector<PendingReference>* references);
+    /// Dump mode: writes into `target`.
+    FieldVisitor(nlohmann::json& target, Object* origin);
+
+    Mode GetMode() const { return mode_; }
+    bool Loading() const { return mode_ == Mode::Load; }
+
+    /// Keys that the caller handles itself and that are not fields ("type", "enabled").
+    void Ignore(const char* key) { consumed_.insert(key); }
+
+    template <class T> void operator()(const char* name, T& value) {
+        if (mode_ == Mode::Load) {
+            consumed_.insert(name);
+            auto it = source_->find(name);
+            if (it == source_->end())
+                return;
+            Load(*it, value, pointer_ + "/" + name);
+        } else {
+            (*target_)[name] = Dump(value);
+        }
+    }
+
+    /// Throws a content error for the first key that no declaration consumed.
+    void Finish() const;
+
+    [[noreturn]] void Fail(const std::string& pointer, const std::string& message) const {
+        throw ContentError(file_, pointer, message);
+    }
+
+private:
+    template <class T> void Load(const nlohmann::json& j, T& value, const std::string& ptr);
+    template <class T> nlohmann::json Dump(const T& value);
+
+    void LoadValue(const nlohmann::json& j, bool& v, const std::string& ptr);
+    void LoadValue(const nlohmann::json& j, int& v, const std::string& ptr);
+    void LoadValue(const nlohmann::json& j, float& v, const std::string& ptr);
+    void LoadValue(const nlohmann::json& j, double& v, const std::string& ptr);
+    void LoadValue(const nlohmann::json& j, std::string& v, const std::string& ptr);
+    void LoadValue(const nlohmann::json& j, Colour& v, const std::string& ptr);
+    void LoadValue(const nlohmann::json& j, Vec2& v, const std::string& ptr);
+    void LoadValue(const nlohmann::json& j, Vec3& v, const std::string& ptr);
+    void LoadValue(const nlohmann::json& j, AssetPath& v, const std::string& ptr);
+    void LoadReference(const nlohmann::json& j, const std::string& ptr, std::string wanted,
+                       std::function<bool(Object*)> bind, std::function<void()> clear);
+
+    static nlohmann::json DumpValue(bool v) { return v; }
+    static nlohmann::json DumpValue(int v) { return v; }
+    static nlohmann::json DumpValue(float v) { return v; }
+    static nlohmann::json DumpValue(double v) { return v; }
+    static nlohmann::json DumpValue(const std::string& v) { return v; }
+    static nlohmann::json DumpValue(const Colour& v) { return {v.r, v.g, v.b, v.a}; }
+    static nlohmann::json DumpValue(const Vec2& v) { return {v.x, v.y}; }
+    static nlohmann::json DumpValue(const Vec3& v) { return {v.x, v.y, v.z}; }
+    static nlohmann::json DumpValue(const AssetPath& v) { return v.path; }
+    nlohmann::json DumpObjectPath(const Object* target) const;
+
+    Mode mode_;
+    const nlohmann::json* source_ = nullptr;
+    nlohmann::json* target_ = nullptr;
+    std::string file_;
+    std::string pointer_;
+    Object* origin_ = nullptr;
+    std::vector<PendingReference>* references_ = nullptr;
+    std::set<std::string> consumed_;
+
+    template <class T> friend struct RefTraits;
+};
+
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type {};
+template <class T> struct IsVector : std::false_type {};
+template <class T> struct IsVector<std::vector<T>> : std::true_type {};
+
+inline Object* AsObject(Object* o) { return o; }
+inline Object* AsObject(Component* c) { return c->GetObject(); }
+std::string ReadableTypeName(const char* mangled);
+
+/// Binds a loaded reference path to Ref<T>: the object itself, or the first T on the object.
+template <class T> bool BindRef(Ref<T>& ref, Object* target) {
+    if constexpr (std::is_base_of_v<Object, T>) {
+        auto* t = dynamic_cast<T*>(target);
+        if (!t)
+            return false;
+        ref.Reset(t);
+    } else {
+        T* c = target->GetComponent<T>();
+        if (!c)
+            return false;
+        ref.Reset(c);
+    }
+    return true;
+}
+
+template <class T> void FieldVisitor::Load(const nlohmann::json& j, T& value, const std::string& ptr) {
+    if constexpr (IsVector<T>::value) {
+        if (!j.is_array())
+            Fail(ptr, "expected a list");
+        value.clear();
+        value.resize(j.size());
+        for (size_t i = 0; i < j.size(); ++i)
+            Load(j[i], value[i], ptr + "/" + std::to_string(i));
+    } else if constexpr (IsRef<T>::value) {
+        using Target = typename std::remove_reference_t<decltype(*value.Get())>;
+        T* slot = &value;
+        LoadReference(j, ptr, ReadableTypeName(typeid(Target).name()), [slot](Object* o) { return BindRef<Target>(*slot, o); },
+                      [slot] { slot->Reset(); });
+    } else if constexpr (std::is_enum_v<T>) {
+        int raw = 0;
+        LoadValue(j, raw, ptr);
+        value = static_cast<T>(raw);
+    } else if constexpr (HasFields<T>) {
+        if (!j.is_object())
+            Fail(ptr, "expected an object");
+        FieldVisitor inner(j, file_, ptr, origin_, references_);
+        value.Fields(inner);
+        inner.Finish();
+    } else {
+        LoadValue(j, value, ptr);
+    }
+}
+
+template <class T> nlohmann::json FieldVisitor::Dump(const T& value) {
+    if constexpr (IsVector<T>::value) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& item : value)
+            list.push_back(Dump(item));
+        return list;
+    } else if constexpr (IsRef<T>::value) {
+        auto* target = value.Get();
+        if (!target)
+            return nullptr;
+        return DumpObjectPath(AsObject(target));
+    } else if constexpr (std::is_enum_v<T>) {
+        return static_cast<int>(value);
+    } else if constexpr (HasFields<T>) {
+        nlohmann::json out = nlohmann::json::object();
+        FieldVisitor inner(out, origin_);
+        const_cast<T&>(value).Fields(inner);
+        return out;
+    } else {
+        return DumpValue(value);
+    }
+}
+
+} // namespace corvane

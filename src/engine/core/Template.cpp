@@ -1,0 +1,177 @@
+#include "engine/core/Template.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Scene.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace corvane {
+
+using nlohmann::json;
+
+namespace {
+
+struct Builder {
+    const std::string& file;
+    std::vector<PendingReference> references;
+
+    [[noreturn]] void Fail(const std::string& pointer, const std::string& message) {
+        throw ContentError(file, pointer.empty() ? "/" : pointer, message);
+    }
+
+    std::unique_ptr<Object> Build(const json& node, const std::string& ptr) {
+        if (!node.is_object())
+            Fail(ptr, "expected an object");
+        std::string name = "Object";
+        if (auto it = node.find("name"); it != node.end()) {
+            if (!it->is_string())
+                Fail(ptr + "/name", "expected a string");
+            name = it->get<std::string>();
+        }
+        auto object = std::make_unique<Object>(name);
+
+        for (auto& [key, value] : node.items()) {
+            std::string at = ptr + "/" + key;
+            if (key == "name" || key == "components" || key == "children")
+                continue;
+            FieldVisitor fields(node, file, ptr, object.get(), &references);
+            if (key == "active") {
+                if (!value.is_boolean())
+                    Fail(at, "expected a boolean");
+                object->SetActiveFlag(value.get<bool>());
+            } else if (key == "position") {
+                fields("position", object->localPosition);
+            } else if (key == "scale") {
+                fields("scale", object->localScale);
+            } else {
+                Fail(at, "unknown key '" + key + "' (an object has name, active, position, scale, "
+                         "components and children)");
+            }
+        }
+
+        if (auto it = node.find("components"); it != node.end()) {
+            if (!it->is_array())
+                Fail(ptr + "/components", "expected a list");
+            for (size_t i = 0; i < it->size(); ++i) {
+                const json& entry = (*it)[i];
+                std::string at = ptr + "/components/" + std::to_string(i);
+                if (!entry.is_object())
+                    Fail(at, "expected an object");
+                auto type = entry.find("type");
+                if (type == entry.end() || !type->is_string())
+                    Fail(at, "a component needs a \"type\" naming its kind");
+                auto component = ComponentRegistry::Create(type->get<std::string>());
+                if (!component)
+                    Fail(at + "/type", "unknown component type '" + type->get<std::string>() + "'");
+                FieldVisitor fields(entry, file, at, object.get(), &references);
+                fields.Ignore("type");
+                if (auto en = entry.find("enabled"); en != entry.end()) {
+                    fields.Ignore("enabled");
+                    if (!en->is_boolean())
+                        Fail(at + "/enabled", "expected a boolean");
+                    component->SetEnabledFlag(en->get<bool>());
+                }
+                component->Fields(fields);
+                fields.Finish();
+                object->Attach(std::move(component));
+            }
+        }
+
+        if (auto it = node.find("children"); it != node.end()) {
+            if (!it->is_array())
+                Fail(ptr + "/children", "expected a list");
+            for (size_t i = 0; i < it->size(); ++i)
+                object->AdoptChild(Build((*it)[i], ptr + "/children/" + std::to_string(i)));
+        }
+        return object;
+    }
+
+    void Resolve(Object* root) {
+        for (auto& ref : references) {
+            std::string_view path = ref.path;
+            Object* target = nullptr;
+            if (!path.empty() && path.front() == '/')
+                target = root->Find(path.substr(1));
+            else
+                target = ref.origin->Find(path);
+            if (!target)
+                Fail(ref.pointer, "reference '" + ref.path + "' names no object in the template");
+            if (!ref.bind(target))
+                Fail(ref.pointer, "reference '" + ref.path + "' names an object without a " +
+                                      ref.wanted);
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Object> BuildTemplate(const json& doc, const std::string& file) {
+    Builder builder{file, {}};
+    auto root = builder.Build(doc, "");
+    builder.Resolve(root.get());
+    return root;
+}
+
+Object* Instantiate(Scene& scene, const json& doc, const std::string& file, Object* parent) {
+    return scene.Adopt(BuildTemplate(doc, file), parent);
+}
+
+json DumpTemplate(const Object& root) {
+    json out = json::object();
+    out["name"] = root.Name();
+    if (!root.ActiveSelf())
+        out["active"] = false;
+    out["position"] = {root.localPosition.x, root.localPosition.y, root.localPosition.z};
+    if (root.localScale != Vec3{1, 1, 1})
+        out["scale"] = {root.localScale.x, root.localScale.y, root.localScale.z};
+    json components = json::array();
+    for (auto& c : root.Components()) {
+        json entry = json::object();
+        entry["type"] = c->TypeName().empty() ? ReadableTypeName(typeid(*c).name()) : c->TypeName();
+        if (!c->Enabled())
+            entry["enabled"] = false;
+        FieldVisitor fields(entry, const_cast<Object*>(&root));
+        c->Fields(fields);
+        components.push_back(std::move(entry));
+    }
+    if (!components.empty())
+        out["components"] = std::move(components);
+    json children = json::array();
+    for (auto& child : root.Children())
+        children.push_back(DumpTemplate(*child));
+    if (!children.empty())
+        out["children"] = std::move(children);
+    return out;
+}
+
+json ReadJsonFile(const std::string& path, const std::string& displayName) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ContentError(displayName, "", "cannot be read");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string text = buffer.str();
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        size_t offset = std::min(size_t(e.byte == 0 ? 0 : e.byte - 1), text.size());
+        int line = 1, column = 1;
+        for (size_t i = 0; i < offset; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        std::string what = e.what();
+        if (auto colon = what.rfind(": "); colon != std::string::npos)
+            what = what.substr(colon + 2);
+        throw ContentError(displayName, std::to_string(line) + ":" + std::to_string(column),
+                           "malformed JSON: " + what);
+    }
+}
+
+} // namespace corvane

@@ -1,0 +1,41 @@
+#pragma once
+// Templates: authored JSON trees of objects with their components and fields. One object reads
+//
+//     { "name": "Panel", "active": true, "position": [0, 0, 0], "scale": [1, 1, 1],
+//       "components": [ { "type": "Image", "enabled": true, "colour": [1, 1, 1, 1] } ],
+//       "children": [ ... ] }
+//
+// where every key but "name" is optional. References to objects or components in fields are
+// paths from the component's object ("Frame/Name", "../Sibling") or, with a leading '/', from the
+// template's root ("/Frame/Name"). A template is built off-scene and only joins the scene once
+// every field has loaded and every reference resolved, so a faulty template leaves nothing behind.
+
+#include "engine/core/Object.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+namespace corvane {
+
+class Scene;
+
+/// Builds the object tree of `doc` off-scene. `file` names the template in errors.
+/// Throws ContentError (file and JSON pointer) for an unknown component type, an unknown or
+/// wrongly typed field, a reference that does not resolve, or a malformed object.
+std::unique_ptr<Object> BuildTemplate(const nlohmann::json& doc, const std::string& file);
+
+/// Builds `doc` and adds it to `scene` under `parent` (nullptr: as a root); created and enabled
+/// hooks run on return. Throws as BuildTemplate, in which case the scene is unchanged.
+Object* Instantiate(Scene& scene, const nlohmann::json& doc, const std::string& file,
+                    Object* parent = nullptr);
+
+/// The template text of an object tree as it stands now: every declared field with its value.
+nlohmann::json DumpTemplate(const Object& root);
+
+/// Reads and parses a JSON file; a syntax error becomes a ContentError at "line:column".
+/// `displayName` is how the file is named in errors (e.g. relative to the content root).
+nlohmann::json ReadJsonFile(const std::string& path, const std::string& displayName);
+
+} // namespace corvane
