@@ -1,0 +1,53 @@
+#include "engine/services/JsonFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/services/ContentError.h"
+
+namespace corvane {
+
+std::string ReadTextFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw ContentError(file.string(), "", std::string("cannot open: ") + std::strerror(errno));
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad())
+        throw ContentError(file.string(), "", "read failed");
+    return std::move(buffer).str();
+}
+
+std::string LineColumnAt(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+nlohmann::json ParseJsonText(std::string_view text, const std::string& file) {
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& error) {
+        // The parser reports the 1-based position of the last byte it read, i.e. the offending one.
+        std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
+        std::string reason = error.what();
+        // Drop the library's "[json.exception.parse_error.101] parse error at line 1, column 2: "
+        // prefix: the place is reported on its own.
+        if (auto colon = reason.find(": "); colon != std::string::npos)
+            reason = reason.substr(colon + 2);
+        throw ContentError(file, LineColumnAt(text, offset), "malformed JSON: " + reason);
+    }
+}
+
+} // namespace corvane

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace corvane {
+
+/// Reads a whole file into memory.
+///
+/// \param file the file to read.
+/// \returns its bytes as text.
+/// \throws ContentError naming the file when it is missing or cannot be read.
+std::string ReadTextFile(const std::filesystem::path& file);
+
+/// Parses JSON text that came from `file` (for text already in memory; files are read with
+/// ReadJsonFile of engine/core/Template.h).
+///
+/// \param text the JSON text.
+/// \param file the name reported in errors.
+/// \returns the parsed document.
+/// \throws ContentError with the place as "line:column" when the text is not valid JSON.
+nlohmann::json ParseJsonText(std::string_view text, const std::string& file);
+
+/// The "line:column" (both counted from 1) of the byte at `offset` in `text`.
+std::string LineColumnAt(std::string_view text, std::size_t offset);
+
+} // namespace corvane

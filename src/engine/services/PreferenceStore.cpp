@@ -1,0 +1,326 @@
+#include "engine/services/PreferenceStore.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/services/AtomicFile.h"
+#include "engine/services/ContentError.h"
+#include "engine/services/JsonFile.h"
+#include "engine/services/Log.h"
+#include "engine/services/Platform.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace corvane {
+
+namespace {
+
+constexpr std::string_view FORMAT_KEY = "corvane-prefs";
+constexpr int FORMAT_VERSION = 1;
+constexpr std::string_view NAN_PREFIX = "nan:0x";
+
+std::string FloatText(float value) {
+    if (std::isnan(value)) {
+        // The shortest decimal of a NaN is "nan", which forgets its sign and payload.
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        char hex[16];
+        auto end = std::to_chars(hex, hex + sizeof hex, bits, 16).ptr;
+        return std::string(NAN_PREFIX) + std::string(hex, end);
+    }
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::optional<float> ParseFloatText(std::string_view text) {
+    if (text.substr(0, NAN_PREFIX.size()) == NAN_PREFIX) {
+        std::string_view digits = text.substr(NAN_PREFIX.size());
+        std::uint32_t bits = 0;
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), bits, 16);
+        if (error != std::errc() || end != digits.data() + digits.size() || digits.empty())
+            return std::nullopt;
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isnan(value))
+            return std::nullopt;
+        return value;
+    }
+    float value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::string EntryJson(std::string_view key, const std::variant<int, float, std::string>& value) {
+    json entry;
+    switch (value.index()) {
+    case 0:
+        entry["int"] = std::get<int>(value);
+        break;
+    case 1:
+        entry["float"] = FloatText(std::get<float>(value));
+        break;
+    default:
+        entry["text"] = std::get<std::string>(value);
+        break;
+    }
+    try {
+        return json(key).dump() + ":" + entry.dump();
+    } catch (const json::type_error&) {
+        throw std::invalid_argument("preference key and text must be valid UTF-8");
+    }
+}
+
+std::string Pointer(const std::string& key) { return (json::json_pointer("/values") / key).to_string(); }
+
+std::string Timestamp() {
+    return Platform::Now().Format("%Y%m%d-%H%M%S");
+}
+
+} // namespace
+
+fs::path PreferenceStore::DefaultPath(std::string_view contentId) {
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = fs::path(home && *home ? home : "/tmp") / ".local" / "share";
+    }
+    std::string id;
+    for (char c : contentId) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '.' || c == '-' || c == '_';
+        id += plain ? c : '_';
+    }
+    if (id.empty() || id == "." || id == "..")
+        id = "_" + id;
+    return base / "corvane" / id / "prefs.json";
+}
+
+PreferenceStore::PreferenceStore(fs::path file) : file_(std::move(file)) { Load(); }
+
+PreferenceStore::~PreferenceStore() = default;
+
+void PreferenceStore::Load() {
+    std::error_code error;
+    fs::file_status status = fs::status(file_, error);
+    if (status.type() == fs::file_type::not_found)
+        return;
+    std::string text;
+    try {
+        if (error)
+            throw ContentError(file_.string(), "", error.message());
+        if (status.type() != fs::file_type::regular)
+            throw ContentError(file_.string(), "", "not a regular file");
+        text = ReadTextFile(file_);
+    } catch (const ContentError& unreadable) {
+        Log::Error(std::string("preference store cannot be read, changes this run will not be "
+                               "kept: ") +
+                   unreadable.what());
+        writable_ = false;
+        return;
+    }
+
+    json document;
+    try {
+        document = ParseJsonText(text, file_.string());
+    } catch (const ContentError& malformed) {
+        SetAside(malformed.place + ": " + malformed.detail);
+        return;
+    }
+
+    auto fault = [&](const std::string& place, const std::string& why) {
+        entries_.clear();
+        SetAside(place + ": " + why);
+    };
+    if (!document.is_object())
+        return fault("/", "not a JSON object");
+    auto version = document.find(FORMAT_KEY);
+    if (version == document.end() || !version->is_number_integer() ||
+        version->get<std::int64_t>() != FORMAT_VERSION)
+        return fault("/" + std::string(FORMAT_KEY),
+                     "missing or unknown format version (expected " +
+                         std::to_string(FORMAT_VERSION) + ")");
+    auto values = document.find("values");
+    if (values == document.end() || !values->is_object())
+        return fault("/values", "missing or not an object");
+
+    for (auto& [key, entry] : values->items()) {
+        std::string place = Pointer(key);
+        if (!entry.is_object() || entry.size() != 1)
+            return fault(place, "not an object with exactly one of \"int\", \"float\", \"text\"");
+        auto [kind, stored] = *entry.items().begin();
+        Value value;
+        if (kind == "int") {
+            if (!stored.is_number_integer())
+                return fault(place + "/int", "not an integer");
+            auto number = stored.get<std::int64_t>();
+            if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+                return fault(place + "/int", "integer out of range");
+            value = int(number);
+        } else if (kind == "float") {
+            std::optional<float> number;
+            if (stored.is_string())
+                number = ParseFloatText(stored.get_ref<const std::string&>());
+            if (!number)
+                return fault(place + "/float", "not a float text");
+            value = *number;
+        } else if (kind == "text") {
+            if (!stored.is_string())
+                return fault(place + "/text", "not a string");
+            value = stored.get<std::string>();
+        } else {
+            return fault(place, "unknown value kind \"" + kind + "\"");
+        }
+        std::string fragment = EntryJson(key, value);
+        entries_.emplace(key, Entry{std::move(value), std::move(fragment)});
+    }
+}
+
+void PreferenceStore::SetAside(const std::string& why) {
+    fs::path aside = file_;
+    aside += ".damaged-" + Timestamp();
+    std::error_code error;
+    for (int attempt = 2; fs::exists(aside, error); ++attempt) {
+        aside = file_;
+        aside += ".damaged-" + Timestamp() + "-" + std::to_string(attempt);
+    }
+    fs::rename(file_, aside, error);
+    if (error) {
+        Log::Error("preference store " + file_.string() + " is damaged (" + why +
+                   ") and could not be moved aside (" + error.message() +
+                   "); it is left as it is and changes this run will not be kept");
+        writable_ = false;
+        return;
+    }
+    damagedCopy_ = aside;
+    Log::Error("preference store " + file_.string() + " is damaged (" + why + "); kept it as " +
+               aside.string() + " and started with an empty store");
+}
+
+bool PreferenceStore::Put(std::string_view key, Value value) {
+    std::string fragment = EntryJson(key, value);
+    auto found = entries_.find(key);
+    if (found == entries_.end())
+        entries_.emplace(std::string(key), Entry{std::move(value), std::move(fragment)});
+    else
+        found->second = Entry{std::move(value), std::move(fragment)};
+    return Changed();
+}
+
+bool PreferenceStore::Changed() {
+    dirty_ = true;
+    if (batchDepth_ > 0)
+        return true;
+    return Write();
+}
+
+bool PreferenceStore::Write() {
+    if (!writable_) {
+        Log::Error("preference store " + file_.string() + " was not written: it could not be " +
+                   "read when opened");
+        return false;
+    }
+    constexpr std::string_view HEAD = "{\"corvane-prefs\":1,\"values\":{\n";
+    constexpr std::string_view TAIL = "\n}}\n";
+    std::size_t size = HEAD.size() + TAIL.size();
+    for (const auto& [key, entry] : entries_)
+        size += entry.json.size() + 2;
+    std::string data;
+    data.reserve(size);
+    data += HEAD;
+    bool first = true;
+    for (const auto& [key, entry] : entries_) {
+        if (!first)
+            data += ",\n";
+        first = false;
+        data += entry.json;
+    }
+    data += TAIL;
+
+    std::string failure;
+    if (!WriteFileAtomically(file_, data, failure)) {
+        Log::Error("preference store " + file_.string() + " was not written: " + failure);
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}
+
+bool PreferenceStore::SetInt(std::string_view key, int value) { return Put(key, value); }
+
+bool PreferenceStore::SetFloat(std::string_view key, float value) { return Put(key, value); }
+
+bool PreferenceStore::SetText(std::string_view key, std::string_view value) {
+    return Put(key, std::string(value));
+}
+
+int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
+    auto found = entries_.find(key);
+    if (found == entries_.end() || !std::holds_alternative<int>(found->second.value))
+        return defaultValue;
+    return std::get<int>(found->second.value);
+}
+
+float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
+    auto found = entries_.find(key);
+    if (found == entries_.end() || !std::holds_alternative<float>(found->second.value))
+        return defaultValue;
+    return std::get<float>(found->second.value);
+}
+
+std::string PreferenceStore::GetText(std::string_view key, std::string_view defaultValue) const {
+    auto found = entries_.find(key);
+    if (found == entries_.end() || !std::holds_alternative<std::string>(found->second.value))
+        return std::string(defaultValue);
+    return std::get<std::string>(found->second.value);
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const { return entries_.count(key) > 0; }
+
+std::optional<PreferenceType> PreferenceStore::TypeOf(std::string_view key) const {
+    auto found = entries_.find(key);
+    if (found == entries_.end())
+        return std::nullopt;
+    return PreferenceType(found->second.value.index());
+}
+
+bool PreferenceStore::DeleteKey(std::string_view key) {
+    auto found = entries_.find(key);
+    if (found == entries_.end())
+        return true;
+    entries_.erase(found);
+    return Changed();
+}
+
+bool PreferenceStore::DeleteAll() {
+    entries_.clear();
+    return Changed();
+}
+
+PreferenceStore::Batch::Batch(PreferenceStore& store) : store_(store) { ++store_.batchDepth_; }
+
+PreferenceStore::Batch::~Batch() {
+    if (--store_.batchDepth_ == 0 && store_.dirty_)
+        store_.Write();
+}
+
+bool PreferenceStore::Batch::Commit() {
+    if (!store_.dirty_)
+        return true;
+    return store_.Write();
+}
+
+} // namespace corvane
