@@ -1,0 +1,116 @@
+#include "engine/text/FontCache.h"
+#include "engine/text/RichText.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace corvane {
+namespace {
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(FontFinder, DefaultFamilyHasItsOwnBoldAndItalicFaces) {
+    FontCache fonts;
+    const FontFace regular = fonts.FindFace(DEFAULT_FONT_FAMILY, TEXT_STYLE_NORMAL);
+    const FontFace bold = fonts.FindFace(DEFAULT_FONT_FAMILY, TEXT_STYLE_BOLD);
+    const FontFace italic = fonts.FindFace("dejavu sans", TEXT_STYLE_ITALIC);
+    const FontFace both = fonts.FindFace(DEFAULT_FONT_FAMILY, TEXT_STYLE_BOLD | TEXT_STYLE_ITALIC);
+    EXPECT_TRUE(EndsWith(regular.path, "/DejaVuSans.ttf")) << regular.path;
+    EXPECT_TRUE(EndsWith(bold.path, "/DejaVuSans-Bold.ttf")) << bold.path;
+    EXPECT_TRUE(EndsWith(italic.path, "/DejaVuSans-Oblique.ttf")) << italic.path;
+    EXPECT_TRUE(EndsWith(both.path, "/DejaVuSans-BoldOblique.ttf")) << both.path;
+    EXPECT_EQ(regular.syntheticStyle | bold.syntheticStyle | italic.syntheticStyle, 0);
+}
+
+TEST(FontFinder, AFamilyWithoutABoldFaceGetsItSynthesised) {
+    FontCache fonts;
+    const FontFace regular = fonts.FindFace("DejaVu Math TeX Gyre", TEXT_STYLE_NORMAL);
+    const FontFace bold = fonts.FindFace("DejaVu Math TeX Gyre", TEXT_STYLE_BOLD);
+    EXPECT_EQ(bold.path, regular.path);
+    EXPECT_EQ(bold.syntheticStyle, TEXT_STYLE_BOLD);
+}
+
+TEST(FontFinder, AnUnknownFamilyIsAnErrorNamingIt) {
+    FontCache fonts;
+    try {
+        fonts.FindFace("Quillwort Display", TEXT_STYLE_NORMAL);
+        FAIL() << "an unknown family was accepted";
+    } catch (const FontError& error) {
+        EXPECT_EQ(error.family, "Quillwort Display");
+        EXPECT_NE(std::string(error.what()).find("\"Quillwort Display\""), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST(FontFinder, AFilePathIsUsedAsItsOwnFamilyAndAMissingFileIsNamed) {
+    FontCache fonts;
+    const std::string path = fonts.FindFace(DEFAULT_FONT_FAMILY, TEXT_STYLE_NORMAL).path;
+    const FontFace face = fonts.FindFace(path, TEXT_STYLE_ITALIC);
+    EXPECT_EQ(face.path, path);
+    EXPECT_EQ(face.syntheticStyle, TEXT_STYLE_ITALIC);
+    try {
+        fonts.FindFace("/no/such/dir/Font.ttf", TEXT_STYLE_NORMAL);
+        FAIL() << "a missing font file was accepted";
+    } catch (const FontError& error) {
+        EXPECT_NE(std::string(error.what()).find("/no/such/dir/Font.ttf"), std::string::npos);
+    }
+}
+
+TEST(FontCache, OneFontPerPathSizeAndStyle) {
+    FontCache fonts;
+    const std::string path = fonts.FindFace(DEFAULT_FONT_FAMILY, TEXT_STYLE_NORMAL).path;
+    TTF_Font* a = fonts.Get(path, 20, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(fonts.Get(path, 20, 0), a);
+    EXPECT_NE(fonts.Get(path, 21, 0), a);
+    EXPECT_NE(fonts.Get(path, 20, TEXT_STYLE_BOLD), a);
+    EXPECT_THROW(fonts.Get(path, 0, 0), FontError);
+    EXPECT_THROW(fonts.Get("/no/such/Font.ttf", 20, 0), FontError);
+}
+
+TEST(FontCache, GlyphKeysHashAndCompareByEveryField) {
+    const GlyphKey key{"/f.ttf", 20, 0, U'a'};
+    const GlyphKey same{"/f.ttf", 20, 0, U'a'};
+    EXPECT_EQ(key, same);
+    EXPECT_EQ(GlyphKeyHash{}(key), GlyphKeyHash{}(same));
+    for (const GlyphKey& other :
+         {GlyphKey{"/g.ttf", 20, 0, U'a'}, GlyphKey{"/f.ttf", 21, 0, U'a'},
+          GlyphKey{"/f.ttf", 20, 1, U'a'}, GlyphKey{"/f.ttf", 20, 0, U'b'}}) {
+        EXPECT_FALSE(key == other);
+        EXPECT_NE(GlyphKeyHash{}(key), GlyphKeyHash{}(other));
+    }
+}
+
+TEST(FontCache, RenderedGlyphIsExactlyItsCellWithInkInAlpha) {
+    FontCache fonts;
+    const std::string path = fonts.FindFace(DEFAULT_FONT_FAMILY, TEXT_STYLE_NORMAL).path;
+    for (int style : {0, int{TEXT_STYLE_BOLD}, int{TEXT_STYLE_ITALIC}}) {
+        for (char32_t c : {U'A', U'j', U'W', U'\u00E9'}) {
+            SizedFont& font = fonts.Sized(path, 24, style);
+            const GlyphMetrics& m = font.Glyph(c);
+            SDL_Surface* cell = fonts.RenderGlyph(GlyphKey{path, 24, style, c});
+            ASSERT_NE(cell, nullptr) << SDL_GetError();
+            EXPECT_EQ(cell->w, m.cellWidth);
+            EXPECT_EQ(cell->h, font.Height());
+            EXPECT_EQ(cell->format->format, SDL_PIXELFORMAT_ARGB8888);
+            SDL_LockSurface(cell);
+            int inked = 0;
+            for (int y = 0; y < cell->h; ++y) {
+                const auto* row = reinterpret_cast<const Uint32*>(
+                    static_cast<const Uint8*>(cell->pixels) + y * cell->pitch);
+                for (int x = 0; x < cell->w; ++x)
+                    inked += (row[x] >> 24) != 0;
+            }
+            SDL_UnlockSurface(cell);
+            SDL_FreeSurface(cell);
+            EXPECT_GT(inked, 10) << "style " << style << " glyph " << static_cast<int>(c);
+        }
+    }
+}
+
+} // namespace
+} // namespace corvane
