@@ -218,6 +218,20 @@ int TextLayouter::FindFittingSize(const RichText& text, const TextSettings& sett
     return best;
 }
 
+TextLayouter::Size TextLayouter::PreferredSize(std::string_view text, const TextSettings& settings,
+                                               float width) {
+    if (settings.richText)
+        ParseRichText(text, parsed_);
+    else
+        ParsePlainText(text, parsed_);
+    ResolveFaces(parsed_, settings);
+    const int size =
+        std::max(1, settings.autoSize ? std::max(settings.minFontSize, settings.maxFontSize)
+                                      : settings.fontSize);
+    const Extent extent = BreakLines(parsed_, settings, size, width, settings.wordWrap, breaks_);
+    return Size{extent.width, extent.height};
+}
+
 void TextLayouter::LayOut(std::string_view text, const TextSettings& settings, float width,
                           float height, TextLayout& out) {
     if (settings.richText)

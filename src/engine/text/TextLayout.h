@@ -129,6 +129,17 @@ public:
     void LayOut(const RichText& text, const TextSettings& settings, float width, float height,
                 TextLayout& out);
 
+    /// The size `text` needs when `width` is all the room across it has: the widest line (no
+    /// line wider than `width` when settings.wordWrap) and the height of all lines. Measured
+    /// at settings.fontSize, or at settings.maxFontSize under automatic sizing (the size the
+    /// text takes when it is given all the room it asks for). Builds no quads.
+    /// @throws FontError as LayOut does.
+    struct Size {
+        float width = 0;
+        float height = 0;
+    };
+    Size PreferredSize(std::string_view text, const TextSettings& settings, float width);
+
     /// The largest size from settings.minFontSize to settings.maxFontSize at which `text`
     /// fits, or minFontSize when none does.
     int FindFittingSize(const RichText& text, const TextSettings& settings, float width,

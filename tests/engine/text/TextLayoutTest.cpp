@@ -1,6 +1,9 @@
 #include "engine/text/TextLayout.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <string>
@@ -356,6 +359,86 @@ TEST_F(TextLayoutTest, AnUnknownFamilyFailsTheLayoutNamingTheFamily) {
         FAIL() << "laid out with a family that does not exist";
     } catch (const FontError& error) {
         EXPECT_NE(std::string(error.what()).find("Quillwort Display"), std::string::npos);
+    }
+}
+
+TEST_F(TextLayoutTest, PreferredSizeIsWhatTheLayoutNeedsAtAWidth) {
+    TextSettings settings;
+    settings.fontSize = 24;
+    const TextLayout wrapped = Lay(LOREM, settings, 400, 50);
+    const TextLayouter::Size size = layouter.PreferredSize(LOREM, settings, 400);
+    float widest = 0;
+    for (const TextLine& line : wrapped.lines)
+        widest = std::max(widest, line.width);
+    EXPECT_FLOAT_EQ(size.width, widest);
+    EXPECT_FLOAT_EQ(size.height, wrapped.preferredHeight);
+    EXPECT_GT(size.height, 50) << "the rectangle's own height does not limit it";
+
+    const TextLayouter::Size wide = layouter.PreferredSize(LOREM, settings, 100000);
+    EXPECT_FLOAT_EQ(wide.width, wrapped.preferredWidth);
+    EXPECT_LT(wide.height, size.height);
+
+    settings.autoSize = true;
+    settings.maxFontSize = 48;
+    settings.fontSize = 24;
+    const TextLayouter::Size largest = layouter.PreferredSize("word", settings, 100000);
+    settings.autoSize = false;
+    settings.fontSize = 48;
+    EXPECT_FLOAT_EQ(largest.width, layouter.PreferredSize("word", settings, 100000).width);
+}
+
+TEST_F(TextLayoutTest, LayoutIsTheSameWhileAWindowIsOpen) {
+    TextSettings settings;
+    settings.autoSize = true;
+    settings.minFontSize = 10;
+    settings.maxFontSize = 60;
+    const TextLayout before = Lay(LOREM, settings, 900, 150);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("text", 0, 0, 640, 360, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    FontCache windowFonts;
+    TextLayouter windowLayouter(windowFonts);
+    TextLayout during;
+    windowLayouter.LayOut(LOREM, settings, 900, 150, during);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ASSERT_EQ(before.CharacterCount(), during.CharacterCount());
+    EXPECT_EQ(before.fontSize, during.fontSize);
+    for (int i = 0; i < before.CharacterCount(); ++i) {
+        EXPECT_EQ(before.quads[i].key, during.quads[i].key);
+        EXPECT_EQ(before.quads[i].x0, during.quads[i].x0);
+        EXPECT_EQ(before.quads[i].y0, during.quads[i].y0);
+    }
+}
+
+TEST_F(TextLayoutTest, ArbitraryBytesLayOutWithEveryCharacterOnExactlyOneLine) {
+    const char alphabet[] = {'<',  '>',  '/', 'b',    'i',    '#',    '=',    ' ',
+                             '\n', '\t', 'W', '\x80', '\xC3', '\xA9', '\xF0', '\x9F',
+                             'c',  'o',  'l', 'r',    '0',    'F'};
+    uint32_t seed = 12345;
+    TextSettings settings;
+    settings.autoSize = true;
+    settings.minFontSize = 6;
+    settings.maxFontSize = 40;
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        for (int i = 0; i < 200; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text.push_back(alphabet[(seed >> 16) % sizeof(alphabet)]);
+        }
+        settings.horizontalAlignment = static_cast<HorizontalAlignment>(round % 4);
+        settings.wordWrap = round % 3 != 0;
+        const TextLayout layout = Lay(text, settings, 120.0f + round * 10, 80);
+        EXPECT_EQ(layout.CharacterCount(), static_cast<int>(ParseRichText(text).characters.size()));
+        int covered = 0;
+        for (size_t line = 0; line < layout.lines.size(); ++line) {
+            EXPECT_EQ(layout.lines[line].firstCharacter, covered);
+            for (int k = 0; k < layout.lines[line].characterCount; ++k)
+                EXPECT_EQ(layout.quads[covered + k].line, static_cast<int>(line));
+            covered += layout.lines[line].characterCount;
+        }
+        EXPECT_EQ(covered, layout.CharacterCount()) << "round " << round;
     }
 }
 
