@@ -1,0 +1,297 @@
+#include "engine/backend/DrawRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+namespace {
+
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+SDL_Color ToSdl(const Colour& c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
+
+constexpr float PI = 3.14159265358979323846f;
+
+// The angle (screen coordinates, y down, so growing angles turn clockwise) where a radial fill
+// starts, by fill origin: bottom, right, top, left.
+float RadialStart(int origin) {
+    switch (origin) {
+    case 1:
+        return 0.0f;
+    case 2:
+        return 1.5f * PI;
+    case 3:
+        return PI;
+    default:
+        return 0.5f * PI;
+    }
+}
+
+} // namespace
+
+DrawRenderer::DrawRenderer(SDL_Renderer* renderer)
+    : renderer_(renderer), textures_(renderer), atlas_(renderer) {}
+
+void DrawRenderer::Draw(const DrawList& list) {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    transform_ = CanvasTransform::Fit(list.CanvasWidth(), list.CanvasHeight(), outW, outH);
+
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+
+    // Nothing is drawn on the bars beside the canvas.
+    clips_.clear();
+    const DrawRect area = transform_.CanvasArea();
+    SDL_Rect base{
+        static_cast<int>(std::floor(area.x)), static_cast<int>(std::floor(area.y)),
+        static_cast<int>(std::ceil(area.x + area.w)) - static_cast<int>(std::floor(area.x)),
+        static_cast<int>(std::ceil(area.y + area.h)) - static_cast<int>(std::floor(area.y))};
+    SDL_Rect whole{0, 0, outW, outH};
+    SDL_IntersectRect(&base, &whole, &base);
+    clips_.push_back(base);
+    ApplyClip();
+
+    for (const auto& c : list.Commands()) {
+        const bool clippedAway = clips_.back().w <= 0 || clips_.back().h <= 0;
+        switch (c.kind) {
+        case DrawList::Kind::Sprite:
+            if (!clippedAway)
+                DrawSprite(list, c);
+            break;
+        case DrawList::Kind::Solid:
+            if (!clippedAway)
+                DrawSolid(c);
+            break;
+        case DrawList::Kind::Glyphs:
+            if (!clippedAway)
+                DrawGlyphs(list, c);
+            break;
+        case DrawList::Kind::PushClip:
+            PushClip(c.rect);
+            break;
+        case DrawList::Kind::PopClip:
+            PopClip();
+            break;
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void DrawRenderer::ApplyClip() {
+    const SDL_Rect& r = clips_.back();
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void DrawRenderer::PushClip(const DrawRect& rect) {
+    const DrawRect o = transform_.ToOutput(rect);
+    const int x0 = static_cast<int>(std::floor(o.x)), y0 = static_cast<int>(std::floor(o.y));
+    const int x1 = static_cast<int>(std::ceil(o.x + o.w)),
+              y1 = static_cast<int>(std::ceil(o.y + o.h));
+    SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    SDL_Rect clipped{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&r, &clips_.back(), &clipped))
+        clipped = {0, 0, 0, 0};
+    clips_.push_back(clipped);
+    ApplyClip();
+}
+
+void DrawRenderer::PopClip() {
+    if (clips_.size() > 1)
+        clips_.pop_back();
+    ApplyClip();
+}
+
+void DrawRenderer::DrawSolid(const DrawList::Command& c) {
+    const SDL_Color colour = ToSdl(c.style.tint);
+    if (colour.a == 0)
+        return;
+    const DrawRect o = transform_.ToOutput(c.rect);
+    const SDL_FRect r{o.x, o.y, o.w, o.h};
+    SDL_SetRenderDrawBlendMode(renderer_,
+                               colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderFillRectF(renderer_, &r);
+}
+
+void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) {
+    const SpriteStyle& style = c.style;
+    const SDL_Color tint = ToSdl(style.tint);
+    if (tint.a == 0 || style.fillAmount <= 0.0f)
+        return;
+    const std::string& path = list.Names()[c.name];
+    const CachedTexture& loaded = textures_.Get(path);
+    if (!loaded.texture)
+        return;
+
+    DrawRect src = style.source;
+    if (src.w <= 0 || src.h <= 0)
+        src = {0, 0, static_cast<float>(loaded.imageW), static_cast<float>(loaded.imageH)};
+    DrawRect dst = c.rect;
+    if (style.preserveAspect && src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) {
+        const float scale = std::min(dst.w / src.w, dst.h / src.h);
+        const float w = src.w * scale, h = src.h * scale;
+        dst = {dst.x + (dst.w - w) * 0.5f, dst.y + (dst.h - h) * 0.5f, w, h};
+    }
+    const float fill = std::min(style.fillAmount, 1.0f);
+    if (fill < 1.0f && style.fillMethod == FillMethod::Horizontal) {
+        if (style.fillOrigin == 1) {
+            dst.x += dst.w * (1 - fill);
+            src.x += src.w * (1 - fill);
+        }
+        dst.w *= fill;
+        src.w *= fill;
+    } else if (fill < 1.0f && style.fillMethod == FillMethod::Vertical) {
+        if (style.fillOrigin != 1) {
+            dst.y += dst.h * (1 - fill);
+            src.y += src.h * (1 - fill);
+        }
+        dst.h *= fill;
+        src.h *= fill;
+    }
+    if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0)
+        return;
+
+    const DrawRect out = transform_.ToOutput(dst);
+    const CachedTexture& t =
+        loaded.vector ? textures_.Sharpen(path, out.w * static_cast<float>(loaded.imageW) / src.w,
+                                          out.h * static_cast<float>(loaded.imageH) / src.h)
+                      : loaded;
+    const float sx = static_cast<float>(t.textureW) / static_cast<float>(t.imageW);
+    const float sy = static_cast<float>(t.textureH) / static_cast<float>(t.imageH);
+
+    SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t.texture, tint.a);
+    SDL_SetTextureBlendMode(t.texture,
+                            t.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const SDL_FRect dstF{out.x, out.y, out.w, out.h};
+    if (fill < 1.0f && style.fillMethod == FillMethod::Radial360) {
+        const SDL_FRect uv{src.x * sx / static_cast<float>(t.textureW),
+                           src.y * sy / static_cast<float>(t.textureH),
+                           src.w * sx / static_cast<float>(t.textureW),
+                           src.h * sy / static_cast<float>(t.textureH)};
+        DrawRadial(t.texture, dstF, uv, style);
+        return;
+    }
+    const SDL_Rect srcPx{static_cast<int>(std::lround(src.x * sx)),
+                         static_cast<int>(std::lround(src.y * sy)),
+                         std::max(1, static_cast<int>(std::lround(src.w * sx))),
+                         std::max(1, static_cast<int>(std::lround(src.h * sy)))};
+    SDL_RenderCopyF(renderer_, t.texture, &srcPx, &dstF);
+}
+
+void DrawRenderer::DrawRadial(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FRect& uv,
+                              const SpriteStyle& style) {
+    const float sweep = 2 * PI * std::clamp(style.fillAmount, 0.0f, 1.0f);
+    const float dir = style.fillClockwise ? 1.0f : -1.0f;
+    const float start = RadialStart(style.fillOrigin);
+    const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+    const float hw = dst.w * 0.5f, hh = dst.h * 0.5f;
+    const SDL_Color colour = ToSdl(style.tint);
+
+    auto vertexAt = [&](float px, float py) {
+        SDL_Vertex v;
+        v.position = {px, py};
+        v.color = colour;
+        v.tex_coord = {uv.x + (px - dst.x) / dst.w * uv.w, uv.y + (py - dst.y) / dst.h * uv.h};
+        return v;
+    };
+    auto boundary = [&](float angle) {
+        const float c = std::cos(angle), s = std::sin(angle);
+        const float tx = std::abs(c) > 1e-6f ? hw / std::abs(c) : 1e30f;
+        const float ty = std::abs(s) > 1e-6f ? hh / std::abs(s) : 1e30f;
+        const float t = std::min(tx, ty);
+        return vertexAt(cx + c * t, cy + s * t);
+    };
+
+    // The filled wedge is a fan from the centre through the rectangle's edge; between corners
+    // the edge is straight, so the fan needs only the corners the wedge passes.
+    float offsets[6];
+    int count = 0;
+    offsets[count++] = 0.0f;
+    const float corners[4] = {std::atan2(hh, hw), std::atan2(hh, -hw), std::atan2(-hh, -hw),
+                              std::atan2(-hh, hw)};
+    for (float corner : corners) {
+        float off = std::fmod((corner - start) * dir, 2 * PI);
+        if (off < 0)
+            off += 2 * PI;
+        if (off > 0 && off < sweep)
+            offsets[count++] = off;
+    }
+    offsets[count++] = sweep;
+    std::sort(offsets + 1, offsets + count - 1);
+
+    fan_.clear();
+    const SDL_Vertex centre = vertexAt(cx, cy);
+    for (int i = 0; i + 1 < count; ++i) {
+        fan_.push_back(centre);
+        fan_.push_back(boundary(start + dir * offsets[i]));
+        fan_.push_back(boundary(start + dir * offsets[i + 1]));
+    }
+    SDL_RenderGeometry(renderer_, texture, fan_.data(), static_cast<int>(fan_.size()), nullptr, 0);
+}
+
+void DrawRenderer::DrawGlyphs(const DrawList& list, const DrawList::Command& c) {
+    const auto& names = list.Names();
+    if (fontsOf_ != &list || fontIds_.size() > names.size()) {
+        fontsOf_ = &list;
+        fontIds_.clear();
+    }
+    if (fontIds_.size() < names.size())
+        fontIds_.resize(names.size(), -1);
+    for (auto& v : pageVertices_)
+        v.clear();
+    for (auto& i : pageIndices_)
+        i.clear();
+
+    const auto& glyphs = list.Glyphs();
+    const float scale = transform_.scale;
+    for (std::uint32_t n = 0; n < c.glyphCount; ++n) {
+        const DrawGlyph& g = glyphs[c.firstGlyph + n];
+        auto& id = fontIds_[g.font];
+        if (id < 0)
+            id = atlas_.FontId(names[g.font]);
+        const int size =
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(g.pixelSize) * scale)));
+        const AtlasGlyph& a =
+            atlas_.Get(static_cast<std::uint32_t>(id), size, g.style, g.codepoint);
+        if (a.page < 0)
+            continue;
+        const auto page = static_cast<std::size_t>(a.page);
+        if (pageVertices_.size() <= page) {
+            pageVertices_.resize(page + 1);
+            pageIndices_.resize(page + 1);
+        }
+        auto& verts = pageVertices_[page];
+        auto& idx = pageIndices_[page];
+        const Vec2 p0 = transform_.ToOutput(Vec2{g.x0, g.y0});
+        const Vec2 p1 = transform_.ToOutput(Vec2{g.x1, g.y1});
+        constexpr float inv = 1.0f / static_cast<float>(GlyphAtlas::PAGE_SIZE);
+        const float u0 = static_cast<float>(a.rect.x) * inv,
+                    v0 = static_cast<float>(a.rect.y) * inv;
+        const float u1 = static_cast<float>(a.rect.x + a.rect.w) * inv;
+        const float v1 = static_cast<float>(a.rect.y + a.rect.h) * inv;
+        const int base = static_cast<int>(verts.size());
+        verts.push_back({{p0.x, p0.y}, ToSdl(g.corners[0]), {u0, v0}});
+        verts.push_back({{p1.x, p0.y}, ToSdl(g.corners[1]), {u1, v0}});
+        verts.push_back({{p1.x, p1.y}, ToSdl(g.corners[2]), {u1, v1}});
+        verts.push_back({{p0.x, p1.y}, ToSdl(g.corners[3]), {u0, v1}});
+        for (int k : {0, 1, 2, 0, 2, 3})
+            idx.push_back(base + k);
+    }
+    for (std::size_t page = 0; page < pageVertices_.size(); ++page) {
+        if (pageVertices_[page].empty())
+            continue;
+        SDL_RenderGeometry(renderer_, atlas_.Page(static_cast<int>(page)),
+                           pageVertices_[page].data(), static_cast<int>(pageVertices_[page].size()),
+                           pageIndices_[page].data(), static_cast<int>(pageIndices_[page].size()));
+    }
+}
+
+} // namespace corvane

@@ -1,0 +1,122 @@
+#include "engine/backend/HeadlessBackend.h"
+
+#include "engine/backend/DrawRenderer.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+namespace corvane {
+
+HeadlessBackend::HeadlessBackend(const HeadlessOptions& options)
+    : options_(options), width_(options.width > 0 ? options.width : 1920),
+      height_(options.height > 0 ? options.height : 1080) {
+    if (options_.deltaTime <= 0)
+        options_.deltaTime = 1.0 / 60.0;
+    ttf_ = TTF_Init() == 0;
+    if (!ttf_)
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "No text: %s", TTF_GetError());
+}
+
+HeadlessBackend::~HeadlessBackend() {
+    renderer_.reset();
+    if (sdlRenderer_)
+        SDL_DestroyRenderer(sdlRenderer_);
+    if (surface_)
+        SDL_FreeSurface(surface_);
+    if (ttf_)
+        TTF_Quit();
+}
+
+void HeadlessBackend::LoadInputs(const std::string& path) {
+    SetInputs(InputScript::Load(path));
+}
+
+void HeadlessBackend::SetInputs(InputScript script) {
+    script_.emplace(std::move(script));
+    if (locator_)
+        script_->SetObjectLocator(locator_);
+}
+
+void HeadlessBackend::SetObjectLocator(ObjectLocator locator) {
+    locator_ = std::move(locator);
+    if (script_)
+        script_->SetObjectLocator(locator_);
+}
+
+bool HeadlessBackend::BeginFrame() {
+    if (quit_)
+        return false;
+    if (clock_.frame >= 0)
+        clock_.time = static_cast<double>(clock_.frame + 1) * options_.deltaTime;
+    ++clock_.frame;
+    clock_.deltaTime = options_.deltaTime;
+    input_.BeginFrame();
+    if (script_)
+        script_->Apply(clock_.frame, clock_.time, input_);
+    return true;
+}
+
+void HeadlessBackend::RequestScreenshot(std::int64_t frame, const std::string& path) {
+    screenshots_.emplace(frame, path);
+}
+
+void HeadlessBackend::EnsureSurface() {
+    if (surface_ && surface_->w == width_ && surface_->h == height_)
+        return;
+    renderer_.reset();
+    if (sdlRenderer_)
+        SDL_DestroyRenderer(sdlRenderer_);
+    sdlRenderer_ = nullptr;
+    if (surface_)
+        SDL_FreeSurface(surface_);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_)
+        throw BackendError(std::string("Cannot make an offscreen surface: ") + SDL_GetError());
+    sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!sdlRenderer_)
+        throw BackendError(std::string("Cannot start the software renderer: ") + SDL_GetError());
+    renderer_ = std::make_unique<DrawRenderer>(sdlRenderer_);
+    renderer_->Textures().SetSizeLimit(static_cast<int>(textureLimit_));
+}
+
+void HeadlessBackend::EndFrame(const DrawList& list) {
+    const auto [first, last] = screenshots_.equal_range(clock_.frame);
+    if (first == last)
+        return;
+    EnsureSurface();
+    renderer_->Draw(list);
+    SDL_RenderFlush(sdlRenderer_);
+    ++drawnFrames_;
+    for (auto it = first; it != last; ++it)
+        SaveScreenshot(surface_, it->second);
+    screenshots_.erase(first, last);
+}
+
+std::vector<Resolution> HeadlessBackend::SupportedResolutions() const {
+    // Largest first, as display drivers tend to list them.
+    return {{3840, 2160, 60}, {2560, 1440, 60}, {2560, 1080, 60}, {1920, 1200, 60},
+            {1920, 1080, 60}, {1680, 1050, 60}, {1600, 900, 60},  {1440, 900, 60},
+            {1366, 768, 60},  {1280, 1024, 60}, {1280, 800, 60},  {1280, 720, 60},
+            {1024, 768, 60},  {800, 600, 60}};
+}
+
+void HeadlessBackend::SetResolution(int width, int height, bool fullscreen) {
+    if (width > 0 && height > 0) {
+        width_ = width;
+        height_ = height;
+    }
+    fullscreen_ = fullscreen;
+}
+
+void HeadlessBackend::SetTextureLimit(TextureLimit limit) {
+    textureLimit_ = limit;
+    if (renderer_)
+        renderer_->Textures().SetSizeLimit(static_cast<int>(limit));
+}
+
+void SaveScreenshot(SDL_Surface* surface, const std::string& path) {
+    if (IMG_SavePNG(surface, path.c_str()) != 0)
+        throw BackendError(path + ": cannot write the screenshot: " + IMG_GetError());
+}
+
+} // namespace corvane

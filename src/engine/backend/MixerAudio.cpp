@@ -1,0 +1,174 @@
+#include "engine/backend/MixerAudio.h"
+
+#include "engine/backend/Backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+MixerAudio::MixerAudio(bool silent) : channelVoice_(CHANNELS, 0) {
+    // The dummy driver is chosen for this subsystem start only; a later real window keeps
+    // whatever driver the environment asks for.
+    if (silent)
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (silent)
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (started != 0) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "No audio: %s", SDL_GetError());
+        return;
+    }
+    subsystem_ = true;
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(48000, AUDIO_S16SYS, 2, 1024) != 0) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "No audio device: %s", Mix_GetError());
+        return;
+    }
+    Mix_AllocateChannels(CHANNELS);
+    open_ = true;
+}
+
+MixerAudio::~MixerAudio() {
+    if (open_) {
+        Mix_HaltChannel(-1);
+        for (auto& [path, chunk] : clips_) {
+            if (chunk)
+                Mix_FreeChunk(chunk);
+        }
+        Mix_CloseAudio();
+        Mix_Quit();
+    }
+    if (subsystem_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* MixerAudio::Load(const std::string& path) {
+    if (!open_)
+        return nullptr;
+    const auto it = clips_.find(path);
+    if (it != clips_.end())
+        return it->second;
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk)
+        SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "Clip %s cannot be loaded: %s", path.c_str(),
+                    Mix_GetError());
+    clips_.emplace(path, chunk);
+    return chunk;
+}
+
+int MixerAudio::ChannelOf(int voice) const {
+    if (voice <= 0)
+        return -1;
+    const int channel = voice % CHANNELS;
+    return channelVoice_[static_cast<size_t>(channel)] == voice ? channel : -1;
+}
+
+int MixerAudio::Play(const std::string& path, const PlayOptions& options) {
+    Mix_Chunk* chunk = Load(path);
+    if (!chunk)
+        return 0;
+    const int requested = options.channel >= 0 && options.channel < CHANNELS ? options.channel : -1;
+    const int channel = Mix_PlayChannel(requested, chunk, options.loop ? -1 : 0);
+    if (channel < 0)
+        return 0;
+    Mix_Volume(channel, static_cast<int>(
+                            std::lround(std::clamp(options.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    const int voice = nextSerial_++ * CHANNELS + channel;
+    channelVoice_[static_cast<size_t>(channel)] = voice;
+    return voice;
+}
+
+void MixerAudio::Stop(int voice) {
+    const int channel = ChannelOf(voice);
+    if (channel >= 0)
+        Mix_HaltChannel(channel);
+}
+
+void MixerAudio::StopAll() {
+    if (open_)
+        Mix_HaltChannel(-1);
+}
+
+bool MixerAudio::IsPlaying(int voice) const {
+    const int channel = ChannelOf(voice);
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+void MixerAudio::SetVolume(int voice, float volume) {
+    const int channel = ChannelOf(voice);
+    if (channel >= 0)
+        Mix_Volume(channel,
+                   static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+double MixerAudio::ClipLength(const std::string& path) {
+    Mix_Chunk* chunk = Load(path);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (!chunk || Mix_QuerySpec(&frequency, &format, &channels) == 0 || frequency <= 0)
+        return 0.0;
+    const double bytesPerFrame = static_cast<double>(SDL_AUDIO_BITSIZE(format) / 8 * channels);
+    return static_cast<double>(chunk->alen) / bytesPerFrame / frequency;
+}
+
+void MixerAudio::Release(const std::string& path) {
+    const auto it = clips_.find(path);
+    if (it == clips_.end())
+        return;
+    if (it->second) {
+        for (int ch = 0; ch < CHANNELS; ++ch) {
+            if (Mix_GetChunk(ch) == it->second)
+                Mix_HaltChannel(ch);
+        }
+        Mix_FreeChunk(it->second);
+    }
+    clips_.erase(it);
+}
+
+NullAudio::NullAudio(const FrameClock& clock) : clock_(clock) {}
+
+int NullAudio::Play(const std::string& path, const PlayOptions& options) {
+    const double length = lengths_.ClipLength(path);
+    if (length <= 0.0)
+        return 0;
+    const int id = nextVoice_++;
+    voices_.push_back({id, clock_.time, length, options.loop, options.volume});
+    played_.push_back({path, options.loop, options.volume, id, clock_.frame, clock_.time});
+    return id;
+}
+
+void NullAudio::Stop(int voice) {
+    std::erase_if(voices_, [voice](const Voice& v) { return v.id == voice; });
+}
+
+void NullAudio::StopAll() {
+    voices_.clear();
+}
+
+bool NullAudio::IsPlaying(int voice) const {
+    for (const Voice& v : voices_) {
+        if (v.id == voice)
+            return v.loop || clock_.time < v.start + v.length;
+    }
+    return false;
+}
+
+void NullAudio::SetVolume(int voice, float volume) {
+    for (Voice& v : voices_) {
+        if (v.id == voice)
+            v.volume = volume;
+    }
+}
+
+double NullAudio::ClipLength(const std::string& path) {
+    return lengths_.ClipLength(path);
+}
+
+void NullAudio::Release(const std::string& path) {
+    lengths_.Release(path);
+}
+
+} // namespace corvane

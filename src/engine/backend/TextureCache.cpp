@@ -1,0 +1,189 @@
+#include "engine/backend/TextureCache.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+namespace {
+
+bool EndsWithSvg(const std::string& path) {
+    if (path.size() < 4)
+        return false;
+    std::string ext = path.substr(path.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".svg";
+}
+
+// Sizes grow in steps of about a fifth so that a sprite that is scaled up over many frames is
+// rasterised a handful of times, not once a frame.
+int StepUp(float size) {
+    if (size <= 16.0f)
+        return 16;
+    const double steps = std::ceil(std::log2(static_cast<double>(size)) * 4.0 - 1e-6);
+    return static_cast<int>(std::ceil(std::exp2(steps / 4.0)));
+}
+
+constexpr int MAX_RASTER_SIDE = 4096;
+
+bool IsOpaque(SDL_Surface* s) {
+    if (SDL_MUSTLOCK(s))
+        SDL_LockSurface(s);
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                          static_cast<ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] >> 24) != 0xFF) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    return opaque;
+}
+
+} // namespace
+
+TextureCache::~TextureCache() {
+    ReleaseAll();
+}
+
+void TextureCache::ReportOnce(const std::string& path, const char* why) {
+    if (reported_.emplace(path, true).second)
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Sprite %s: %s: %s", path.c_str(), why,
+                    SDL_GetError());
+}
+
+SDL_Texture* TextureCache::Upload(SDL_Surface* argb, CachedTexture& entry) {
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, argb);
+    if (!texture)
+        return nullptr;
+    ++created_;
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    entry.textureW = argb->w;
+    entry.textureH = argb->h;
+    entry.opaque = IsOpaque(argb);
+    SDL_SetTextureBlendMode(texture, entry.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+void TextureCache::Load(const std::string& path, CachedTexture& entry) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        ReportOnce(path, "cannot be loaded");
+        return;
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) {
+        ReportOnce(path, "cannot be converted");
+        return;
+    }
+    entry.imageW = argb->w;
+    entry.imageH = argb->h;
+    entry.vector = EndsWithSvg(path);
+    const int shift = entry.vector ? 0 : limit_;
+    if (shift > 0) {
+        const int w = std::max(1, argb->w >> shift), h = std::max(1, argb->h >> shift);
+        SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (small && SDL_SoftStretchLinear(argb, nullptr, small, nullptr) == 0) {
+            SDL_FreeSurface(argb);
+            argb = small;
+        } else if (small) {
+            SDL_FreeSurface(small);
+        }
+    }
+    entry.texture = Upload(argb, entry);
+    SDL_FreeSurface(argb);
+    if (!entry.texture)
+        ReportOnce(path, "cannot be made a texture");
+}
+
+void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int w, int h) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw)
+        return;
+    SDL_Surface* raster = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+    if (!raster)
+        return;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(raster, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raster);
+    if (!argb)
+        return;
+    CachedTexture sized = entry;
+    if (SDL_Texture* texture = Upload(argb, sized)) {
+        SDL_DestroyTexture(entry.texture);
+        entry = sized;
+        entry.texture = texture;
+    }
+    SDL_FreeSurface(argb);
+}
+
+const CachedTexture& TextureCache::Get(const std::string& path) {
+    auto it = entries_.find(path);
+    if (it == entries_.end()) {
+        it = entries_.emplace(path, CachedTexture{}).first;
+        Load(path, it->second);
+    }
+    return it->second;
+}
+
+const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW, float drawH) {
+    auto it = entries_.find(path);
+    if (it == entries_.end()) {
+        Get(path);
+        it = entries_.find(path);
+    }
+    CachedTexture& entry = it->second;
+    if (entry.texture && entry.vector) {
+        const float divisor = static_cast<float>(1 << limit_);
+        const int wantW = std::min(MAX_RASTER_SIDE, StepUp(drawW / divisor));
+        const int wantH = std::min(MAX_RASTER_SIDE, StepUp(drawH / divisor));
+        if (wantW > entry.textureW || wantH > entry.textureH) {
+            const float grow =
+                std::max(static_cast<float>(wantW) / static_cast<float>(entry.textureW),
+                         static_cast<float>(wantH) / static_cast<float>(entry.textureH));
+            const int w =
+                std::min(MAX_RASTER_SIDE,
+                         static_cast<int>(std::ceil(static_cast<float>(entry.textureW) * grow)));
+            const int h =
+                std::min(MAX_RASTER_SIDE,
+                         static_cast<int>(std::ceil(static_cast<float>(entry.textureH) * grow)));
+            Rasterise(path, entry, w, h);
+        }
+    }
+    return entry;
+}
+
+void TextureCache::SetSizeLimit(int limit) {
+    limit = std::clamp(limit, 0, 2);
+    if (limit == limit_)
+        return;
+    limit_ = limit;
+    ReleaseAll();
+}
+
+void TextureCache::Release(const std::string& path) {
+    const auto it = entries_.find(path);
+    if (it == entries_.end())
+        return;
+    if (it->second.texture)
+        SDL_DestroyTexture(it->second.texture);
+    entries_.erase(it);
+}
+
+void TextureCache::ReleaseAll() {
+    for (auto& [path, entry] : entries_) {
+        if (entry.texture)
+            SDL_DestroyTexture(entry.texture);
+    }
+    entries_.clear();
+}
+
+} // namespace corvane
