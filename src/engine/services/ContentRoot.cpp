@@ -3,8 +3,8 @@
 #include <array>
 #include <system_error>
 
-#include "engine/services/ContentError.h"
 #include "engine/core/Template.h"
+#include "engine/services/ContentError.h"
 
 namespace fs = std::filesystem;
 
@@ -91,8 +91,8 @@ ContentRoot::ContentRoot(const fs::path& directory) {
         throw ContentError(directory.string(), "", "content root is not a directory");
     root_ = fs::canonical(directory, error);
     if (error)
-        throw ContentError(directory.string(), "", "content root cannot be opened: " +
-                                                       error.message());
+        throw ContentError(directory.string(), "",
+                           "content root cannot be opened: " + error.message());
     resources_ = root_ / "Resources";
     if (!fs::is_regular_file(GameFile(), error))
         throw ContentError(GameFile().string(), "", "content root has no game.json");

@@ -46,9 +46,15 @@ std::string_view Log::NameOf(Level level) {
     return "log";
 }
 
-void Log::Info(std::string_view message) { Write(Level::Info, message); }
-void Log::Warn(std::string_view message) { Write(Level::Warn, message); }
-void Log::Error(std::string_view message) { Write(Level::Error, message); }
+void Log::Info(std::string_view message) {
+    Write(Level::Info, message);
+}
+void Log::Warn(std::string_view message) {
+    Write(Level::Warn, message);
+}
+void Log::Error(std::string_view message) {
+    Write(Level::Error, message);
+}
 
 void Log::Write(Level level, std::string_view message) {
     LogState& state = State();
@@ -115,7 +121,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::SetSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    Log::SetSink(std::move(previous_));
+}
 
 bool LogCapture::Contains(std::string_view fragment, Log::Level level) const {
     for (const Entry& entry : entries_)

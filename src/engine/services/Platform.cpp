@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,64 +136,43 @@ Platform::UrlOpener Platform::SetUrlOpener(UrlOpener opener) {
 }
 
 bool Platform::LaunchXdgOpen(const std::string& url) {
-    // The grandchild runs xdg-open and is adopted by init, so nobody has to reap it later; a
-    // close-on-exec pipe tells whether exec succeeded without waiting for the browser.
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        Log::Error(std::string("cannot open address: pipe failed: ") + std::strerror(errno));
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_init(&attributes);
+    // Its own session, so that a terminal's Ctrl-C meant for the game does not reach the browser.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+
+    std::string program = "xdg-open";
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    int failure = posix_spawnp(&child, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failure != 0) {
+        Log::Error("cannot open address: xdg-open: " + std::string(std::strerror(failure)));
         return false;
     }
-    pid_t child = fork();
-    if (child < 0) {
-        close(report[0]);
-        close(report[1]);
-        Log::Error(std::string("cannot open address: fork failed: ") + std::strerror(errno));
-        return false;
-    }
-    if (child == 0) {
-        close(report[0]);
-        pid_t grandchild = fork();
-        if (grandchild == 0) {
-            setsid();
-            int devnull = open("/dev/null", O_RDWR);
-            if (devnull >= 0) {
-                dup2(devnull, STDIN_FILENO);
-                dup2(devnull, STDOUT_FILENO);
-            }
-            char program[] = "xdg-open";
-            std::vector<char> argument(url.begin(), url.end());
-            argument.push_back('\0');
-            char* argv[] = {program, argument.data(), nullptr};
-            execvp(program, argv);
-            int failure = errno;
-            [[maybe_unused]] ssize_t written = write(report[1], &failure, sizeof failure);
-            _exit(127);
+    // xdg-open may run as long as the browser; reap it whenever it ends without holding anyone up.
+    std::thread([child] {
+        int status;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        _exit(grandchild < 0 ? 1 : 0);
-    }
-    close(report[1]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    int failure = 0;
-    ssize_t got;
-    do {
-        got = read(report[0], &failure, sizeof failure);
-    } while (got < 0 && errno == EINTR);
-    close(report[0]);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        Log::Error("cannot open address: could not start a process");
-        return false;
-    }
-    if (got > 0) {
-        Log::Error(std::string("cannot open address: xdg-open: ") + std::strerror(failure));
-        return false;
-    }
+    }).detach();
     return true;
 }
 
-void Platform::RequestQuit() { quitRequested = true; }
-bool Platform::QuitRequested() { return quitRequested; }
-void Platform::ClearQuitRequest() { quitRequested = false; }
+void Platform::RequestQuit() {
+    quitRequested = true;
+}
+bool Platform::QuitRequested() {
+    return quitRequested;
+}
+void Platform::ClearQuitRequest() {
+    quitRequested = false;
+}
 
 } // namespace corvane

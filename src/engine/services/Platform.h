@@ -72,9 +72,11 @@ public:
     /// Whether `OpenUrl` would accept `url`.
     static bool IsOpenableUrl(std::string_view url);
 
-    /// Starts `xdg-open url` as a detached process (found on PATH). Used by the default opener.
+    /// Starts `xdg-open url` (found on PATH) in its own session and returns without waiting for
+    /// it; a background thread reaps it when it ends. Used by the default opener.
     ///
-    /// \returns true when the program could be started.
+    /// \returns true when the program could be started; false (logged) when it was not found or
+    ///          could not be run.
     static bool LaunchXdgOpen(const std::string& url);
 
     /// Asks the application to end; the main loop ends the run after the current frame.

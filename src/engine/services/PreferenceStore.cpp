@@ -8,6 +8,10 @@
 #include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -82,7 +86,22 @@ std::string EntryJson(std::string_view key, const std::variant<int, float, std::
     }
 }
 
-std::string Pointer(const std::string& key) { return (json::json_pointer("/values") / key).to_string(); }
+std::string Pointer(const std::string& key) {
+    return (json::json_pointer("/values") / key).to_string();
+}
+
+std::string HomeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+    passwd entry{};
+    passwd* result = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
+        result->pw_dir && *result->pw_dir)
+        return result->pw_dir;
+    return "/";
+}
 
 std::string Timestamp() {
     return Platform::Now().Format("%Y%m%d-%H%M%S");
@@ -95,8 +114,7 @@ fs::path PreferenceStore::DefaultPath(std::string_view contentId) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
         base = xdg;
     } else {
-        const char* home = std::getenv("HOME");
-        base = fs::path(home && *home ? home : "/tmp") / ".local" / "share";
+        base = fs::path(HomeDirectory()) / ".local" / "share";
     }
     std::string id;
     for (char c : contentId) {
@@ -109,7 +127,9 @@ fs::path PreferenceStore::DefaultPath(std::string_view contentId) {
     return base / "corvane" / id / "prefs.json";
 }
 
-PreferenceStore::PreferenceStore(fs::path file) : file_(std::move(file)) { Load(); }
+PreferenceStore::PreferenceStore(fs::path file) : file_(std::move(file)) {
+    Load();
+}
 
 PreferenceStore::~PreferenceStore() = default;
 
@@ -150,9 +170,8 @@ void PreferenceStore::Load() {
     auto version = document.find(FORMAT_KEY);
     if (version == document.end() || !version->is_number_integer() ||
         version->get<std::int64_t>() != FORMAT_VERSION)
-        return fault("/" + std::string(FORMAT_KEY),
-                     "missing or unknown format version (expected " +
-                         std::to_string(FORMAT_VERSION) + ")");
+        return fault("/" + std::string(FORMAT_KEY), "missing or unknown format version (expected " +
+                                                        std::to_string(FORMAT_VERSION) + ")");
     auto values = document.find("values");
     if (values == document.end() || !values->is_object())
         return fault("/values", "missing or not an object");
@@ -167,7 +186,8 @@ void PreferenceStore::Load() {
             if (!stored.is_number_integer())
                 return fault(place + "/int", "not an integer");
             auto number = stored.get<std::int64_t>();
-            if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+            if (number < std::numeric_limits<int>::min() ||
+                number > std::numeric_limits<int>::max())
                 return fault(place + "/int", "integer out of range");
             value = int(number);
         } else if (kind == "float") {
@@ -259,9 +279,13 @@ bool PreferenceStore::Write() {
     return true;
 }
 
-bool PreferenceStore::SetInt(std::string_view key, int value) { return Put(key, value); }
+bool PreferenceStore::SetInt(std::string_view key, int value) {
+    return Put(key, value);
+}
 
-bool PreferenceStore::SetFloat(std::string_view key, float value) { return Put(key, value); }
+bool PreferenceStore::SetFloat(std::string_view key, float value) {
+    return Put(key, value);
+}
 
 bool PreferenceStore::SetText(std::string_view key, std::string_view value) {
     return Put(key, std::string(value));
@@ -288,7 +312,9 @@ std::string PreferenceStore::GetText(std::string_view key, std::string_view defa
     return std::get<std::string>(found->second.value);
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const { return entries_.count(key) > 0; }
+bool PreferenceStore::HasKey(std::string_view key) const {
+    return entries_.count(key) > 0;
+}
 
 std::optional<PreferenceType> PreferenceStore::TypeOf(std::string_view key) const {
     auto found = entries_.find(key);
@@ -310,7 +336,9 @@ bool PreferenceStore::DeleteAll() {
     return Changed();
 }
 
-PreferenceStore::Batch::Batch(PreferenceStore& store) : store_(store) { ++store_.batchDepth_; }
+PreferenceStore::Batch::Batch(PreferenceStore& store) : store_(store) {
+    ++store_.batchDepth_;
+}
 
 PreferenceStore::Batch::~Batch() {
     if (--store_.batchDepth_ == 0 && store_.dirty_)

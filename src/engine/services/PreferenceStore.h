@@ -29,9 +29,9 @@ enum class PreferenceType { Int, Float, Text };
 class PreferenceStore {
 public:
     /// The store file of a content root under the user's data directory:
-    /// "$XDG_DATA_HOME/corvane/<contentId>/prefs.json", with "~/.local/share" when XDG_DATA_HOME
-    /// is unset or not absolute. Characters of `contentId` other than letters, digits, ".", "-"
-    /// and "_" become "_".
+    /// "$XDG_DATA_HOME/corvane/<contentId>/prefs.json", with "~/.local/share" ($HOME, else the
+    /// account's home directory) in place of XDG_DATA_HOME when that is unset or not absolute.
+    /// Characters of `contentId` other than letters, digits, ".", "-" and "_" become "_".
     static std::filesystem::path DefaultPath(std::string_view contentId);
 
     /// Opens the store kept in `file`, reading it when it exists (a missing file is an empty

@@ -23,9 +23,13 @@ void Random::SetSeed(std::uint64_t seed) {
     State().engine.seed(seed);
 }
 
-std::uint64_t Random::Seed() { return State().seed; }
+std::uint64_t Random::Seed() {
+    return State().seed;
+}
 
-std::uint64_t Random::Next() { return State().engine(); }
+std::uint64_t Random::Next() {
+    return State().engine();
+}
 
 int Random::Range(int min, int maxExclusive) {
     if (maxExclusive <= min)

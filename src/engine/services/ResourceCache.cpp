@@ -14,8 +14,8 @@ std::shared_ptr<const nlohmann::json> ResourceCache::LoadTemplate(std::string_vi
                                 });
 }
 
-std::shared_ptr<const std::vector<std::byte>> ResourceCache::LoadBytes(
-    ResourceKind kind, std::string_view resourcePath) {
+std::shared_ptr<const std::vector<std::byte>>
+ResourceCache::LoadBytes(ResourceKind kind, std::string_view resourcePath) {
     return Load<std::vector<std::byte>>(kind, resourcePath, [](const std::filesystem::path& file) {
         std::string text = ReadTextFile(file);
         std::vector<std::byte> bytes(text.size());

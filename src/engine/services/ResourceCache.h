@@ -42,8 +42,7 @@ public:
     /// \throws ContentError when the path is refused or no file is found (see
     ///         ContentRoot::Resolve); whatever `load` throws passes through and nothing is cached.
     template <class T, class Loader>
-    std::shared_ptr<const T> Load(ResourceKind kind, std::string_view resourcePath,
-                                  Loader&& load) {
+    std::shared_ptr<const T> Load(ResourceKind kind, std::string_view resourcePath, Loader&& load) {
         Key key{kind, std::string(resourcePath), std::type_index(typeid(T))};
         if (auto found = entries_.find(key); found != entries_.end())
             return std::static_pointer_cast<const T>(found->second);
@@ -84,8 +83,7 @@ public:
     std::size_t Size() const { return entries_.size(); }
 
     /// Whether a resource of this kind and path is cached as type `T`.
-    template <class T>
-    bool IsCached(ResourceKind kind, std::string_view resourcePath) const {
+    template <class T> bool IsCached(ResourceKind kind, std::string_view resourcePath) const {
         return entries_.count(Key{kind, std::string(resourcePath), std::type_index(typeid(T))}) > 0;
     }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "TempDir.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/ContentRoot.h"
-#include "TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -12,8 +12,7 @@ namespace {
 const fs::path FIXTURE = fs::path(CORVANE_FIXTURES) / "services" / "content";
 
 /// Runs `action` and returns the ContentError it throws; fails the test when it throws nothing.
-template <class Action>
-ContentError ErrorOf(Action action) {
+template <class Action> ContentError ErrorOf(Action action) {
     try {
         action();
     } catch (const ContentError& error) {
@@ -77,8 +76,7 @@ TEST_F(ContentRootWithLinks, RefusesALinkThatPointsOutOfTheRoot) {
     for (auto [kind, path] : {std::pair{ResourceKind::Template, "Secret"},
                               std::pair{ResourceKind::Sprite, "Art/evil"}}) {
         ContentError error = ErrorOf([&] { root.Resolve(kind, path); });
-        EXPECT_NE(error.detail.find("outside the content root"), std::string::npos)
-            << error.what();
+        EXPECT_NE(error.detail.find("outside the content root"), std::string::npos) << error.what();
         EXPECT_THROW(root.Exists(kind, path), ContentError);
     }
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/services/Log.h"
 #include "TempDir.h"
+#include "engine/services/Log.h"
 
 namespace corvane {
 namespace {

@@ -9,9 +9,9 @@
 
 #include <sys/resource.h>
 
+#include "TempDir.h"
 #include "engine/services/Log.h"
 #include "engine/services/PreferenceStore.h"
-#include "TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -151,9 +151,7 @@ TEST_F(PreferenceStoreTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryBehin
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &capped), 0);
     bool written;
     LogCapture log;
-    {
-        written = store.SetText("Save 2", std::string(100000, 'x'));
-    }
+    { written = store.SetText("Save 2", std::string(100000, 'x')); }
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -203,8 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, PreferenceStoreDamaged,
     ::testing::Values(
         DamagedCase{"Truncated", "{\"corvane-prefs\":1,\"values\":{\n\"a\":{\"int\":1", "2:13"},
-        DamagedCase{"Empty", "", "1:1"},
-        DamagedCase{"NotAnObject", "[1,2]", "/"},
+        DamagedCase{"Empty", "", "1:1"}, DamagedCase{"NotAnObject", "[1,2]", "/"},
         DamagedCase{"UnknownVersion", "{\"corvane-prefs\":9,\"values\":{}}", "/corvane-prefs"},
         DamagedCase{"UnknownKind", "{\"corvane-prefs\":1,\"values\":{\"a\":{\"bool\":true}}}",
                     "/values/a"},

@@ -59,10 +59,9 @@ TEST(ResourceCache, ReleasesAResourceFreedByReleasingAnother) {
 
 TEST(ResourceCache, AFailedLoadCachesNothing) {
     ResourceCache cache{ContentRoot(FIXTURE)};
-    EXPECT_THROW(cache.Load<Decoded>(ResourceKind::Sprite, "Icons/Star",
-                                     [](const fs::path&) -> Decoded {
-                                         throw std::runtime_error("cannot decode");
-                                     }),
+    EXPECT_THROW(cache.Load<Decoded>(
+                     ResourceKind::Sprite, "Icons/Star",
+                     [](const fs::path&) -> Decoded { throw std::runtime_error("cannot decode"); }),
                  std::runtime_error);
     EXPECT_THROW(cache.LoadTemplate("Characters/Nobody"), ContentError);
     EXPECT_EQ(cache.Size(), 0u);

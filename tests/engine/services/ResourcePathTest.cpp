@@ -10,7 +10,9 @@ struct PathCase {
     const char* expected;
 };
 
-void PrintTo(const PathCase& c, std::ostream* out) { *out << '"' << c.authored << '"'; }
+void PrintTo(const PathCase& c, std::ostream* out) {
+    *out << '"' << c.authored << '"';
+}
 
 class ParseResourcePathCases : public ::testing::TestWithParam<PathCase> {};
 
@@ -41,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the first "." counts.
         PathCase{"Resources/Sounds/blip.wav.meta", "Sounds/blip"},
         // Empty parts after "Resources" are kept as they are.
-        PathCase{"Resources//Maid.png", "/Maid"},
-        PathCase{"Maid", "Maid"}, PathCase{"", ""}, PathCase{".png", ""}),
+        PathCase{"Resources//Maid.png", "/Maid"}, PathCase{"Maid", "Maid"}, PathCase{"", ""},
+        PathCase{".png", ""}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
