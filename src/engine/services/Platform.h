@@ -18,7 +18,7 @@ struct LocalDateTime {
     int weekday = 4;     ///< days since Sunday, 0 to 6
 
     /// Formats the moment with strftime conversions ("%m/%d/%Y - %H:%M" gives
-    /// "12/23/2026 - 02:56"). Conversions that need a time zone name use the local one.
+    /// "12/23/2026 - 02:56"). The moment carries no time zone: "%z" and "%Z" give nothing useful.
     ///
     /// \returns the formatted text; "" when `pattern` is empty.
     std::string Format(std::string_view pattern) const;
