@@ -142,6 +142,17 @@ TEST_F(TextLayoutTest, TagsBecomeQuadsWithTheirFacesAndColours) {
     EXPECT_EQ(layout.quads[0].y0, layout.quads[9].y0);
 }
 
+TEST_F(TextLayoutTest, TheTextsOwnStyleUnderliesItsTags) {
+    TextSettings settings;
+    settings.style = TEXT_STYLE_BOLD;
+    const TextLayout layout = Lay("a</b>b<i>c</i>", settings, 500, 100);
+    ASSERT_EQ(layout.CharacterCount(), 3);
+    EXPECT_TRUE(EndsWith(layout.quads[0].key.fontPath, "/DejaVuSans-Bold.ttf"));
+    EXPECT_TRUE(EndsWith(layout.quads[1].key.fontPath, "/DejaVuSans-Bold.ttf"))
+        << "a closer cannot take away the text's own bold";
+    EXPECT_TRUE(EndsWith(layout.quads[2].key.fontPath, "/DejaVuSans-BoldOblique.ttf"));
+}
+
 TEST_F(TextLayoutTest, MalformedTagsAreShownAsText) {
     TextSettings settings;
     const TextLayout layout = Lay("<b>x</b><u>y<color=#12>", settings, 2000, 200);
