@@ -1,0 +1,39 @@
+#pragma once
+// The corvane program: its command line and the run loop that drives the engine, either in a
+// window or headless (virtual clock, as fast as the machine goes).
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <string>
+#include <vector>
+
+namespace corvane::app {
+
+/// Exit codes of the program.
+enum ExitCode : int {
+    EXIT_RAN = 0,     ///< ran to its end
+    EXIT_USAGE = 2,   ///< the command line was wrong
+    EXIT_CONTENT = 3, ///< authored content is faulty (file and place on standard error)
+    EXIT_RUNTIME = 4, ///< an uncaught error ended the run (its message on standard error)
+};
+
+struct AppOptions {
+    std::string content;
+    bool headless = false;
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+    double dt = 1.0 / 60.0;
+    std::optional<uint64_t> seed;
+    std::optional<std::string> prefs;
+    std::optional<std::string> log;
+};
+
+/// Parses the command line. Returns the options, or an exit code when the program should stop
+/// at once (help or version printed: 0; a usage error printed: 2).
+std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv);
+
+/// Runs the game with the given options and returns the exit code.
+int Run(const AppOptions& options);
+
+} // namespace corvane::app

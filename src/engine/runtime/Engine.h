@@ -1,0 +1,75 @@
+#pragma once
+// The running engine: one content root, its resource cache and preference store, and the scene
+// built from the content's main template. It lives as long as the program run; the scene inside
+// it is cleared and built again on a reload, which is how a game returns to its title.
+//
+// The program that owns the engine drives frames with Step(); a backend, when there is one,
+// hooks input polling and drawing into the scene (Scene::onPollInput, Scene::onDraw).
+
+#include "engine/core/Scene.h"
+#include "engine/services/ContentRoot.h"
+#include "engine/services/PreferenceStore.h"
+#include "engine/services/ResourceCache.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+struct EngineOptions {
+    std::filesystem::path content;               ///< the content root directory
+    std::optional<std::filesystem::path> prefs;  ///< the preference file; default per content id
+};
+
+class Engine {
+public:
+    /// Opens the content root and the preference store. Throws ContentError when the content root
+    /// or its game.json is missing or malformed. Does not build the scene yet (see LoadMainScene).
+    explicit Engine(const EngineOptions& options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The engine of this run, or nullptr when none exists.
+    static Engine* Instance() { return instance_; }
+
+    const ContentRoot& Content() const { return resources_.Root(); }
+    ResourceCache& Resources() { return resources_; }
+    PreferenceStore& Prefs() { return *prefs_; }
+    Scene& GetScene() { return *scene_; }
+
+    /// The parsed JSON of a template resource ("GUI/Dialogue Box"); cached while in use.
+    /// Throws ContentError when the path is refused, missing or not JSON.
+    std::shared_ptr<const nlohmann::json> LoadTemplate(std::string_view resourcePath);
+    /// Builds a template resource under `parent` (nullptr: as a scene root). Throws ContentError,
+    /// leaving the scene unchanged.
+    Object* InstantiateTemplate(std::string_view resourcePath, Object* parent = nullptr);
+
+    /// The resource path of the main scene, from game.json's "mainScene".
+    std::string MainScenePath() const;
+    /// Clears the scene and builds it from the main scene template.
+    void LoadMainScene();
+    /// Asks for the scene to be cleared and built again once the current frame is over.
+    void RequestReload() { reloadRequested_ = true; }
+    bool ReloadRequested() const { return reloadRequested_; }
+    /// How many times the main scene has been built.
+    int SceneLoads() const { return sceneLoads_; }
+
+    /// Runs one frame and carries out a reload asked for during it.
+    void Step(double deltaTime);
+
+private:
+    static Engine* instance_;
+    ResourceCache resources_;
+    std::unique_ptr<PreferenceStore> prefs_;
+    std::unique_ptr<Scene> scene_;
+    bool reloadRequested_ = false;
+    int sceneLoads_ = 0;
+};
+
+} // namespace corvane
