@@ -19,7 +19,7 @@ public:
     }
 
 protected:
-    void OnStart() override { StartSequence(Beat()); }
+    void OnEnable() override { StartSequence(Beat()); }
 
 private:
     Sequence Beat() {

@@ -23,11 +23,7 @@ Engine::~Engine() {
 }
 
 std::shared_ptr<const nlohmann::json> Engine::LoadTemplate(std::string_view resourcePath) {
-    const ContentRoot& root = resources_.Root();
-    return resources_.Load<nlohmann::json>(
-        ResourceKind::Template, resourcePath, [&root](const std::filesystem::path& file) {
-            return ReadJsonFile(file.string(), root.DisplayName(file));
-        });
+    return resources_.LoadTemplate(resourcePath);
 }
 
 Object* Engine::InstantiateTemplate(std::string_view resourcePath, Object* parent) {
