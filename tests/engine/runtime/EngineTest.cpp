@@ -1,0 +1,59 @@
+#include "engine/core/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
+#include "engine/services/ContentError.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace corvane;
+
+namespace {
+
+struct InstanceProbe : Component {
+    static inline Ref<InstanceProbe> instance;
+    static inline int made = 0;
+    int frames = 0;
+    void OnCreate() override {
+        instance = this;
+        ++made;
+    }
+    void OnUpdate() override {
+        if (++frames == 3)
+            Engine::Instance()->RequestReload();
+    }
+};
+CORVANE_COMPONENT(InstanceProbe);
+
+EngineOptions Options(const std::string& fixture) {
+    EngineOptions options;
+    options.content = std::string(CORVANE_FIXTURES) + "/engine/" + fixture;
+    options.prefs = std::filesystem::temp_directory_path() / "corvane-engine-test-prefs.json";
+    return options;
+}
+
+TEST(EngineTest, ReloadRecreatesEveryComponentAndResetsInstances) {
+    InstanceProbe::made = 0;
+    Engine engine(Options("reload"));
+    engine.LoadMainScene();
+    Ref<InstanceProbe> first = InstanceProbe::instance;
+    ASSERT_TRUE(first);
+    for (int i = 0; i < 3; ++i)
+        engine.Step(1.0 / 60);
+    EXPECT_EQ(engine.SceneLoads(), 2);
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(InstanceProbe::instance);
+    EXPECT_NE(InstanceProbe::instance.Get(), nullptr);
+    EXPECT_EQ(InstanceProbe::instance->frames, 0);
+    EXPECT_EQ(InstanceProbe::made, 2);
+    EXPECT_EQ(engine.GetScene().Roots().size(), 1u);
+}
+
+TEST(EngineTest, TemplatePathOutsideTheContentRootIsRefused) {
+    Engine engine(Options("reload"));
+    EXPECT_THROW(engine.InstantiateTemplate("../reload/game"), ContentError);
+    EXPECT_THROW(engine.InstantiateTemplate("Scenes/Missing"), ContentError);
+    EXPECT_TRUE(engine.GetScene().Roots().empty());
+}
+
+} // namespace
