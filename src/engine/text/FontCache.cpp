@@ -1,7 +1,6 @@
 #include "engine/text/FontCache.h"
 
 #include "engine/text/RichText.h"
-#include "engine/text/Utf8.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -38,14 +37,6 @@ const GlyphMetrics& SizedFont::Glyph(char32_t codepoint) {
         m = GlyphMetrics{};
     } else {
         m.hasInk = m.maxX > m.minX && m.maxY > m.minY;
-        m.cellOffsetX = std::min(0, m.minX);
-        std::string utf8;
-        AppendUtf8(utf8, codepoint);
-        int w = 0, h = 0;
-        if (TTF_SizeUTF8(font_, utf8.c_str(), &w, &h) == 0)
-            m.cellWidth = w;
-        else
-            m.cellWidth = std::max(m.advance, m.maxX) - m.cellOffsetX;
     }
     return glyphs_.emplace(codepoint, m).first->second;
 }
@@ -120,27 +111,36 @@ const FontFace& FontCache::FindFace(const std::string& family, int style) {
 SDL_Surface* FontCache::RenderGlyph(const GlyphKey& key) {
     SizedFont& sized = Sized(key.fontPath, key.pixelSize, key.style);
     const GlyphMetrics& m = sized.Glyph(key.codepoint);
-    SDL_Surface* rendered = nullptr;
-    if (m.hasInk)
-        rendered =
-            TTF_RenderGlyph32_Blended(sized.Font(), key.codepoint, SDL_Color{255, 255, 255, 255});
-    // Every cell comes back in one pixel format and exactly the size the layout assumed, so an
-    // atlas can copy it without looking at what SDL_ttf chose.
-    SDL_Surface* cell = SDL_CreateRGBSurfaceWithFormat(
-        0, std::max(1, m.cellWidth), std::max(1, sized.Height()), 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!cell) {
-        if (rendered)
-            SDL_FreeSurface(rendered);
+    if (!m.hasInk)
+        return nullptr;
+    SDL_Surface* rendered =
+        TTF_RenderGlyph32_Blended(sized.Font(), key.codepoint, SDL_Color{255, 255, 255, 255});
+    if (!rendered)
+        return nullptr;
+    SDL_Surface* ink = SDL_CreateRGBSurfaceWithFormat(0, m.maxX - m.minX, m.maxY - m.minY, 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+    if (!ink) {
+        SDL_FreeSurface(rendered);
         return nullptr;
     }
-    SDL_FillRect(cell, nullptr, SDL_MapRGBA(cell->format, 255, 255, 255, 0));
-    if (rendered) {
-        SDL_SetSurfaceBlendMode(rendered, SDL_BLENDMODE_NONE);
-        SDL_Rect area{0, 0, std::min(rendered->w, cell->w), std::min(rendered->h, cell->h)};
-        SDL_BlitSurface(rendered, &area, cell, nullptr);
-        SDL_FreeSurface(rendered);
+    // SDL_ttf renders a cell one line tall whose left edge is the pen, or the ink's left edge
+    // when the glyph reaches left of the pen; the ink box is cut out of it. Where the ink box
+    // reaches past the cell (a glyph taller than the line), the image stays transparent rather
+    // than shrinking, so it always fills its quad at scale one.
+    SDL_FillRect(ink, nullptr, SDL_MapRGBA(ink->format, 255, 255, 255, 0));
+    SDL_Rect from{std::max(0, m.minX), sized.Ascent() - m.maxY, ink->w, ink->h};
+    SDL_Rect to{0, 0, ink->w, ink->h};
+    if (from.y < 0) {
+        to.y = -from.y;
+        from.h += from.y;
+        to.h = from.h;
+        from.y = 0;
     }
-    return cell;
+    SDL_SetSurfaceBlendMode(rendered, SDL_BLENDMODE_NONE);
+    if (from.w > 0 && from.h > 0)
+        SDL_BlitSurface(rendered, &from, ink, &to);
+    SDL_FreeSurface(rendered);
+    return ink;
 }
 
 } // namespace corvane

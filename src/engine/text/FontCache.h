@@ -34,15 +34,12 @@ struct GlyphKeyHash {
     size_t operator()(const GlyphKey& key) const noexcept;
 };
 
-/// One glyph's metrics in whole pixels. The ink box is relative to the pen and the baseline
-/// with y up (as SDL_ttf gives it); the cell is the image RenderGlyph returns: `cellWidth`
-/// wide, the font's height tall, its left edge `cellOffsetX` from the pen and its top edge at
-/// the font's ascent above the baseline.
+/// One glyph's metrics in whole pixels, relative to the pen and the baseline with y up, as
+/// SDL_ttf gives them (synthesised bold and italic included). The ink box (minX, minY) -
+/// (maxX, maxY) is the image RenderGlyph returns and the quad a layout gives the glyph.
 struct GlyphMetrics {
     int advance = 0;
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
-    int cellOffsetX = 0;
-    int cellWidth = 0;
     bool hasInk = false; ///< the glyph draws something (false for spaces)
 };
 
@@ -97,8 +94,8 @@ public:
     const FontFace& FindFace(const std::string& family, int style);
 
     /// Rasterises the glyph `key` names: white, with coverage in alpha, ARGB8888, exactly the
-    /// glyph's cell (see GlyphMetrics). The caller frees the surface. Null with SDL_GetError()
-    /// set when SDL_ttf fails; a glyph without ink gives a fully transparent cell.
+    /// glyph's ink box (see GlyphMetrics). The caller frees the surface. Null for a glyph
+    /// without ink, and with SDL_GetError() set when SDL_ttf fails.
     /// @throws FontError when the key's font cannot be opened.
     SDL_Surface* RenderGlyph(const GlyphKey& key);
 

@@ -333,19 +333,20 @@ void TextLayouter::LayOut(const RichText& text, const TextSettings& settings, fl
             quad.corners = {colour, colour, colour, colour};
             if (i > line.first)
                 pen += static_cast<float>(kerning_[i]);
-            const float y0 = info.baseline - static_cast<float>(font.Ascent());
-            quad.y0 = y0;
-            quad.y1 = y0 + static_cast<float>(font.Height());
             const bool blank = IsBlank(c.codepoint);
             const GlyphMetrics* metrics = blank ? nullptr : &font.Glyph(c.codepoint);
             quad.hasGlyph = metrics && metrics->hasInk;
             quad.visible = quad.hasGlyph;
-            if (metrics) {
-                quad.x0 = pen + static_cast<float>(metrics->cellOffsetX);
-                quad.x1 = quad.x0 + static_cast<float>(metrics->cellWidth);
+            if (quad.hasGlyph) {
+                quad.x0 = pen + static_cast<float>(metrics->minX);
+                quad.x1 = pen + static_cast<float>(metrics->maxX);
+                quad.y0 = info.baseline - static_cast<float>(metrics->maxY);
+                quad.y1 = info.baseline - static_cast<float>(metrics->minY);
             } else {
                 quad.x0 = pen;
                 quad.x1 = pen + static_cast<float>(advance_[i]);
+                quad.y0 = info.baseline - static_cast<float>(font.Ascent());
+                quad.y1 = info.baseline + static_cast<float>(font.Descent());
             }
             pen += static_cast<float>(advance_[i]);
             if (gap > 0 && i < line.contentEnd && IsBreakingSpace(c.codepoint)) {

@@ -52,8 +52,10 @@ struct TextSettings {
     bool richText = true;     ///< read tags; off shows every character as written
 };
 
-/// One laid-out character. `key` says which glyph image to draw in the box (x0, y0)-(x1, y1),
-/// which is exactly the cell FontCache::RenderGlyph returns for that key.
+/// One laid-out character. A character with a glyph has its ink box as the quad (x0, y0)-(x1,
+/// y1), exactly the size of the image FontCache::RenderGlyph returns for `key`. A character
+/// without one (white space, a line break) has the room it takes: from its pen position by its
+/// advance, from the line's ascent to its descent.
 struct GlyphQuad {
     GlyphKey key;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -2,6 +2,7 @@
 #include "engine/text/RichText.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,31 +86,44 @@ TEST(FontCache, GlyphKeysHashAndCompareByEveryField) {
     }
 }
 
-TEST(FontCache, RenderedGlyphIsExactlyItsCellWithInkInAlpha) {
+long AlphaSum(SDL_Surface* surface) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    long sum = 0;
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            sum += row[x] >> 24;
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return sum;
+}
+
+TEST(FontCache, RenderedGlyphIsItsInkBoxAndLosesNoInk) {
     FontCache fonts;
     const std::string path = fonts.FindFace(DEFAULT_FONT_FAMILY, TEXT_STYLE_NORMAL).path;
     for (int style : {0, int{TEXT_STYLE_BOLD}, int{TEXT_STYLE_ITALIC}}) {
-        for (char32_t c : {U'A', U'j', U'W', U'\u00E9'}) {
+        for (char32_t c : {U'A', U'j', U'W', U'g', U'\u00C9'}) {
             SizedFont& font = fonts.Sized(path, 24, style);
             const GlyphMetrics& m = font.Glyph(c);
-            SDL_Surface* cell = fonts.RenderGlyph(GlyphKey{path, 24, style, c});
-            ASSERT_NE(cell, nullptr) << SDL_GetError();
-            EXPECT_EQ(cell->w, m.cellWidth);
-            EXPECT_EQ(cell->h, font.Height());
-            EXPECT_EQ(cell->format->format, SDL_PIXELFORMAT_ARGB8888);
-            SDL_LockSurface(cell);
-            int inked = 0;
-            for (int y = 0; y < cell->h; ++y) {
-                const auto* row = reinterpret_cast<const Uint32*>(
-                    static_cast<const Uint8*>(cell->pixels) + y * cell->pitch);
-                for (int x = 0; x < cell->w; ++x)
-                    inked += (row[x] >> 24) != 0;
-            }
-            SDL_UnlockSurface(cell);
-            SDL_FreeSurface(cell);
-            EXPECT_GT(inked, 10) << "style " << style << " glyph " << static_cast<int>(c);
+            SDL_Surface* ink = fonts.RenderGlyph(GlyphKey{path, 24, style, c});
+            ASSERT_NE(ink, nullptr) << SDL_GetError();
+            EXPECT_EQ(ink->w, m.maxX - m.minX);
+            EXPECT_EQ(ink->h, m.maxY - m.minY);
+            EXPECT_EQ(ink->format->format, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* whole =
+                TTF_RenderGlyph32_Blended(font.Font(), c, SDL_Color{255, 255, 255, 255});
+            ASSERT_NE(whole, nullptr);
+            const long expected = AlphaSum(whole);
+            EXPECT_GT(expected, 0);
+            EXPECT_EQ(AlphaSum(ink), expected) << "style " << style << " glyph " << int(c);
+            SDL_FreeSurface(whole);
+            SDL_FreeSurface(ink);
         }
     }
+    EXPECT_EQ(fonts.RenderGlyph(GlyphKey{path, 24, 0, U' '}), nullptr);
 }
 
 } // namespace

@@ -201,7 +201,7 @@ TEST_F(TextLayoutTest, WithoutWrapOnlyLineBreaksStartLines) {
     ASSERT_EQ(layout.lines.size(), 2u);
     EXPECT_EQ(layout.lines[0].characterCount, 14);
     EXPECT_EQ(layout.quads[14].line, 1);
-    EXPECT_EQ(layout.quads[14].x0, layout.quads[0].x0);
+    EXPECT_LT(layout.quads[14].x1, layout.quads[2].x0) << "the second line starts at the left";
     EXPECT_FALSE(layout.fits);
     EXPECT_FLOAT_EQ(layout.preferredWidth, layout.lines[0].width);
 }
