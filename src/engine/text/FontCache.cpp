@@ -94,6 +94,14 @@ TTF_Font* FontCache::Get(const std::string& path, int pixelSize, int styleFlags)
     return Sized(path, pixelSize, styleFlags).Font();
 }
 
+TTF_Font* FontCache::TryGet(const std::string& path, int pixelSize, int styleFlags) noexcept {
+    try {
+        return Get(path, pixelSize, styleFlags);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 const FontFace& FontCache::FindFace(const std::string& family, int style) {
     style &= TEXT_STYLE_BOLD | TEXT_STYLE_ITALIC;
     std::string key = family;

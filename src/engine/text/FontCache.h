@@ -86,6 +86,10 @@ public:
     /// @throws FontError naming the file when it cannot be opened.
     TTF_Font* Get(const std::string& path, int pixelSize, int styleFlags);
 
+    /// Get for callers that treat a font that cannot be opened as nothing to draw: nullptr
+    /// instead of an exception.
+    TTF_Font* TryGet(const std::string& path, int pixelSize, int styleFlags) noexcept;
+
     /// The same font with its metrics.
     SizedFont& Sized(const std::string& path, int pixelSize, int styleFlags);
 

@@ -71,6 +71,8 @@ TEST(FontCache, OneFontPerPathSizeAndStyle) {
     EXPECT_NE(fonts.Get(path, 20, TEXT_STYLE_BOLD), a);
     EXPECT_THROW(fonts.Get(path, 0, 0), FontError);
     EXPECT_THROW(fonts.Get("/no/such/Font.ttf", 20, 0), FontError);
+    EXPECT_EQ(fonts.TryGet("/no/such/Font.ttf", 20, 0), nullptr);
+    EXPECT_EQ(fonts.TryGet(path, 20, 0), a);
 }
 
 TEST(FontCache, GlyphKeysHashAndCompareByEveryField) {
