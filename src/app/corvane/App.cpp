@@ -1,5 +1,7 @@
 #include "app/corvane/App.h"
 
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/input/InputScript.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/Log.h"
@@ -9,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <sstream>
 
 namespace corvane::app {
 
@@ -30,22 +33,69 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
     cli.add_option("--seed", options.seed, "seed of the random number generator");
     cli.add_option("--prefs", options.prefs, "preference file to use instead of the user's one");
     cli.add_option("--log", options.log, "also write the debug log to this file");
+    std::vector<std::string> shots;
+    cli.add_option("--screenshot", shots, "FRAME:FILE.png: write what frame FRAME looks like")
+        ->allow_extra_args(false);
+    cli.add_option("--inputs", options.inputs, "scripted input file for headless runs")
+        ->check(CLI::ExistingFile);
+    std::string size;
+    cli.add_option("--size", size, "WIDTHxHEIGHT of the headless screen (default 1920x1080)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e) == 0 ? EXIT_RAN : EXIT_USAGE;
+    }
+    for (const std::string& shot : shots) {
+        size_t colon = shot.find(':');
+        int64_t frame = -1;
+        try {
+            if (colon != std::string::npos && colon > 0)
+                frame = std::stoll(shot.substr(0, colon));
+        } catch (const std::exception&) {
+        }
+        if (frame < 0 || colon + 1 >= shot.size()) {
+            std::cerr << "--screenshot: expected FRAME:FILE.png, got '" << shot << "'\n";
+            return EXIT_USAGE;
+        }
+        options.screenshots.emplace_back(frame, shot.substr(colon + 1));
+    }
+    if (!size.empty()) {
+        int w = 0, h = 0;
+        char x = 0;
+        std::istringstream in(size);
+        if (!(in >> w >> x >> h) || x != 'x' || w < 16 || h < 16 || !in.eof()) {
+            std::cerr << "--size: expected WIDTHxHEIGHT such as 1280x720, got '" << size << "'\n";
+            return EXIT_USAGE;
+        }
+        options.width = w;
+        options.height = h;
+    }
+    if (options.inputs && !options.headless) {
+        std::cerr << "--inputs: scripted input needs --headless\n";
+        return EXIT_USAGE;
     }
     return options;
 }
 
 namespace {
 
-bool LimitReached(const AppOptions& options, const Engine& engine, int64_t frames) {
+bool LimitReached(const AppOptions& options, Engine& engine, int64_t frames) {
     if (options.frames && frames >= *options.frames)
         return true;
-    if (options.seconds && const_cast<Engine&>(engine).GetScene().Time() + 1e-9 >= *options.seconds)
+    if (options.seconds && engine.GetScene().Time() + 1e-9 >= *options.seconds)
         return true;
     return false;
+}
+
+std::unique_ptr<Backend> MakeBackend(const AppOptions& options) {
+    HeadlessOptions headless;
+    headless.width = options.width;
+    headless.height = options.height;
+    headless.deltaTime = options.dt;
+    auto backend = std::make_unique<HeadlessBackend>(headless);
+    if (options.inputs)
+        backend->LoadInputs(*options.inputs);
+    return backend;
 }
 
 } // namespace
@@ -68,14 +118,26 @@ int Run(const AppOptions& options) {
         if (options.prefs)
             engineOptions.prefs = *options.prefs;
         Engine engine(engineOptions);
+        std::unique_ptr<Backend> backend = MakeBackend(options);
+        engine.SetBackend(backend.get());
+        for (auto& [frame, file] : options.screenshots)
+            backend->RequestScreenshot(frame, file);
         engine.LoadMainScene();
 
+        DrawList frame;
         int64_t frames = 0;
-        while (!LimitReached(options, engine, frames) && !Platform::QuitRequested()) {
-            engine.Step(options.dt);
+        while (!LimitReached(options, engine, frames) && !Platform::QuitRequested() &&
+               backend->BeginFrame()) {
+            engine.Step(backend->Clock().deltaTime);
+            frame.Clear();
+            engine.Record(frame);
+            backend->EndFrame(frame);
             ++frames;
         }
         return EXIT_RAN;
+    } catch (const InputScriptError& e) {
+        std::cerr << "corvane: " << e.what() << "\n";
+        return EXIT_USAGE;
     } catch (const ContentError& e) {
         std::cerr << "corvane: content error: " << e.what() << "\n";
         Log::Error(std::string("content error: ") + e.what());

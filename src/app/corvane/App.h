@@ -27,6 +27,9 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     std::optional<std::string> prefs;
     std::optional<std::string> log;
+    std::vector<std::pair<int64_t, std::string>> screenshots; ///< frame and PNG file
+    std::optional<std::string> inputs;                      ///< scripted input file (headless)
+    int width = 1920, height = 1080;                        ///< headless screen size
 };
 
 /// Parses the command line. Returns the options, or an exit code when the program should stop

@@ -1,5 +1,6 @@
 #include "engine/runtime/Engine.h"
 
+#include "engine/backend/DrawList.h"
 #include "engine/core/Template.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/Log.h"
@@ -57,6 +58,15 @@ void Engine::Step(double deltaTime) {
         Log::Info("reloading the scene");
         LoadMainScene();
     }
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+void Engine::Record(DrawList& list) {
+    // Until a GUI canvas is in the scene there is nothing to draw: the frame stays black.
+    (void)list;
 }
 
 } // namespace corvane

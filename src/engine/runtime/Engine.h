@@ -21,6 +21,9 @@
 
 namespace corvane {
 
+class Backend;
+class DrawList;
+
 struct EngineOptions {
     std::filesystem::path content;               ///< the content root directory
     std::optional<std::filesystem::path> prefs;  ///< the preference file; default per content id
@@ -63,11 +66,20 @@ public:
     /// Runs one frame and carries out a reload asked for during it.
     void Step(double deltaTime);
 
+    /// The window or headless platform this run uses (set by the program; nullptr in tests that
+    /// run the scene alone). Components reach input, audio and the screen through it.
+    Backend* GetBackend() const { return backend_; }
+    void SetBackend(Backend* backend) { backend_ = backend; }
+
+    /// Records what the frame looks like, in drawing order, for the backend to draw.
+    void Record(DrawList& list);
+
 private:
     static Engine* instance_;
     ResourceCache resources_;
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<Scene> scene_;
+    Backend* backend_ = nullptr;
     bool reloadRequested_ = false;
     int sceneLoads_ = 0;
 };
