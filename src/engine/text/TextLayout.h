@@ -12,14 +12,17 @@
 // fonts, so it is the same with or without a window, and the same on every run.
 //
 // Lines: a line's height is the font's height; consecutive lines are lineSpacing times the
-// font's line skip apart; a text of n lines is height + (n - 1) * that step tall. Line metrics
-// come from the text's own style; bold or italic runs sit on the same baseline. Word wrap
-// breaks after white space; a word longer than the whole width is broken between letters;
+// font's line skip apart (rounded to whole pixels); a text of n lines is height + (n - 1) * that
+// step tall. Line metrics come from the text's own style; bold or italic runs sit on the same
+// baseline. Word wrap breaks after white space; a word longer than the whole width is broken
+// between letters;
 // "\n" always breaks. White space at the end of a wrapped line takes no width.
 //
 // Automatic sizing picks the largest whole pixel size from minFontSize to maxFontSize at which
 // the text fits the rectangle, by binary search: a size fits when the text's height is at most
-// the rectangle's height and no line is wider than the rectangle. When no size fits, it takes
+// the rectangle's height and no line is wider than the rectangle. The search counts on a size
+// that fits meaning every smaller one fits too, which hinting can break by a pixel in rare
+// texts; the result then still fits, one size short of the largest. When no size fits, it takes
 // minFontSize (the text then overflows, and `fits` says so).
 
 #include "engine/core/Colour.h"
