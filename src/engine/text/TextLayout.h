@@ -22,7 +22,7 @@
 // the text fits the rectangle, by binary search: a size fits when the text's height is at most
 // the rectangle's height and no line is wider than the rectangle. The search counts on a size
 // that fits meaning every smaller one fits too, which hinting can break by a pixel in rare
-// texts; the result then still fits, one size short of the largest. When no size fits, it takes
+// texts; the result then still fits but may fall short of the largest. When no size fits, it takes
 // minFontSize (the text then overflows, and `fits` says so).
 
 #include "engine/core/Colour.h"
