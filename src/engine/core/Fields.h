@@ -65,6 +65,8 @@ public:
     FieldVisitor(nlohmann::json& target, Object* origin);
 
     Mode GetMode() const { return mode_; }
+    /// Load mode: the JSON pointer of the record being read, for errors found after reading.
+    const std::string& Pointer() const { return pointer_; }
     bool Loading() const { return mode_ == Mode::Load; }
 
     /// Keys that the caller handles itself and that are not fields ("type", "enabled").
