@@ -1,0 +1,340 @@
+#include "engine/gui/Canvas.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/gui/AlphaGroup.h"
+#include "engine/gui/Graphic.h"
+#include "engine/gui/LayoutRebuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace corvane {
+
+CORVANE_COMPONENT(Canvas);
+
+Vec2 Canvas::screenSize_{1920, 1080};
+unsigned Canvas::screenGeneration_ = 0;
+
+namespace {
+
+constexpr float DRAG_THRESHOLD = 5; // canvas units before a held press becomes a drag
+
+/// Running listeners on `object` that take `kind`, as refs so a callback may destroy others.
+std::vector<Ref<Component>> ListenersOn(const Object* object, unsigned kind) {
+    std::vector<Ref<Component>> out;
+    if (!object)
+        return out;
+    for (auto& c : object->Components())
+        if (auto* l = dynamic_cast<PointerListener*>(c.get()); l && c->IsRunning() && (l->ListensTo() & kind))
+            out.emplace_back(c.get());
+    return out;
+}
+
+template <class Call> void Deliver(const Object* object, unsigned kind, Call call) {
+    for (auto& ref : ListenersOn(object, kind))
+        if (Component* c = ref.Get(); c && c->IsRunning())
+            call(*dynamic_cast<PointerListener*>(c));
+}
+
+/// The nearest object of `chain` (hit first) with a listener for `kind`.
+Object* NearestTaking(const std::vector<Ref<Object>>& chain, unsigned kind) {
+    for (auto& ref : chain)
+        if (Object* o = ref.Get(); o && !ListenersOn(o, kind).empty())
+            return o;
+    return nullptr;
+}
+
+bool Contains(const std::vector<Ref<Object>>& chain, const Object* o) {
+    for (auto& ref : chain)
+        if (ref.Get() == o)
+            return true;
+    return false;
+}
+
+struct Raycaster {
+    Vec2 point;
+
+    Object* Visit(Object* o, const RectFrame& parent, bool catches) {
+        if (!o->ActiveSelf() || o->IsDestroyed())
+            return nullptr;
+        RectTransform* rect = nullptr;
+        AlphaGroup* group = nullptr;
+        Graphic* graphic = nullptr;
+        bool clips = false;
+        for (auto& c : o->Components()) {
+            Component* comp = c.get();
+            if (!comp->Enabled() || comp->IsDestroyed())
+                continue;
+            if (!rect)
+                if ((rect = dynamic_cast<RectTransform*>(comp)))
+                    continue;
+            if (!graphic)
+                if ((graphic = dynamic_cast<Graphic*>(comp)))
+                    continue;
+            if (!group)
+                if ((group = dynamic_cast<AlphaGroup*>(comp)))
+                    continue;
+            if (dynamic_cast<RectMask*>(comp))
+                clips = true;
+        }
+        RectFrame frame = rect ? rect->FrameIn(parent) : parent;
+        if (group && !group->BlocksRaycasts())
+            catches = false;
+        if (clips && !frame.World().Contains(point))
+            return nullptr;
+        auto& children = o->Children();
+        for (size_t i = children.size(); i-- > 0;)
+            if (Object* hit = Visit(children[i].get(), frame, catches))
+                return hit;
+        if (catches && graphic && graphic->RaycastTarget() && frame.World().Contains(point) &&
+            graphic->CatchesAt(point))
+            return o;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+void Canvas::Fields(FieldVisitor& f) {
+    Component::Fields(f);
+    f("scaleMode", scaleMode);
+    f("referenceResolution", referenceResolution);
+    f("matchWidthOrHeight", matchWidthOrHeight);
+    f("scaleFactor", scaleFactor);
+    f("sortingOrder", sortingOrder);
+    if (f.Loading()) {
+        if (referenceResolution.x <= 0 || referenceResolution.y <= 0)
+            f.Fail(f.Pointer() + "/referenceResolution", "the reference resolution must be positive");
+        if (scaleFactor <= 0)
+            f.Fail(f.Pointer() + "/scaleFactor", "the scale factor must be positive");
+    }
+}
+
+void Canvas::SetScreenSize(Vec2 pixels) {
+    if (pixels == screenSize_)
+        return;
+    screenSize_ = pixels;
+    ++screenGeneration_;
+}
+
+float Canvas::ScaleFactor() const {
+    if (scaleMode == ScaleMode::ConstantPixelSize)
+        return scaleFactor;
+    float logW = std::log2(screenSize_.x / referenceResolution.x);
+    float logH = std::log2(screenSize_.y / referenceResolution.y);
+    float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    return std::exp2(logW + (logH - logW) * match);
+}
+
+Vec2 Canvas::Size() const {
+    float s = ScaleFactor();
+    return {screenSize_.x / s, screenSize_.y / s};
+}
+
+bool Canvas::IsRoot() const {
+    Object* o = GetObject();
+    for (Object* p = o ? o->Parent() : nullptr; p; p = p->Parent())
+        if (p->GetComponent<Canvas>())
+            return false;
+    return true;
+}
+
+RectFrame Canvas::RootFrame() const {
+    Vec2 size = Size();
+    Vec2 pivot{0.5f, 0.5f};
+    if (auto* rect = RectOf(GetObject()))
+        pivot = rect->Pivot();
+    RectFrame frame;
+    frame.origin = {size.x * pivot.x, size.y * pivot.y};
+    frame.local = {-size.x * pivot.x, -size.y * pivot.y, size.x, size.y};
+    return frame;
+}
+
+Vec2 Canvas::ScreenToCanvas(Vec2 screen) const {
+    float s = ScaleFactor();
+    return {screen.x / s, (screenSize_.y - screen.y) / s};
+}
+
+Vec2 Canvas::CanvasToScreen(Vec2 canvas) const {
+    float s = ScaleFactor();
+    return {canvas.x * s, screenSize_.y - canvas.y * s};
+}
+
+Object* Canvas::Raycast(Vec2 point) {
+    FlushLayout();
+    Object* root = GetObject();
+    if (!root || !root->ActiveInHierarchy())
+        return nullptr;
+    Raycaster caster{point};
+    // The canvas object's own rectangle is the root frame, whatever its RectTransform says.
+    RectFrame frame = RootFrame();
+    bool catches = AlphaGroup::AllowsRaycasts(root);
+    auto& children = root->Children();
+    for (size_t i = children.size(); i-- > 0;)
+        if (Object* hit = caster.Visit(children[i].get(), frame, catches))
+            return hit;
+    if (auto* g = root->GetComponent<Graphic>();
+        g && g->Enabled() && catches && g->RaycastTarget() && frame.World().Contains(point))
+        return root;
+    return nullptr;
+}
+
+Object* Canvas::Hovered() const { return hovered_.empty() ? nullptr : hovered_.front().Get(); }
+
+void Canvas::SubmitPointer(const PointerInput& input) {
+    pending_ = input;
+    hasPending_ = true;
+}
+
+void Canvas::OnEnable() { seenGeneration_ = ~0u; }
+
+void Canvas::OnUpdate() {
+    FlushLayout();
+    if (hasPending_) {
+        hasPending_ = false;
+        ProcessPointer(pending_);
+    }
+}
+
+void Canvas::OnDisable() {
+    PointerEvent event;
+    std::vector<Ref<Object>> left = std::move(hovered_);
+    hovered_.clear();
+    for (auto& ref : left)
+        if (Object* o = ref.Get())
+            Deliver(o, POINTER_EXIT, [&](PointerListener& l) { l.OnPointerExit(event); });
+    pressTarget_.Reset();
+    clickTarget_.Reset();
+    dragTarget_.Reset();
+    pressing_ = dragging_ = false;
+}
+
+void Canvas::ProcessPointer(const PointerInput& input) {
+    FlushLayout();
+    PointerEvent event;
+    event.position = ScreenToCanvas(input.position);
+    event.delta = hasLastPosition_ ? event.position - lastPosition_ : Vec2{};
+    event.scroll = input.scroll;
+    event.pressPosition = pressPosition_;
+    Object* hit = input.present ? Raycast(event.position) : nullptr;
+    event.hit = hit;
+
+    // Enter and exit: the path from the hit element up to the canvas object.
+    std::vector<Ref<Object>> chain;
+    if (hit)
+        for (Object* o = hit; o; o = o->Parent()) {
+            chain.emplace_back(o);
+            if (o == GetObject())
+                break;
+        }
+    std::vector<Ref<Object>> previous = std::move(hovered_);
+    hovered_ = chain;
+    for (auto& ref : previous)
+        if (Object* o = ref.Get(); o && !Contains(chain, o))
+            Deliver(o, POINTER_EXIT, [&](PointerListener& l) { l.OnPointerExit(event); });
+    for (auto& ref : chain)
+        if (Object* o = ref.Get(); o && !Contains(previous, o))
+            Deliver(o, POINTER_ENTER, [&](PointerListener& l) { l.OnPointerEnter(event); });
+
+    if (input.pressed) {
+        pressing_ = true;
+        dragging_ = false;
+        eligibleForClick_ = true;
+        pressPosition_ = event.position;
+        event.pressPosition = pressPosition_;
+        Object* down = NearestTaking(chain, POINTER_DOWN);
+        pressTarget_.Reset(down);
+        clickTarget_.Reset(NearestTaking(chain, POINTER_CLICK));
+        dragTarget_.Reset(NearestTaking(chain, POINTER_DRAG));
+        if (down)
+            Deliver(down, POINTER_DOWN, [&](PointerListener& l) { l.OnPointerDown(event); });
+    } else if (pressing_ && input.present) {
+        Vec2 moved = event.position - pressPosition_;
+        if (!dragging_ && std::hypot(moved.x, moved.y) >= DRAG_THRESHOLD) {
+            dragging_ = true;
+            if (dragTarget_)
+                eligibleForClick_ = false;
+        }
+        if (dragging_ && (event.delta.x != 0 || event.delta.y != 0))
+            if (Object* d = dragTarget_.Get())
+                Deliver(d, POINTER_DRAG, [&](PointerListener& l) { l.OnDrag(event); });
+    }
+
+    if (input.scroll.x != 0 || input.scroll.y != 0)
+        if (Object* s = NearestTaking(chain, POINTER_SCROLL))
+            Deliver(s, POINTER_SCROLL, [&](PointerListener& l) { l.OnScroll(event); });
+
+    if (input.released && pressing_) {
+        Object* underPointer = NearestTaking(chain, POINTER_CLICK);
+        Object* clicked = clickTarget_.Get();
+        bool click = eligibleForClick_ && clicked && clicked == underPointer;
+        ReleasePointer(event);
+        if (click)
+            Deliver(clicked, POINTER_CLICK, [&](PointerListener& l) { l.OnPointerClick(event); });
+    }
+
+    lastPosition_ = event.position;
+    hasLastPosition_ = input.present;
+}
+
+void Canvas::ReleasePointer(const PointerEvent& event) {
+    Object* up = pressTarget_.Get();
+    pressing_ = dragging_ = false;
+    pressTarget_.Reset();
+    dragTarget_.Reset();
+    clickTarget_.Reset();
+    if (up)
+        Deliver(up, POINTER_UP, [&](PointerListener& l) { l.OnPointerUp(event); });
+}
+
+void Canvas::AddDirtyLayoutRoot(RectTransform* root) {
+    for (auto& ref : dirty_)
+        if (ref.Get() == root)
+            return;
+    dirty_.emplace_back(root);
+}
+
+void Canvas::FlushLayout() {
+    if (LayoutRebuilder::Rebuilding())
+        return;
+    if (seenGeneration_ != screenGeneration_) {
+        seenGeneration_ = screenGeneration_;
+        dirty_.clear();
+        if (auto* rect = RectOf(GetObject())) {
+            LayoutRebuilder::ForceRebuild(rect);
+        } else if (Object* o = GetObject()) {
+            for (auto& child : o->Children())
+                if (auto* r = RectOf(child.get()))
+                    LayoutRebuilder::ForceRebuild(r);
+        }
+    }
+    // Rebuilding a root also lays out every root below it; shallow roots go first so that the
+    // deeper ones can be skipped.
+    for (int round = 0; round < 4 && !dirty_.empty(); ++round) {
+        std::vector<std::pair<int, RectTransform*>> roots;
+        for (auto& ref : dirty_)
+            if (RectTransform* r = ref.Get()) {
+                int depth = 0;
+                for (Object* o = r->GetObject(); o; o = o->Parent())
+                    ++depth;
+                roots.emplace_back(depth, r);
+            }
+        dirty_.clear();
+        std::stable_sort(roots.begin(), roots.end(),
+                         [](auto& a, auto& b) { return a.first < b.first; });
+        std::unordered_set<const Object*> done;
+        for (auto& [depth, rect] : roots) {
+            bool covered = false;
+            for (Object* o = rect->GetObject(); o && !covered; o = o->Parent())
+                covered = done.count(o) != 0;
+            if (covered)
+                continue;
+            done.insert(rect->GetObject());
+            LayoutRebuilder::ForceRebuild(rect);
+        }
+    }
+}
+
+} // namespace corvane

@@ -1,0 +1,205 @@
+#include "engine/gui/RectTransform.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/gui/Canvas.h"
+#include "engine/gui/LayoutRebuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace corvane {
+
+CORVANE_COMPONENT(RectTransform);
+
+Rect Rect::Intersect(const Rect& o) const {
+    float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    float x1 = std::min(XMax(), o.XMax()), y1 = std::min(YMax(), o.YMax());
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+RectTransform* RectOf(const Object* object) {
+    return object ? object->GetComponent<RectTransform>() : nullptr;
+}
+
+void RectTransform::Fields(FieldVisitor& f) {
+    Component::Fields(f);
+    f("anchorMin", anchorMin_);
+    f("anchorMax", anchorMax_);
+    f("pivot", pivot_);
+    f("anchoredPosition", anchoredPosition_);
+    f("sizeDelta", sizeDelta_);
+    if (f.Loading()) {
+        // Offsets are another way of writing the same rectangle; they are read after the
+        // position and size they replace, and dumped as those.
+        constexpr float unset = std::numeric_limits<float>::quiet_NaN();
+        Vec2 offsetMin{unset, unset}, offsetMax{unset, unset};
+        f("offsetMin", offsetMin);
+        f("offsetMax", offsetMax);
+        if (!std::isnan(offsetMin.x))
+            SetOffsetMin(offsetMin);
+        if (!std::isnan(offsetMax.x))
+            SetOffsetMax(offsetMax);
+    }
+}
+
+void RectTransform::Changed() { MarkLayoutDirty(); }
+
+void RectTransform::SetAnchorMin(Vec2 v) {
+    if (anchorMin_ == v)
+        return;
+    anchorMin_ = v;
+    Changed();
+}
+
+void RectTransform::SetAnchorMax(Vec2 v) {
+    if (anchorMax_ == v)
+        return;
+    anchorMax_ = v;
+    Changed();
+}
+
+void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
+    if (anchorMin_ == min && anchorMax_ == max)
+        return;
+    anchorMin_ = min;
+    anchorMax_ = max;
+    Changed();
+}
+
+void RectTransform::SetPivot(Vec2 v) {
+    if (pivot_ == v)
+        return;
+    pivot_ = v;
+    Changed();
+}
+
+void RectTransform::SetAnchoredPosition(Vec2 v) {
+    if (anchoredPosition_ == v)
+        return;
+    anchoredPosition_ = v;
+    Changed();
+}
+
+void RectTransform::SetSizeDelta(Vec2 v) {
+    if (sizeDelta_ == v)
+        return;
+    sizeDelta_ = v;
+    Changed();
+}
+
+Vec2 RectTransform::OffsetMin() const {
+    return {anchoredPosition_.x - sizeDelta_.x * pivot_.x,
+            anchoredPosition_.y - sizeDelta_.y * pivot_.y};
+}
+
+Vec2 RectTransform::OffsetMax() const {
+    return {anchoredPosition_.x + sizeDelta_.x * (1 - pivot_.x),
+            anchoredPosition_.y + sizeDelta_.y * (1 - pivot_.y)};
+}
+
+void RectTransform::SetOffsetMin(Vec2 v) {
+    Vec2 offset = v - OffsetMin();
+    sizeDelta_ = sizeDelta_ - offset;
+    anchoredPosition_ = anchoredPosition_ + Vec2{offset.x * (1 - pivot_.x), offset.y * (1 - pivot_.y)};
+    Changed();
+}
+
+void RectTransform::SetOffsetMax(Vec2 v) {
+    Vec2 offset = v - OffsetMax();
+    sizeDelta_ = sizeDelta_ + offset;
+    anchoredPosition_ = anchoredPosition_ + Vec2{offset.x * pivot_.x, offset.y * pivot_.y};
+    Changed();
+}
+
+RectTransform* RectTransform::ParentRect() const {
+    for (Object* o = GetObject() ? GetObject()->Parent() : nullptr; o; o = o->Parent())
+        if (auto* rect = RectOf(o))
+            return rect;
+    return nullptr;
+}
+
+Canvas* RectTransform::GetCanvas() const {
+    return GetObject() ? GetObject()->GetComponentInParent<Canvas>() : nullptr;
+}
+
+RectFrame RectTransform::ParentFrame() const {
+    for (Object* o = GetObject() ? GetObject()->Parent() : nullptr; o; o = o->Parent()) {
+        if (auto* rect = RectOf(o))
+            return rect->ComputeFrame();
+        if (auto* canvas = o->GetComponent<Canvas>(); canvas && canvas->IsRoot())
+            return canvas->RootFrame();
+    }
+    return {};
+}
+
+RectFrame RectTransform::ComputeFrame() const {
+    if (Object* o = GetObject())
+        if (auto* canvas = o->GetComponent<Canvas>(); canvas && canvas->IsRoot())
+            return canvas->RootFrame();
+    return FrameIn(ParentFrame());
+}
+
+RectFrame RectTransform::FrameIn(const RectFrame& parent) const {
+    const Rect& p = parent.local;
+    Vec2 lo{p.x + p.width * anchorMin_.x, p.y + p.height * anchorMin_.y};
+    Vec2 hi{p.x + p.width * anchorMax_.x, p.y + p.height * anchorMax_.y};
+    Vec2 size{hi.x - lo.x + sizeDelta_.x, hi.y - lo.y + sizeDelta_.y};
+    Vec2 pivotInParent{lo.x + (hi.x - lo.x) * pivot_.x + anchoredPosition_.x,
+                       lo.y + (hi.y - lo.y) * pivot_.y + anchoredPosition_.y};
+    Vec3 scale{1, 1, 1};
+    if (const Object* o = GetObject()) {
+        pivotInParent = pivotInParent + Vec2{o->localPosition.x, o->localPosition.y};
+        scale = o->localScale;
+    }
+    RectFrame frame;
+    frame.origin = parent.ToWorld(pivotInParent);
+    frame.scale = {parent.scale.x * scale.x, parent.scale.y * scale.y};
+    frame.local = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    return frame;
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
+    Rect parent = ParentFrame().local;
+    float parentSize = axis == 0 ? parent.width : parent.height;
+    Vec2 delta = sizeDelta_;
+    if (axis == 0)
+        delta.x = size - parentSize * (anchorMax_.x - anchorMin_.x);
+    else
+        delta.y = size - parentSize * (anchorMax_.y - anchorMin_.y);
+    SetSizeDelta(delta);
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+    int axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
+    bool end = edge == Edge::Top || edge == Edge::Right;
+    float anchor = end ? 1.0f : 0.0f;
+    Vec2 amin = anchorMin_, amax = anchorMax_, delta = sizeDelta_, pos = anchoredPosition_;
+    float pivot = axis == 0 ? pivot_.x : pivot_.y;
+    float place = end ? -inset - size * (1 - pivot) : inset + size * pivot;
+    if (axis == 0) {
+        amin.x = amax.x = anchor;
+        delta.x = size;
+        pos.x = place;
+    } else {
+        amin.y = amax.y = anchor;
+        delta.y = size;
+        pos.y = place;
+    }
+    if (amin == anchorMin_ && amax == anchorMax_ && delta == sizeDelta_ && pos == anchoredPosition_)
+        return;
+    anchorMin_ = amin;
+    anchorMax_ = amax;
+    sizeDelta_ = delta;
+    anchoredPosition_ = pos;
+    Changed();
+}
+
+void RectTransform::MarkLayoutDirty() { LayoutRebuilder::MarkForRebuild(this); }
+
+void RectTransform::OnEnable() { MarkLayoutDirty(); }
+
+void RectTransform::OnDisable() { MarkLayoutDirty(); }
+
+} // namespace corvane
