@@ -1,0 +1,89 @@
+#pragma once
+// Splits script text into source lines and expression text into tokens.
+
+#include <string>
+#include <vector>
+
+#include "script/Diagnostic.h"
+
+namespace corvane::script {
+
+/// One line of a script file.
+struct SourceLine {
+    int number = 0;
+    std::string text;
+    /// Width of the leading white space (a tab counts as 4).
+    int indent = 0;
+    /// Byte offset of the first character that is not white space.
+    size_t contentStart = 0;
+    /// Nothing but white space or a comment.
+    bool blank = false;
+    /// A comment and nothing else.
+    bool comment = false;
+    /// Nothing at all but white space, and at least one white space character.
+    bool whitespaceOnly = false;
+};
+
+/// Splits `text` into lines ("\n" or "\r\n"), measuring indentation and blankness.
+std::vector<SourceLine> SplitLines(const std::string& text);
+
+enum class TokenKind {
+    Number,
+    String,
+    Variable,
+    Identifier,
+    True,
+    False,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Percent,
+    LeftParen,
+    RightParen,
+    Comma,
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
+    And,
+    Or,
+    Xor,
+    Not,
+    Assign,
+    PlusAssign,
+    MinusAssign,
+    StarAssign,
+    SlashAssign,
+    PercentAssign,
+    As,
+    End,
+};
+
+struct Token {
+    TokenKind kind = TokenKind::End;
+    /// The token as written; for a string literal its unescaped contents.
+    std::string text;
+    float number = 0;
+    int line = 0;
+    int column = 0;
+};
+
+/// How an expression ends in the surrounding text.
+enum class ExpressionEnd {
+    /// At a "}" (inline expression); the "}" is consumed.
+    Brace,
+    /// At ">>" (statement); the ">>" is not consumed.
+    Statement,
+};
+
+/// Tokenizes the expression that starts at `pos` of `text` (line `line`), up to its end marker.
+/// On return `pos` is just past the expression (past the "}" for `Brace`). Appends errors to
+/// `errors` for unknown characters, unterminated strings and a missing end; the returned list
+/// always ends with an `End` token.
+std::vector<Token> TokenizeExpression(const std::string& text, size_t& pos, ExpressionEnd end,
+                                      int line, const std::string& file, Diagnostics& errors);
+
+} // namespace corvane::script

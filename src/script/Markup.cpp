@@ -1,0 +1,392 @@
+#include "script/Markup.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "script/Value.h"
+
+namespace corvane::script {
+
+namespace {
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+MarkupValue ParseBareValue(const std::string& text) {
+    MarkupValue value;
+    if (text == "true" || text == "false") {
+        value.value = text == "true";
+        return value;
+    }
+    int integer = 0;
+    auto intResult = std::from_chars(text.data(), text.data() + text.size(), integer);
+    if (!text.empty() && intResult.ec == std::errc() && intResult.ptr == text.data() + text.size()) {
+        value.value = integer;
+        return value;
+    }
+    float number = 0;
+    if (ParseNumber(text, number) && text.find_first_of(" \t") == std::string::npos) {
+        value.value = number;
+        return value;
+    }
+    value.value = text;
+    return value;
+}
+
+float NumberOf(const MarkupValue& value) {
+    if (const int* i = std::get_if<int>(&value.value))
+        return static_cast<float>(*i);
+    if (const float* f = std::get_if<float>(&value.value))
+        return *f;
+    float number = 0;
+    ParseNumber(value.ToString(), number);
+    return number;
+}
+
+std::string PluralCategory(float n) {
+    return n == 1.0f ? "one" : "other";
+}
+
+std::string OrdinalCategory(float n) {
+    if (!std::isfinite(n) || std::floor(n) != n)
+        return "other";
+    long long i = static_cast<long long>(std::fabs(n)) ;
+    long long ten = i % 10, hundred = i % 100;
+    if (ten == 1 && hundred != 11)
+        return "one";
+    if (ten == 2 && hundred != 12)
+        return "two";
+    if (ten == 3 && hundred != 13)
+        return "few";
+    return "other";
+}
+
+struct Tag {
+    bool closing = false;
+    bool selfClosing = false;
+    std::string name;
+    std::map<std::string, MarkupValue> properties;
+};
+
+/// Reads a tag from just after "[" up to its "]"; returns false when it is not a tag.
+bool ReadTag(const std::string& text, size_t& i, Tag& tag) {
+    size_t n = text.size();
+    auto skipSpace = [&] {
+        while (i < n && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+    };
+    auto isNameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    };
+    skipSpace();
+    if (i < n && text[i] == '/') {
+        tag.closing = true;
+        ++i;
+        skipSpace();
+    }
+    size_t start = i;
+    while (i < n && isNameChar(text[i]))
+        ++i;
+    tag.name = text.substr(start, i - start);
+    if (tag.closing) {
+        skipSpace();
+        if (i < n && text[i] == ']') {
+            ++i;
+            return true;
+        }
+        return false;
+    }
+    if (tag.name.empty())
+        return false;
+    auto readValue = [&](MarkupValue& value) -> bool {
+        skipSpace();
+        if (i < n && text[i] == '"') {
+            ++i;
+            std::string quoted;
+            while (i < n && text[i] != '"') {
+                if (text[i] == '\\' && i + 1 < n)
+                    ++i;
+                quoted += text[i++];
+            }
+            if (i >= n)
+                return false;
+            ++i;
+            value.value = quoted;
+            return true;
+        }
+        std::string bare;
+        while (i < n && text[i] != ' ' && text[i] != '\t' && text[i] != ']' &&
+               !(text[i] == '/' && i + 1 < n && text[i + 1] == ']')) {
+            if (text[i] == '\\' && i + 1 < n)
+                ++i;
+            bare += text[i++];
+        }
+        if (bare.empty())
+            return false;
+        value = ParseBareValue(bare);
+        return true;
+    };
+    skipSpace();
+    if (i < n && text[i] == '=') {
+        ++i;
+        MarkupValue value;
+        if (!readValue(value))
+            return false;
+        tag.properties[tag.name] = value;
+    }
+    while (true) {
+        skipSpace();
+        if (i >= n)
+            return false;
+        if (text[i] == ']') {
+            ++i;
+            return true;
+        }
+        if (text[i] == '/' && i + 1 < n && text[i + 1] == ']') {
+            tag.selfClosing = true;
+            i += 2;
+            return true;
+        }
+        size_t nameStart = i;
+        while (i < n && isNameChar(text[i]))
+            ++i;
+        if (i == nameStart)
+            return false;
+        std::string property = text.substr(nameStart, i - nameStart);
+        skipSpace();
+        if (i >= n || text[i] != '=')
+            return false;
+        ++i;
+        MarkupValue value;
+        if (!readValue(value))
+            return false;
+        tag.properties[property] = value;
+    }
+}
+
+std::string Replacement(const Tag& tag) {
+    auto valueIt = tag.properties.find("value");
+    std::string valueText = valueIt == tag.properties.end() ? "" : valueIt->second.ToString();
+    std::string key;
+    if (tag.name == "select") {
+        key = valueText;
+    } else {
+        float number = valueIt == tag.properties.end() ? 0 : NumberOf(valueIt->second);
+        key = tag.name == "plural" ? PluralCategory(number) : OrdinalCategory(number);
+    }
+    auto chosen = tag.properties.find(key);
+    if (chosen == tag.properties.end() || key == "value")
+        chosen = tag.properties.find("other");
+    std::string result = chosen == tag.properties.end() ? valueText : chosen->second.ToString();
+    if (tag.name != "select") {
+        std::string replaced;
+        for (char c : result) {
+            if (c == '%')
+                replaced += valueText;
+            else
+                replaced += c;
+        }
+        result = replaced;
+    }
+    return result;
+}
+
+} // namespace
+
+std::string MarkupValue::ToString() const {
+    if (const std::string* s = std::get_if<std::string>(&value))
+        return *s;
+    if (const int* i = std::get_if<int>(&value))
+        return std::to_string(*i);
+    if (const float* f = std::get_if<float>(&value))
+        return FormatNumber(*f);
+    return std::get<bool>(value) ? "true" : "false";
+}
+
+const MarkupValue* MarkupAttribute::Property(const std::string& key) const {
+    auto found = properties.find(key);
+    return found == properties.end() ? nullptr : &found->second;
+}
+
+const MarkupAttribute* MarkupParseResult::Find(const std::string& name) const {
+    for (const MarkupAttribute& attribute : attributes)
+        if (attribute.name == name)
+            return &attribute;
+    return nullptr;
+}
+
+std::string MarkupParseResult::TextOf(const MarkupAttribute& attribute) const {
+    return CodePointSubstring(text, attribute.position, attribute.length);
+}
+
+int CodePointLength(const std::string& text) {
+    int count = 0;
+    for (char c : text)
+        if (!IsContinuation(static_cast<unsigned char>(c)))
+            ++count;
+    return count;
+}
+
+std::string CodePointSubstring(const std::string& text, int position, int length) {
+    if (position < 0)
+        position = 0;
+    if (length < 0)
+        length = 0;
+    size_t i = 0;
+    int index = 0;
+    while (i < text.size() && index < position) {
+        ++i;
+        while (i < text.size() && IsContinuation(static_cast<unsigned char>(text[i])))
+            ++i;
+        ++index;
+    }
+    size_t start = i;
+    int taken = 0;
+    while (i < text.size() && taken < length) {
+        ++i;
+        while (i < text.size() && IsContinuation(static_cast<unsigned char>(text[i])))
+            ++i;
+        ++taken;
+    }
+    return text.substr(start, i - start);
+}
+
+std::string EscapeMarkup(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '[' || c == ']' || c == '\\' || c == ':')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+MarkupParseResult ParseMarkup(const std::string& text) {
+    MarkupParseResult result;
+    struct Open {
+        size_t attribute;
+    };
+    std::vector<Open> open;
+    int length = 0;
+    int colonAt = -1;
+    size_t colonByte = 0;
+    auto append = [&](char c) {
+        result.text += c;
+        if (!IsContinuation(static_cast<unsigned char>(c)))
+            ++length;
+    };
+    auto appendText = [&](const std::string& s) {
+        for (char c : s)
+            append(c);
+    };
+    auto close = [&](size_t index) {
+        MarkupAttribute& attribute = result.attributes[open[index].attribute];
+        attribute.length = length - attribute.position;
+        open.erase(open.begin() + static_cast<long>(index));
+    };
+    size_t i = 0, n = text.size();
+    while (i < n) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < n) {
+            append(text[i + 1]);
+            i += 2;
+            continue;
+        }
+        if (c == '[') {
+            size_t tagStart = i;
+            size_t after = i + 1;
+            Tag tag;
+            if (!ReadTag(text, after, tag)) {
+                append(c);
+                ++i;
+                continue;
+            }
+            i = after;
+            if (tag.closing) {
+                if (tag.name.empty()) {
+                    while (!open.empty())
+                        close(open.size() - 1);
+                    continue;
+                }
+                bool found = false;
+                for (size_t k = open.size(); k-- > 0;) {
+                    if (result.attributes[open[k].attribute].name == tag.name) {
+                        close(k);
+                        found = true;
+                        break;
+                    }
+                }
+                if (!found)
+                    appendText(text.substr(tagStart, after - tagStart));
+                continue;
+            }
+            if (tag.selfClosing &&
+                (tag.name == "select" || tag.name == "plural" || tag.name == "ordinal")) {
+                appendText(Replacement(tag));
+                continue;
+            }
+            MarkupAttribute attribute;
+            attribute.name = tag.name;
+            attribute.position = length;
+            attribute.properties = tag.properties;
+            if (tag.name == "nomarkup" && !tag.selfClosing) {
+                size_t end = text.find("[/nomarkup]", i);
+                size_t stop = end == std::string::npos ? n : end;
+                appendText(text.substr(i, stop - i));
+                attribute.length = length - attribute.position;
+                result.attributes.push_back(std::move(attribute));
+                i = end == std::string::npos ? n : end + 11;
+                continue;
+            }
+            result.attributes.push_back(std::move(attribute));
+            if (tag.selfClosing) {
+                auto trim = tag.properties.find("trimwhitespace");
+                bool trimSpace = trim == tag.properties.end() || trim->second.ToString() != "false";
+                bool afterSpace = result.text.empty() || result.text.back() == ' ' ||
+                                  result.text.back() == '\t';
+                if (trimSpace && afterSpace && i < n && (text[i] == ' ' || text[i] == '\t'))
+                    ++i;
+            } else {
+                open.push_back({result.attributes.size() - 1});
+            }
+            continue;
+        }
+        if (c == ':' && colonAt < 0) {
+            colonAt = length;
+            colonByte = result.text.size();
+        }
+        append(c);
+        ++i;
+    }
+    while (!open.empty())
+        close(open.size() - 1);
+    if (colonAt >= 0) {
+        std::string name = result.text.substr(0, colonByte);
+        size_t begin = 0, end = name.size();
+        while (begin < end && std::isspace(static_cast<unsigned char>(name[begin])))
+            ++begin;
+        while (end > begin && std::isspace(static_cast<unsigned char>(name[end - 1])))
+            --end;
+        name = name.substr(begin, end - begin);
+        if (!name.empty()) {
+            int covered = colonAt + 1;
+            size_t byte = colonByte + 1;
+            while (byte < result.text.size() &&
+                   (result.text[byte] == ' ' || result.text[byte] == '\t')) {
+                ++byte;
+                ++covered;
+            }
+            MarkupAttribute character;
+            character.name = "character";
+            character.position = 0;
+            character.length = covered;
+            character.properties["name"].value = name;
+            result.attributes.insert(result.attributes.begin(), std::move(character));
+        }
+    }
+    return result;
+}
+
+} // namespace corvane::script

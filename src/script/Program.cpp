@@ -1,0 +1,161 @@
+#include "script/Program.h"
+
+#include <sstream>
+
+namespace corvane::script {
+
+const char* OpCodeName(OpCode code) {
+    switch (code) {
+    case OpCode::JumpTo: return "JumpTo";
+    case OpCode::PeekAndJump: return "PeekAndJump";
+    case OpCode::RunLine: return "RunLine";
+    case OpCode::RunCommand: return "RunCommand";
+    case OpCode::DeliverLine: return "DeliverLine";
+    case OpCode::DeliverCommand: return "DeliverCommand";
+    case OpCode::AddOption: return "AddOption";
+    case OpCode::ShowOptions: return "ShowOptions";
+    case OpCode::PushString: return "PushString";
+    case OpCode::PushNumber: return "PushNumber";
+    case OpCode::PushBool: return "PushBool";
+    case OpCode::JumpIfFalse: return "JumpIfFalse";
+    case OpCode::Pop: return "Pop";
+    case OpCode::CallFunction: return "CallFunction";
+    case OpCode::PushVariable: return "PushVariable";
+    case OpCode::StoreVariable: return "StoreVariable";
+    case OpCode::Stop: return "Stop";
+    case OpCode::RunNode: return "RunNode";
+    case OpCode::RunNodeFromStack: return "RunNodeFromStack";
+    case OpCode::Add: return "Add";
+    case OpCode::Subtract: return "Subtract";
+    case OpCode::Multiply: return "Multiply";
+    case OpCode::Divide: return "Divide";
+    case OpCode::Modulo: return "Modulo";
+    case OpCode::Negate: return "Negate";
+    case OpCode::Not: return "Not";
+    case OpCode::Equal: return "Equal";
+    case OpCode::NotEqual: return "NotEqual";
+    case OpCode::Less: return "Less";
+    case OpCode::Greater: return "Greater";
+    case OpCode::LessEqual: return "LessEqual";
+    case OpCode::GreaterEqual: return "GreaterEqual";
+    case OpCode::And: return "And";
+    case OpCode::Or: return "Or";
+    case OpCode::Xor: return "Xor";
+    }
+    return "Unknown";
+}
+
+Instruction Instruction::JumpToLabel(std::string label) {
+    Instruction instruction;
+    instruction.opcode = OpCode::JumpTo;
+    instruction.operands.emplace_back(std::move(label));
+    return instruction;
+}
+
+const std::string& Instruction::TextOperand(size_t index) const {
+    static const std::string empty;
+    if (index >= operands.size())
+        return empty;
+    const std::string* text = std::get_if<std::string>(&operands[index]);
+    return text ? *text : empty;
+}
+
+float Instruction::NumberOperand(size_t index) const {
+    if (index >= operands.size())
+        return 0;
+    const float* number = std::get_if<float>(&operands[index]);
+    return number ? *number : 0;
+}
+
+bool Instruction::BoolOperand(size_t index) const {
+    if (index >= operands.size())
+        return false;
+    const bool* flag = std::get_if<bool>(&operands[index]);
+    return flag ? *flag : false;
+}
+
+static void QuoteInto(std::ostringstream& out, const std::string& text) {
+    out << '"';
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out << '\\' << c;
+        else if (c == '\n')
+            out << "\\n";
+        else
+            out << c;
+    }
+    out << '"';
+}
+
+std::string Instruction::ToString() const {
+    std::ostringstream out;
+    out << OpCodeName(opcode);
+    for (const Operand& operand : operands) {
+        out << ' ';
+        if (const std::string* text = std::get_if<std::string>(&operand))
+            QuoteInto(out, *text);
+        else if (const float* number = std::get_if<float>(&operand))
+            out << FormatNumber(*number);
+        else
+            out << (std::get<bool>(operand) ? "true" : "false");
+    }
+    return out.str();
+}
+
+Node* Program::GetNode(const std::string& name) {
+    auto found = nodes.find(name);
+    return found == nodes.end() ? nullptr : &found->second;
+}
+
+const Node* Program::GetNode(const std::string& name) const {
+    auto found = nodes.find(name);
+    return found == nodes.end() ? nullptr : &found->second;
+}
+
+const LineInfo* Program::GetLine(const std::string& lineID) const {
+    auto found = lines.find(lineID);
+    return found == lines.end() ? nullptr : &found->second;
+}
+
+std::string Program::Dump() const {
+    std::ostringstream out;
+    for (const auto& [name, node] : nodes) {
+        out << "node " << name << " (" << node.file << ":" << node.lineNumber << ")";
+        if (!node.tags.empty()) {
+            out << " tags:";
+            for (const std::string& tag : node.tags)
+                out << ' ' << tag;
+        }
+        out << '\n';
+        std::map<int, std::vector<std::string>> labelsAt;
+        for (const auto& [label, index] : node.labels)
+            labelsAt[index].push_back(label);
+        for (size_t i = 0; i <= node.instructions.size(); ++i) {
+            auto labels = labelsAt.find(static_cast<int>(i));
+            if (labels != labelsAt.end())
+                for (const std::string& label : labels->second)
+                    out << "  " << label << ":\n";
+            if (i == node.instructions.size())
+                break;
+            const Instruction& instruction = node.instructions[i];
+            out << "    " << i << "\t" << instruction.ToString();
+            if (instruction.opcode == OpCode::RunLine || instruction.opcode == OpCode::AddOption ||
+                instruction.opcode == OpCode::DeliverLine) {
+                if (const LineInfo* line = GetLine(instruction.TextOperand(0)))
+                    out << "\t; " << line->text;
+            }
+            out << '\n';
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+
+std::vector<std::string> Project::NodeNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : program->nodes)
+        names.push_back(entry.first);
+    return names;
+}
+
+} // namespace corvane::script

@@ -1,0 +1,169 @@
+#pragma once
+// The compiled form of scripts: nodes of instructions with label tables, and the string table.
+//
+// A `Program` is plain data that the host may read and change: the dialogue runs whatever the
+// program holds when an instruction is reached, so a host may patch a node (insert an instruction
+// at index 0, move a label) before or while the node starts.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "script/Value.h"
+
+namespace corvane::script {
+
+/// The kinds of instruction. Jumps inside a node always name a label, so that instructions
+/// inserted at the head of a node (with every label moved on by one) keep the node intact.
+enum class OpCode {
+    /// Jump to a label of this node; operand 0: label name. The target is read from the label
+    /// table when the instruction runs. This is the one kind a host builds itself.
+    JumpTo,
+    /// Jump to the label named by the text on top of the stack, leaving it there.
+    PeekAndJump,
+    /// A line; operand 0: line ID, operand 1: number of inline values. Without inline values it
+    /// delivers the line. With them it only marks where the line begins: the instructions after
+    /// it compute the values and a `DeliverLine` delivers it. So a node restarted at a RunLine
+    /// computes the line's values afresh and needs nothing on the stack from before.
+    RunLine,
+    /// Pops operand 1 inline values and delivers line operand 0 (follows a `RunLine`).
+    DeliverLine,
+    /// A command; operand 0: command text (with "{n}" markers for inline values), operand 1:
+    /// number of inline values. Like `RunLine`: runs the command when it has no inline values,
+    /// else marks where it begins and `DeliverCommand` runs it.
+    RunCommand,
+    /// Pops operand 1 inline values and runs command operand 0 (follows a `RunCommand`).
+    DeliverCommand,
+    /// Add an option; operand 0: line ID, operand 1: label of its body, operand 2: number of
+    /// substitutions to pop, operand 3: whether a condition (a bool under the substitutions) is popped.
+    AddOption,
+    /// Offer the options added so far; the chosen option's label is pushed.
+    ShowOptions,
+    /// Push operand 0 (text, number or bool).
+    PushString,
+    PushNumber,
+    PushBool,
+    /// Pop a bool; jump to label operand 0 when it is false.
+    JumpIfFalse,
+    /// Discard the top of the stack.
+    Pop,
+    /// Call function operand 0 with operand 1 arguments popped; push its result.
+    CallFunction,
+    /// Push the value of variable operand 0.
+    PushVariable,
+    /// Pop a value into variable operand 0.
+    StoreVariable,
+    /// End the dialogue.
+    Stop,
+    /// Leave this node for node operand 0.
+    RunNode,
+    /// Leave this node for the node named by the text popped from the stack.
+    RunNodeFromStack,
+    /// Arithmetic and logic on the top of the stack (binary ones pop two, push one).
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Modulo,
+    Negate,
+    Not,
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
+    And,
+    Or,
+    Xor,
+};
+
+/// Returns the readable name of an opcode, e.g. "RunLine".
+const char* OpCodeName(OpCode code);
+
+/// One operand: a text, a number or a bool.
+using Operand = std::variant<std::string, float, bool>;
+
+/// One instruction: its kind and its operands.
+struct Instruction {
+    OpCode opcode = OpCode::Stop;
+    std::vector<Operand> operands;
+
+    /// Makes the jump a host uses to patch a node: jump to the label named `label`.
+    static Instruction JumpToLabel(std::string label);
+
+    /// Operand `index` as text; "" when absent or not a text.
+    const std::string& TextOperand(size_t index) const;
+    /// Operand `index` as a number; 0 when absent or not a number.
+    float NumberOperand(size_t index) const;
+    /// Operand `index` as a bool; false when absent or not a bool.
+    bool BoolOperand(size_t index) const;
+    /// The instruction as one readable line, e.g. `RunLine "line:a1" 0`.
+    std::string ToString() const;
+};
+
+/// A node: its instructions, its labels (name to instruction index) and its header tags.
+struct Node {
+    std::string name;
+    std::vector<Instruction> instructions;
+    std::map<std::string, int> labels;
+    /// The words of the node's "tags" header.
+    std::vector<std::string> tags;
+    /// Every header of the node, "title" and "tags" included, by key.
+    std::map<std::string, std::string> headers;
+    std::string file;
+    int lineNumber = 0;
+};
+
+/// What the string table knows of a line.
+struct LineInfo {
+    /// The text as written, with "{n}" markers where inline expressions go.
+    std::string text;
+    std::string file;
+    std::string node;
+    int lineNumber = 0;
+    /// The line's hashtags without "#", each `key` or `key:value` ("line:" IDs excluded).
+    std::vector<std::string> tags;
+};
+
+/// A whole compiled project: nodes by name, the string table, the variables' initial values and
+/// their static types.
+struct Program {
+    std::map<std::string, Node> nodes;
+    std::map<std::string, LineInfo> lines;
+    std::map<std::string, Value> initialValues;
+    std::map<std::string, Type> variableTypes;
+
+    /// Returns the node called `name`, or nullptr.
+    Node* GetNode(const std::string& name);
+    const Node* GetNode(const std::string& name) const;
+    /// Returns the string table entry of `lineID`, or nullptr.
+    const LineInfo* GetLine(const std::string& lineID) const;
+    /// Writes every node with its labels and instructions, readably, one instruction a line.
+    std::string Dump() const;
+};
+
+/// Holds the compiled scripts. Copying a project is cheap (the compiled program is shared and
+/// never changed); each `GetProgram()` hands out a new independent copy.
+class Project {
+public:
+    Project() : program(std::make_shared<const Program>()) {}
+    explicit Project(Program compiled)
+        : program(std::make_shared<const Program>(std::move(compiled))) {}
+
+    /// Returns a new copy of the compiled program that the caller may change freely.
+    Program GetProgram() const { return *program; }
+    /// Returns a new copy of the compiled program, owned by a shared pointer (for `Dialogue`).
+    std::shared_ptr<Program> MakeProgram() const { return std::make_shared<Program>(*program); }
+    /// Read-only access to the compiled program without copying.
+    const Program& Compiled() const { return *program; }
+    /// The names of every node, sorted.
+    std::vector<std::string> NodeNames() const;
+
+private:
+    std::shared_ptr<const Program> program;
+};
+
+} // namespace corvane::script
