@@ -90,4 +90,14 @@ void ReadSaveText(benchmark::State& run) {
 }
 BENCHMARK(ReadSaveText)->Unit(benchmark::kMicrosecond);
 
+// What the same record costs to copy in memory, without any text: the allocations alone.
+void PlainCopyFloor(benchmark::State& run) {
+    GameState live = LateEpisodeRecord(500);
+    for (auto _ : run) {
+        GameState copy = live;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(PlainCopyFloor)->Unit(benchmark::kMicrosecond);
+
 } // namespace

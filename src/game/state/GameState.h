@@ -183,6 +183,9 @@ public:
     GameState Copy() const;
 
 private:
+    // Reads a save text into `state`, which must be a new record (its arrays may have room).
+    static bool ReadJsonInto(std::string_view text, GameState& state, std::string* error);
+
     template <class T>
     static constexpr bool ComparedByIdentity =
         std::is_same_v<T, StringToString> || std::is_same_v<T, StringToFloat> ||

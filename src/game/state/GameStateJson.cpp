@@ -1,17 +1,20 @@
-// The save text of GameState: a writer of our own, so the text is exactly the same on every
-// platform and fast enough to copy the live record after every line, and a reader driven by
-// JSON events, so a record is filled in one pass without building a document first.
+// The save text of GameState. Both directions are driven by one table of fields per record, so
+// the keys and their order cannot differ between writing and reading. The writer is our own, so
+// the text is the same on every platform; the reader knows the shape of the record and reads
+// each value straight into its field. A copy through the text is taken after every line of
+// dialogue, which is why neither builds a JSON document on the way.
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <variant>
 
 #include "game/state/CorvaneException.h"
 #include "game/state/GameState.h"
-#include "game/state/JsonEvents.h"
+#include "game/state/JsonCursor.h"
 
 namespace corvane::game {
 
@@ -134,17 +137,51 @@ constexpr std::string_view NEGATIVE_INFINITY = "-Infinity";
 // ---------------------------------------------------------------------------------------------
 // Writing
 
+// Appends to a text through a raw cursor; room is made before each piece, so writing a piece
+// never checks capacity byte by byte.
+class TextOut {
+public:
+    explicit TextOut(std::string& text) : text(text), used(text.size()) {}
+    ~TextOut() { text.resize(used); }
+
+    char* Room(std::size_t bytes) {
+        if (text.size() - used < bytes) {
+            text.resize(std::max(text.size() * 2, used + bytes + 4096));
+        }
+        return text.data() + used;
+    }
+    void Commit(char* upTo) { used = static_cast<std::size_t>(upTo - text.data()); }
+
+    void Put(char c) {
+        char* at = Room(1);
+        *at = c;
+        Commit(at + 1);
+    }
+    void Put(std::string_view piece) {
+        char* at = Room(piece.size());
+        std::memcpy(at, piece.data(), piece.size());
+        Commit(at + piece.size());
+    }
+
+private:
+    std::string& text;
+    std::size_t used;
+};
+
 // A byte that is not part of well-formed UTF-8 is written as U+FFFD: the text must stay readable
-// by a strict parser, or the copy made from it would fail.
-void WriteString(std::string& out, std::string_view text) {
+// by a strict reader, or the copy made from it would fail.
+void WriteString(TextOut& out, std::string_view text) {
     static constexpr char HEX[] = "0123456789abcdef";
-    out += '"';
+    // Worst case: every byte becomes \u00XX, six bytes.
+    char* at = out.Room(text.size() * 6 + 2);
+    *at++ = '"';
     const char* data = text.data();
     std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size) {
         std::size_t run = PlainStringPrefix(text.substr(i));
-        out.append(data + i, run);
+        std::memcpy(at, data + i, run);
+        at += run;
         i += run;
         if (i == size) {
             break;
@@ -153,67 +190,71 @@ void WriteString(std::string& out, std::string_view text) {
         if (c >= 0x80) {
             std::size_t length = Utf8SequenceLength(text.substr(i));
             if (length != 0) {
-                out.append(data + i, length);
+                std::memcpy(at, data + i, length);
+                at += length;
                 i += length;
             } else {
-                out += "\xEF\xBF\xBD";
+                std::memcpy(at, "\xEF\xBF\xBD", 3);
+                at += 3;
                 ++i;
             }
             continue;
         }
+        *at++ = '\\';
         switch (c) {
         case '"':
-            out += "\\\"";
+            *at++ = '"';
             break;
         case '\\':
-            out += "\\\\";
+            *at++ = '\\';
             break;
         case '\b':
-            out += "\\b";
+            *at++ = 'b';
             break;
         case '\f':
-            out += "\\f";
+            *at++ = 'f';
             break;
         case '\n':
-            out += "\\n";
+            *at++ = 'n';
             break;
         case '\r':
-            out += "\\r";
+            *at++ = 'r';
             break;
         case '\t':
-            out += "\\t";
+            *at++ = 't';
             break;
         default:
-            out += "\\u00";
-            out += HEX[c >> 4];
-            out += HEX[c & 0xF];
+            std::memcpy(at, "u00", 3);
+            at += 3;
+            *at++ = HEX[c >> 4];
+            *at++ = HEX[c & 0xF];
         }
         ++i;
     }
-    out += '"';
+    *at++ = '"';
+    out.Commit(at);
 }
 
-void WriteValue(std::string& out, const std::string& text) {
+void WriteValue(TextOut& out, const std::string& text) {
     WriteString(out, text);
 }
 
-void WriteValue(std::string& out, int number) {
-    char buffer[16];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    out.append(buffer, result.ptr);
+void WriteValue(TextOut& out, int number) {
+    char* at = out.Room(16);
+    out.Commit(std::to_chars(at, at + 16, number).ptr);
 }
 
-void WriteValue(std::string& out, CourtroomView view) {
+void WriteValue(TextOut& out, CourtroomView view) {
     WriteValue(out, static_cast<int>(view));
 }
 
-void WriteValue(std::string& out, bool flag) {
-    out += flag ? "true" : "false";
+void WriteValue(TextOut& out, bool flag) {
+    out.Put(flag ? std::string_view("true") : "false");
 }
 
 // The shortest digits that read back to the same float; a whole number keeps a ".0" so the text
 // shows that the value is a number variable, not a count.
-void WriteValue(std::string& out, float number) {
+void WriteValue(TextOut& out, float number) {
     if (std::isnan(number)) {
         WriteString(out, NOT_A_NUMBER);
         return;
@@ -222,64 +263,68 @@ void WriteValue(std::string& out, float number) {
         WriteString(out, number > 0 ? POSITIVE_INFINITY : NEGATIVE_INFINITY);
         return;
     }
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    out += digits;
-    if (digits.find_first_of(".e") == std::string_view::npos) {
-        out += ".0";
+    char* at = out.Room(32);
+    char* digitsEnd = std::to_chars(at, at + 30, number).ptr;
+    if (std::find_if(at, digitsEnd, [](char c) { return c == '.' || c == 'e'; }) == digitsEnd) {
+        *digitsEnd++ = '.';
+        *digitsEnd++ = '0';
     }
+    out.Commit(digitsEnd);
 }
 
-template <class Record> void WriteObject(std::string& out, const Record& record);
+template <class Record> void WriteObject(TextOut& out, const Record& record);
 
-void WriteValue(std::string& out, const CourtroomState& state) {
+void WriteValue(TextOut& out, const CourtroomState& state) {
     WriteObject(out, state);
 }
-void WriteValue(std::string& out, const StringToString& pair) {
+void WriteValue(TextOut& out, const StringToString& pair) {
     WriteObject(out, pair);
 }
-void WriteValue(std::string& out, const StringToFloat& pair) {
+void WriteValue(TextOut& out, const StringToFloat& pair) {
     WriteObject(out, pair);
 }
-void WriteValue(std::string& out, const StringToBool& pair) {
+void WriteValue(TextOut& out, const StringToBool& pair) {
     WriteObject(out, pair);
 }
-void WriteValue(std::string& out, const LocationDialogues& seen) {
+void WriteValue(TextOut& out, const LocationDialogues& seen) {
     WriteObject(out, seen);
 }
 
-template <class T> void WriteValue(std::string& out, const std::vector<T>& entries) {
-    out += '[';
+template <class T> void WriteValue(TextOut& out, const std::vector<T>& entries) {
+    out.Put('[');
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i != 0) {
-            out += ',';
+            out.Put(',');
         }
         WriteValue(out, entries[i]);
     }
-    out += ']';
+    out.Put(']');
 }
 
-template <class Record> void WriteObject(std::string& out, const Record& record) {
-    out += '{';
-    bool first = true;
-    for (const Field<Record>& field : Fields<Record>::list) {
-        if (!first) {
-            out += ',';
+// `{"name":` before the first field, `,"name":` before the others, made once per record type.
+template <class Record> const std::vector<std::string>& KeyPrefixes() {
+    static const std::vector<std::string> prefixes = [] {
+        std::vector<std::string> made;
+        for (const Field<Record>& field : Fields<Record>::list) {
+            made.push_back((made.empty() ? "{\"" : ",\"") + std::string(field.name) + "\":");
         }
-        first = false;
-        out += '"';
-        out += field.name;
-        out += "\":";
-        std::visit([&](auto member) { WriteValue(out, record.*member); }, field.member);
+        return made;
+    }();
+    return prefixes;
+}
+
+template <class Record> void WriteObject(TextOut& out, const Record& record) {
+    const auto& prefixes = KeyPrefixes<Record>();
+    const auto& list = Fields<Record>::list;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        out.Put(prefixes[i]);
+        std::visit([&](auto member) { WriteValue(out, record.*member); }, list[i].member);
     }
-    out += '}';
+    out.Put('}');
 }
 
 // ---------------------------------------------------------------------------------------------
 // Reading
-
-enum class JsonKind { Null, Boolean, Integer, Unsigned, Fraction, String, Object, Array };
 
 const char* Describe(JsonKind kind) {
     switch (kind) {
@@ -288,7 +333,6 @@ const char* Describe(JsonKind kind) {
     case JsonKind::Boolean:
         return "a boolean";
     case JsonKind::Integer:
-    case JsonKind::Unsigned:
         return "an integer";
     case JsonKind::Fraction:
         return "a number with a fraction or exponent";
@@ -298,365 +342,291 @@ const char* Describe(JsonKind kind) {
         return "an object";
     case JsonKind::Array:
         return "an array";
+    case JsonKind::Invalid:
+        break;
     }
-    return "a value";
+    return "not a value";
 }
 
-template <class T> const char* Expected() {
-    if constexpr (std::is_same_v<T, std::string>) {
-        return "a string";
-    } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, CourtroomView>) {
-        return "an integer";
-    } else if constexpr (std::is_same_v<T, bool>) {
-        return "true or false";
-    } else if constexpr (std::is_same_v<T, float>) {
-        return "a number";
-    } else if constexpr (std::is_same_v<T, CourtroomState> || std::is_same_v<T, StringToString> ||
-                         std::is_same_v<T, StringToFloat> || std::is_same_v<T, StringToBool> ||
-                         std::is_same_v<T, LocationDialogues>) {
-        return "an object";
-    } else {
-        return "an array";
-    }
-}
+template <class Record>
+constexpr bool IsRecord =
+    std::is_same_v<Record, GameState> || std::is_same_v<Record, CourtroomState> ||
+    std::is_same_v<Record, StringToString> || std::is_same_v<Record, StringToFloat> ||
+    std::is_same_v<Record, StringToBool> || std::is_same_v<Record, LocationDialogues>;
 
-template <class T> constexpr bool IsArray = false;
-template <class T> constexpr bool IsArray<std::vector<T>> = true;
-
-// One scalar event of the parser.
-struct Scalar {
-    explicit Scalar(JsonKind of) : kind(of) {}
-
-    JsonKind kind;
-    bool flag = false;
-    std::int64_t integer = 0;
-    std::uint64_t unsignedInteger = 0;
-    std::string_view text; // the string's value, or the number's own spelling
-};
-
-class SaveTextReader {
+// Reads a record from the cursor, field by field. A failure deep inside records the places it
+// passes on the way out, so the path of the bad field costs nothing while reading succeeds.
+class RecordReader {
 public:
-    explicit SaveTextReader(GameState& record) : state(record) { levels.reserve(8); }
+    explicit RecordReader(JsonCursor& json) : json(json) {}
 
-    std::string error;
-
-    bool Null() { return Put(Scalar(JsonKind::Null)); }
-    bool Boolean(bool value) {
-        Scalar scalar(JsonKind::Boolean);
-        scalar.flag = value;
-        return Put(scalar);
-    }
-    bool Integer(std::int64_t value) {
-        Scalar scalar(JsonKind::Integer);
-        scalar.integer = value;
-        return Put(scalar);
-    }
-    bool Unsigned(std::uint64_t value) {
-        Scalar scalar(JsonKind::Unsigned);
-        scalar.unsignedInteger = value;
-        return Put(scalar);
-    }
-    bool Fraction(std::string_view spelling) {
-        Scalar scalar(JsonKind::Fraction);
-        scalar.text = spelling;
-        return Put(scalar);
-    }
-    bool String(std::string_view value) {
-        Scalar scalar(JsonKind::String);
-        scalar.text = value;
-        return Put(scalar);
-    }
-
-    bool StartObject() { return Open(JsonKind::Object); }
-    bool StartArray() { return Open(JsonKind::Array); }
-    bool EndObject() { return Close(); }
-    bool EndArray() { return Close(); }
-
-    bool Key(std::string_view name) {
-        if (skipDepth > 0) {
+    template <class Record> bool ReadObject(Record& record) {
+        const auto& list = Fields<Record>::list;
+        json.Consume('{');
+        json.SkipBlanks();
+        if (json.Consume('}')) {
             return true;
         }
-        Level& level = levels.back();
-        std::visit([&](auto* target) { level.field = FieldIndex(*target, name, level.field); },
-                   level.target);
-        return true;
+        std::size_t expected = 0;
+        for (;;) {
+            json.SkipBlanks();
+            if (json.Peek() != '"') {
+                return json.Fail("a key in double quotes was expected");
+            }
+            std::string_view key;
+            if (!json.ReadString(key)) {
+                return false;
+            }
+            // Keys usually come in field order, so the field after the last one is tried first.
+            std::size_t field = expected < list.size() && list[expected].name == key
+                                    ? expected
+                                    : FieldIndex(list, key);
+            json.SkipBlanks();
+            if (!json.Consume(':')) {
+                return json.Fail("':' was expected after the key");
+            }
+            json.SkipBlanks();
+            if (field == list.size()) {
+                if (!json.SkipValue()) {
+                    return false;
+                }
+            } else {
+                bool read = std::visit([&](auto member) { return ReadValue(record.*member); },
+                                       list[field].member);
+                if (!read) {
+                    places.emplace_back(list[field].name);
+                    return false;
+                }
+                expected = field + 1;
+            }
+            json.SkipBlanks();
+            if (json.Consume(',')) {
+                continue;
+            }
+            if (json.Consume('}')) {
+                return true;
+            }
+            return json.Fail(json.AtEnd() ? "the text ends inside an object"
+                                          : "',' or '}' was expected");
+        }
+    }
+
+    /// The reason of a failed read: the syntax error, or which field held what.
+    std::string Reason() const {
+        if (!typeFailure) {
+            return json.Error();
+        }
+        std::string path;
+        for (auto place = places.rbegin(); place != places.rend(); ++place) {
+            if (!path.empty() && place->front() != '[') {
+                path += '.';
+            }
+            path += *place;
+        }
+        return "the value of \"" + path + "\"" + failure;
     }
 
 private:
-    using Target = std::variant<GameState*, CourtroomState*, StringToString*, StringToFloat*,
-                                StringToBool*, LocationDialogues*, std::vector<std::string>*,
-                                std::vector<StringToString>*, std::vector<StringToFloat>*,
-                                std::vector<StringToBool>*, std::vector<LocationDialogues>*>;
-
-    static constexpr int UNKNOWN = -1;
-
-    // An object or array being filled. For an object, `field` is the field its last key named
-    // (UNKNOWN for a key it does not have); for an array, `count` is the number of entries read.
-    struct Level {
-        Target target;
-        int field = UNKNOWN;
-        std::size_t count = 0;
-    };
-
-    template <class Record> static int FieldIndex(Record&, std::string_view name, int previous) {
-        const auto& list = Fields<Record>::list;
-        // Keys usually come in field order, so the one after the previous is tried first.
-        std::size_t next = static_cast<std::size_t>(previous + 1);
-        if (next < list.size() && list[next].name == name) {
-            return static_cast<int>(next);
-        }
+    template <class List> static std::size_t FieldIndex(const List& list, std::string_view key) {
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i].name == name) {
-                return static_cast<int>(i);
+            if (list[i].name == key) {
+                return i;
             }
         }
-        return UNKNOWN;
-    }
-    template <class T> static int FieldIndex(std::vector<T>&, std::string_view, int) {
-        return UNKNOWN;
+        return list.size();
     }
 
-    bool Put(const Scalar& scalar) {
-        if (skipDepth > 0) {
-            return true;
+    template <class Record>
+    requires IsRecord<Record>
+    bool ReadValue(Record& record) {
+        if (json.Peek() != '{') {
+            return WrongType("an object");
         }
-        if (levels.empty()) {
-            return Fail("the save text is " + std::string(Describe(scalar.kind)) +
-                        ", not an object");
-        }
-        return std::visit([&](auto* target) { return PutInto(*target, scalar); },
-                          levels.back().target);
+        return ReadObject(record);
     }
 
-    template <class Record> bool PutInto(Record& record, const Scalar& scalar) {
-        int field = levels.back().field;
-        if (field == UNKNOWN) {
+    template <class T> bool ReadValue(std::vector<T>& entries) {
+        if (json.Peek() != '[') {
+            return WrongType("an array");
+        }
+        json.Consume('[');
+        entries.clear();
+        json.SkipBlanks();
+        if (json.Consume(']')) {
             return true;
         }
-        return std::visit([&](auto member) { return Assign(record.*member, scalar); },
-                          Fields<Record>::list[static_cast<std::size_t>(field)].member);
-    }
-    bool PutInto(std::vector<std::string>& entries, const Scalar& scalar) {
-        if (scalar.kind != JsonKind::String) {
-            return WrongType("a string", scalar.kind);
+        for (;;) {
+            json.SkipBlanks();
+            if (!ReadValue(entries.emplace_back())) {
+                places.push_back('[' + std::to_string(entries.size() - 1) + ']');
+                return false;
+            }
+            json.SkipBlanks();
+            if (json.Consume(',')) {
+                continue;
+            }
+            if (json.Consume(']')) {
+                return true;
+            }
+            return json.Fail(json.AtEnd() ? "the text ends inside an array"
+                                          : "',' or ']' was expected");
         }
-        entries.emplace_back(scalar.text);
-        ++levels.back().count;
-        return true;
-    }
-    template <class T> bool PutInto(std::vector<T>&, const Scalar& scalar) {
-        return WrongType("an object", scalar.kind);
     }
 
-    bool Assign(std::string& value, const Scalar& scalar) {
-        if (scalar.kind != JsonKind::String) {
-            return WrongType("a string", scalar.kind);
+    bool ReadValue(std::string& text) {
+        if (json.Peek() != '"') {
+            return WrongType("a string");
         }
-        value.assign(scalar.text);
-        return true;
-    }
-    bool Assign(bool& value, const Scalar& scalar) {
-        if (scalar.kind != JsonKind::Boolean) {
-            return WrongType("true or false", scalar.kind);
-        }
-        value = scalar.flag;
-        return true;
-    }
-    bool Assign(int& value, const Scalar& scalar) {
-        constexpr std::int64_t lowest = std::numeric_limits<int>::min();
-        constexpr std::int64_t highest = std::numeric_limits<int>::max();
-        if (scalar.kind == JsonKind::Integer && scalar.integer >= lowest &&
-            scalar.integer <= highest) {
-            value = static_cast<int>(scalar.integer);
-            return true;
-        }
-        if (scalar.kind == JsonKind::Unsigned &&
-            scalar.unsignedInteger <= static_cast<std::uint64_t>(highest)) {
-            value = static_cast<int>(scalar.unsignedInteger);
-            return true;
-        }
-        if (scalar.kind == JsonKind::Integer || scalar.kind == JsonKind::Unsigned) {
-            return Fail("the value of \"" + Path() + "\" does not fit a 32-bit integer");
-        }
-        return WrongType("an integer", scalar.kind);
-    }
-    bool Assign(CourtroomView& value, const Scalar& scalar) {
-        int number = 0;
-        if (!Assign(number, scalar)) {
+        std::string_view value;
+        if (!json.ReadString(value)) {
             return false;
         }
-        value = static_cast<CourtroomView>(number);
+        text.assign(value);
         return true;
     }
-    bool Assign(float& value, const Scalar& scalar) {
-        switch (scalar.kind) {
-        case JsonKind::Integer:
-            value = static_cast<float>(scalar.integer);
-            return true;
-        case JsonKind::Unsigned:
-            value = static_cast<float>(scalar.unsignedInteger);
-            return true;
-        case JsonKind::Fraction: {
-            // Read from the number's own digits: going through a double first could round twice.
-            std::string_view digits = scalar.text;
-            const char* end = digits.data() + digits.size();
-            auto result = std::from_chars(digits.data(), end, value);
-            if (result.ec != std::errc() || result.ptr != end) {
-                return Fail("the value of \"" + Path() + "\" (" + std::string(digits) +
-                            ") does not fit a 32-bit float");
-            }
-            return true;
+
+    bool ReadValue(bool& flag) {
+        if (json.PeekKind() != JsonKind::Boolean) {
+            return WrongType("true or false");
         }
-        case JsonKind::String:
-            if (scalar.text == NOT_A_NUMBER) {
+        return json.ReadBoolean(flag);
+    }
+
+    bool ReadValue(int& number) {
+        if (json.PeekKind() != JsonKind::Integer) {
+            return WrongType("an integer");
+        }
+        JsonNumber read;
+        if (!json.ReadNumber(read)) {
+            return false;
+        }
+        constexpr std::int64_t lowest = std::numeric_limits<int>::min();
+        constexpr std::int64_t highest = std::numeric_limits<int>::max();
+        if (read.kind != JsonNumber::Kind::Signed || read.signedValue < lowest ||
+            read.signedValue > highest) {
+            return ValueFailure(" does not fit a 32-bit integer");
+        }
+        number = static_cast<int>(read.signedValue);
+        return true;
+    }
+
+    bool ReadValue(CourtroomView& view) {
+        int number = 0;
+        if (!ReadValue(number)) {
+            return false;
+        }
+        view = static_cast<CourtroomView>(number);
+        return true;
+    }
+
+    bool ReadValue(float& value) {
+        JsonKind kind = json.PeekKind();
+        if (kind == JsonKind::String) {
+            std::string_view text;
+            if (!json.ReadString(text)) {
+                return false;
+            }
+            if (text == NOT_A_NUMBER) {
                 value = std::numeric_limits<float>::quiet_NaN();
-                return true;
-            }
-            if (scalar.text == POSITIVE_INFINITY) {
+            } else if (text == POSITIVE_INFINITY) {
                 value = std::numeric_limits<float>::infinity();
-                return true;
-            }
-            if (scalar.text == NEGATIVE_INFINITY) {
+            } else if (text == NEGATIVE_INFINITY) {
                 value = -std::numeric_limits<float>::infinity();
-                return true;
+            } else {
+                return ValueFailure(" is the string \"" + std::string(text) +
+                                    "\", but a number is expected");
             }
-            return Fail("the value of \"" + Path() + "\" is the string \"" +
-                        std::string(scalar.text) + "\", but a number is expected");
-        default:
-            return WrongType("a number", scalar.kind);
-        }
-    }
-    template <class T> bool Assign(T&, const Scalar& scalar) {
-        return WrongType(Expected<T>(), scalar.kind);
-    }
-
-    bool Open(JsonKind kind) {
-        if (skipDepth > 0) {
-            ++skipDepth;
             return true;
         }
-        if (levels.empty()) {
-            if (kind != JsonKind::Object) {
-                return Fail("the save text is an array, not an object");
-            }
-            levels.push_back(Level{&state});
-            return true;
+        if (kind != JsonKind::Integer && kind != JsonKind::Fraction) {
+            return WrongType("a number");
         }
-        return std::visit([&](auto* target) { return OpenIn(*target, kind); },
-                          levels.back().target);
-    }
-
-    template <class Record> bool OpenIn(Record& record, JsonKind kind) {
-        int field = levels.back().field;
-        if (field == UNKNOWN) {
-            skipDepth = 1;
-            return true;
+        JsonNumber read;
+        if (!json.ReadNumber(read)) {
+            return false;
         }
-        return std::visit([&](auto member) { return OpenValue(record.*member, kind); },
-                          Fields<Record>::list[static_cast<std::size_t>(field)].member);
-    }
-    bool OpenIn(std::vector<std::string>&, JsonKind kind) { return WrongType("a string", kind); }
-    template <class T> bool OpenIn(std::vector<T>& entries, JsonKind kind) {
-        if (kind != JsonKind::Object) {
-            return WrongType("an object", kind);
-        }
-        entries.emplace_back();
-        ++levels.back().count;
-        levels.push_back(Level{&entries.back()});
-        return true;
-    }
-
-    bool OpenValue(CourtroomState& value, JsonKind kind) {
-        if (kind != JsonKind::Object) {
-            return WrongType("an object", kind);
-        }
-        levels.push_back(Level{&value});
-        return true;
-    }
-    template <class T> bool OpenValue(std::vector<T>& entries, JsonKind kind) {
-        if (kind != JsonKind::Array) {
-            return WrongType("an array", kind);
-        }
-        entries.clear();
-        levels.push_back(Level{&entries});
-        return true;
-    }
-    template <class T> bool OpenValue(T&, JsonKind kind) { return WrongType(Expected<T>(), kind); }
-
-    bool Close() {
-        if (skipDepth > 0) {
-            --skipDepth;
-        } else {
-            levels.pop_back();
+        // Read from the number's own digits: going through a double first could round twice.
+        const char* end = read.spelling.data() + read.spelling.size();
+        auto result = std::from_chars(read.spelling.data(), end, value);
+        if (result.ec != std::errc() || result.ptr != end) {
+            return ValueFailure(" (" + std::string(read.spelling) +
+                                ") does not fit a 32-bit float");
         }
         return true;
     }
 
-    // Where the value in hand sits, as a path of field names and entry indices.
-    std::string Path() const {
-        std::string path;
-        for (std::size_t i = 0; i < levels.size(); ++i) {
-            const Level& level = levels[i];
-            bool innermost = i + 1 == levels.size();
-            std::visit(
-                [&](auto* target) {
-                    using T = std::remove_pointer_t<decltype(target)>;
-                    if constexpr (!IsArray<T>) {
-                        if (!path.empty()) {
-                            path += '.';
-                        }
-                        if (level.field != UNKNOWN) {
-                            path += Fields<T>::list[static_cast<std::size_t>(level.field)].name;
-                        }
-                    } else {
-                        std::size_t index = innermost ? level.count : level.count - 1;
-                        path += '[' + std::to_string(index) + ']';
-                    }
-                },
-                level.target);
+    // The value in hand has the wrong kind. A value that is not even well-formed JSON is
+    // reported as a syntax error instead.
+    bool WrongType(const char* expected) {
+        JsonKind got = json.PeekKind();
+        if (!json.SkipValue()) {
+            return false;
         }
-        return path;
+        return ValueFailure(std::string(" is ") + Describe(got) + ", but " + expected +
+                            " is expected");
     }
 
-    bool WrongType(const char* expected, JsonKind got) {
-        return Fail("the value of \"" + Path() + "\" is " + Describe(got) + ", but " + expected +
-                    " is expected");
-    }
-
-    bool Fail(std::string reason) {
-        error = std::move(reason);
+    bool ValueFailure(std::string what) {
+        typeFailure = true;
+        failure = std::move(what);
         return false;
     }
 
-    GameState& state;
-    std::vector<Level> levels;
-    int skipDepth = 0;
+    JsonCursor& json;
+    bool typeFailure = false;
+    std::string failure;
+    std::vector<std::string> places;
 };
 
 } // namespace
 
 void GameState::WriteJson(std::string& out) const {
-    WriteObject(out, *this);
+    TextOut text(out);
+    WriteObject(text, *this);
 }
 
 std::string GameState::ToJson() const {
     std::string out;
-    out.reserve(1024);
     WriteJson(out);
     return out;
 }
 
 std::optional<GameState> GameState::FromJson(std::string_view text, std::string* error) {
     GameState state;
-    SaveTextReader reader(state);
-    JsonEvents json;
-    if (!json.Read(text, reader)) {
-        if (error != nullptr) {
-            *error = json.Error().empty() ? reader.error : json.Error();
-        }
+    if (!ReadJsonInto(text, state, error)) {
         return std::nullopt;
     }
     return state;
+}
+
+bool GameState::ReadJsonInto(std::string_view text, GameState& state, std::string* error) {
+    JsonCursor json(text);
+    RecordReader reader(json);
+    json.SkipBlanks();
+    bool read = false;
+    if (json.Peek() == '{') {
+        read = reader.ReadObject(state);
+        json.SkipBlanks();
+        if (read && !json.AtEnd()) {
+            read = json.Fail("the text goes on after the object");
+        }
+    } else {
+        JsonKind kind = json.PeekKind();
+        if (json.SkipValue()) {
+            json.SkipBlanks();
+            if (json.AtEnd()) {
+                if (error != nullptr) {
+                    *error = std::string("the save text is ") + Describe(kind) + ", not an object";
+                }
+                return false;
+            }
+            json.Fail("the text goes on after the value");
+        }
+    }
+    if (!read && error != nullptr) {
+        *error = reader.Reason();
+    }
+    return read;
 }
 
 GameState GameState::Copy() const {
@@ -664,13 +634,28 @@ GameState GameState::Copy() const {
     thread_local std::string text;
     text.clear();
     WriteJson(text);
+    // The arrays of the copy will be as long as the original's; making room up front spares
+    // growing them entry by entry. Every value still comes from the text.
+    GameState copy;
+    copy.deductionFields.reserve(deductionFields.size());
+    copy.occupantOverrides.reserve(occupantOverrides.size());
+    copy.unlockedClues.reserve(unlockedClues.size());
+    copy.unlockedSpells.reserve(unlockedSpells.size());
+    copy.unlockedProfiles.reserve(unlockedProfiles.size());
+    copy.locationDialogues.reserve(locationDialogues.size());
+    copy.locationExaminations.reserve(locationExaminations.size());
+    copy.stringVars.reserve(stringVars.size());
+    copy.floatVars.reserve(floatVars.size());
+    copy.boolVars.reserve(boolVars.size());
+    copy.occupationOverrides.reserve(occupationOverrides.size());
+    copy.locationBackOverrides.reserve(locationBackOverrides.size());
+    copy.altCloseUps.reserve(altCloseUps.size());
     std::string error;
-    std::optional<GameState> copy = FromJson(text, &error);
-    if (!copy) {
+    if (!ReadJsonInto(text, copy, &error)) {
         // The writer only makes text the reader accepts; reaching this is a defect, not bad input.
         throw CorvaneException("A record could not be read back from its own save text: " + error);
     }
-    return std::move(*copy);
+    return copy;
 }
 
 } // namespace corvane::game

@@ -1,5 +1,6 @@
-#include "game/state/JsonEvents.h"
+#include "game/state/JsonCursor.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace corvane::game {
@@ -35,35 +36,7 @@ std::size_t Utf8SequenceLength(std::string_view text) {
     return 0;
 }
 
-std::size_t PlainStringPrefix(std::string_view text) {
-    constexpr std::uint64_t ONES = 0x0101010101010101ull;
-    constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
-    const char* data = text.data();
-    std::size_t size = text.size();
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data + i, sizeof word);
-        std::uint64_t quote = word ^ (ONES * '"');
-        std::uint64_t backslash = word ^ (ONES * '\\');
-        // A byte's high bit ends up set when it is zero (after the xor), below 0x20, or >= 0x80.
-        std::uint64_t special = ((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) |
-                                (word - ONES * 0x20) | word;
-        if ((special & HIGHS) != 0) {
-            break;
-        }
-    }
-    while (i < size) {
-        unsigned char c = static_cast<unsigned char>(data[i]);
-        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
-            break;
-        }
-        ++i;
-    }
-    return i;
-}
-
-bool JsonEvents::Fail(const char* what) {
+bool JsonCursor::Fail(const char* what) {
     std::size_t line = 1;
     const char* lineStart = begin;
     for (const char* c = begin; c < p; ++c) {
@@ -77,7 +50,7 @@ bool JsonEvents::Fail(const char* what) {
     return false;
 }
 
-bool JsonEvents::ReadLiteral(std::string_view word) {
+bool JsonCursor::ReadLiteral(std::string_view word) {
     if (static_cast<std::size_t>(end - p) < word.size() ||
         std::string_view(p, word.size()) != word) {
         return Fail("a value was expected");
@@ -86,7 +59,7 @@ bool JsonEvents::ReadLiteral(std::string_view word) {
     return true;
 }
 
-bool JsonEvents::ReadString(std::string_view& value) {
+bool JsonCursor::ReadString(std::string_view& value) {
     ++p; // the opening quote
     const char* start = p;
     // Most texts hold no escapes and no bytes beyond ASCII: then the value is the input itself.
@@ -126,7 +99,7 @@ bool JsonEvents::ReadString(std::string_view& value) {
     return Fail("the text ends inside a string");
 }
 
-bool JsonEvents::ReadEscape() {
+bool JsonCursor::ReadEscape() {
     ++p; // the backslash
     if (p == end) {
         return Fail("the text ends inside a string");
@@ -217,6 +190,198 @@ bool JsonEvents::ReadEscape() {
         scratch += static_cast<char>(0x80 | (code & 0x3F));
     }
     return true;
+}
+
+JsonKind JsonCursor::PeekKind() const {
+    switch (Peek()) {
+    case '"':
+        return JsonKind::String;
+    case '{':
+        return JsonKind::Object;
+    case '[':
+        return JsonKind::Array;
+    case 't':
+    case 'f':
+        return JsonKind::Boolean;
+    case 'n':
+        return JsonKind::Null;
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': {
+        for (const char* c = p + 1; c != end; ++c) {
+            if (*c == '.' || *c == 'e' || *c == 'E') {
+                return JsonKind::Fraction;
+            }
+            if (*c < '0' || *c > '9') {
+                break;
+            }
+        }
+        return JsonKind::Integer;
+    }
+    default:
+        return JsonKind::Invalid;
+    }
+}
+
+bool JsonCursor::ReadNumber(JsonNumber& number) {
+    const char* start = p;
+    auto digits = [&] {
+        const char* first = p;
+        while (p != end && *p >= '0' && *p <= '9') {
+            ++p;
+        }
+        return p != first;
+    };
+    if (p != end && *p == '-') {
+        ++p;
+    }
+    if (p != end && *p == '0') {
+        ++p;
+    } else if (!digits()) {
+        return Fail("a digit was expected");
+    }
+    bool whole = true;
+    if (p != end && *p == '.') {
+        ++p;
+        whole = false;
+        if (!digits()) {
+            return Fail("a digit was expected after the decimal point");
+        }
+    }
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        whole = false;
+        if (p != end && (*p == '+' || *p == '-')) {
+            ++p;
+        }
+        if (!digits()) {
+            return Fail("a digit was expected in the exponent");
+        }
+    }
+    number.spelling = std::string_view(start, static_cast<std::size_t>(p - start));
+    if (whole) {
+        if (std::from_chars(start, p, number.signedValue).ec == std::errc()) {
+            number.kind = JsonNumber::Kind::Signed;
+            return true;
+        }
+        if (*start != '-' && std::from_chars(start, p, number.unsignedValue).ec == std::errc()) {
+            number.kind = JsonNumber::Kind::Unsigned;
+            return true;
+        }
+    }
+    number.kind = JsonNumber::Kind::Fraction;
+    return true;
+}
+
+bool JsonCursor::ReadBoolean(bool& value) {
+    if (Peek() == 't') {
+        value = true;
+        return ReadLiteral("true");
+    }
+    value = false;
+    return ReadLiteral("false");
+}
+
+bool JsonCursor::SkipValue() {
+    // Containers not yet closed are kept in `open`, so nesting never deepens the call stack.
+    open.clear();
+    for (;;) {
+        SkipBlanks();
+        bool opened = false;
+        switch (Peek()) {
+        case '{':
+            ++p;
+            SkipBlanks();
+            if (!Consume('}')) {
+                open.push_back('{');
+                opened = true;
+            }
+            break;
+        case '[':
+            ++p;
+            SkipBlanks();
+            if (!Consume(']')) {
+                open.push_back('[');
+                opened = true;
+            }
+            break;
+        case '"': {
+            std::string_view ignored;
+            if (!ReadString(ignored)) {
+                return false;
+            }
+            break;
+        }
+        case 't':
+        case 'f': {
+            bool ignored = false;
+            if (!ReadBoolean(ignored)) {
+                return false;
+            }
+            break;
+        }
+        case 'n':
+            if (!ReadLiteral("null")) {
+                return false;
+            }
+            break;
+        default: {
+            if (PeekKind() == JsonKind::Invalid) {
+                return Fail(p == end ? "the text ends where a value was expected"
+                                     : "a value was expected");
+            }
+            JsonNumber ignored;
+            if (!ReadNumber(ignored)) {
+                return false;
+            }
+        }
+        }
+
+        // After a value: the key of the next member, the next entry, or the end of containers.
+        for (bool next = false; !next;) {
+            if (open.empty()) {
+                return true;
+            }
+            if (!opened) {
+                SkipBlanks();
+                char closing = open.back() == '{' ? '}' : ']';
+                if (Consume(closing)) {
+                    open.pop_back();
+                    continue;
+                }
+                if (!Consume(',')) {
+                    if (p == end) {
+                        return Fail("the text ends inside an object or array");
+                    }
+                    return Fail(closing == '}' ? "',' or '}' was expected"
+                                               : "',' or ']' was expected");
+                }
+            }
+            if (open.back() == '{') {
+                SkipBlanks();
+                std::string_view key;
+                if (Peek() != '"') {
+                    return Fail("a key in double quotes was expected");
+                }
+                if (!ReadString(key)) {
+                    return false;
+                }
+                SkipBlanks();
+                if (!Consume(':')) {
+                    return Fail("':' was expected after the key");
+                }
+            }
+            next = true;
+        }
+    }
 }
 
 } // namespace corvane::game

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/state/GameState.h"
+#include "game/state/JsonCursor.h"
 
 namespace corvane::game {
 namespace {
@@ -99,6 +100,23 @@ TEST(SaveTextSyntax, TheReasonNamesLineAndColumn) {
     std::string error;
     EXPECT_FALSE(GameState::FromJson("{\n  \"pushes\": 1,\n  \"anger\": tru\n}", &error));
     EXPECT_NE(error.find("line 3, column 12"), std::string::npos) << error;
+}
+
+TEST(SaveTextSyntax, ThePlainRunOfAStringEndsExactlyAtTheFirstByteThatNeedsCare) {
+    const char specials[] = {'"', '\\', '\0', '\x1f', '\n', '\x80', '\xC3', '\xFF'};
+    for (std::size_t position = 0; position < 24; ++position) {
+        for (char special : specials) {
+            std::string text(position, 'a');
+            text += special;
+            text += std::string(16, 'b');
+            EXPECT_EQ(PlainStringPrefix(text), position)
+                << "byte " << static_cast<int>(static_cast<unsigned char>(special)) << " at "
+                << position;
+        }
+        std::string plain(position, ' ');
+        plain += "~\x7f!#[]{}";
+        EXPECT_EQ(PlainStringPrefix(plain), plain.size());
+    }
 }
 
 } // namespace
