@@ -69,6 +69,15 @@ void DrawList::Glyph(const std::string& fontPath, int pixelSize, int style, char
     ++commands_.back().glyphCount;
 }
 
+void DrawList::Text(const std::vector<GlyphQuad>& quads, float x, float y) {
+    for (const GlyphQuad& q : quads) {
+        if (!q.visible || !q.hasGlyph)
+            continue;
+        Glyph(q.key.fontPath, q.key.pixelSize, q.key.style, q.key.codepoint, x + q.x0, y + q.y0,
+              x + q.x1, y + q.y1, q.corners.data());
+    }
+}
+
 void DrawList::PushClip(const DrawRect& rect) {
     Command c;
     c.kind = Kind::PushClip;

@@ -9,6 +9,7 @@
 // storage and the names it has seen, so recording an unchanged frame allocates nothing.
 
 #include "engine/core/Colour.h"
+#include "engine/text/TextLayout.h"
 
 #include <cstdint>
 #include <string>
@@ -40,10 +41,9 @@ struct SpriteStyle {
     bool preserveAspect = false;
 };
 
-/// One glyph of laid-out text: which glyph, and the quad it fills in canvas units. The quad is
-/// the glyph's ink box (left, top, right, bottom), as the font's glyph metrics give it relative
-/// to the pen position and the baseline. Each corner has its own colour (top left, top right,
-/// bottom right, bottom left).
+/// One glyph of laid-out text: which glyph, and the quad it fills in canvas units - the glyph's
+/// whole cell as the text layout places it (GlyphQuad). Each corner has its own colour (top
+/// left, top right, bottom right, bottom left).
 struct DrawGlyph {
     std::uint32_t font = 0; // index into DrawList::Names()
     int pixelSize = 0;
@@ -81,6 +81,9 @@ public:
     /// One glyph; glyphs recorded one after another are drawn as one batch.
     void Glyph(const std::string& fontPath, int pixelSize, int style, char32_t codepoint, float x0,
                float y0, float x1, float y1, const Colour corners[4]);
+
+    /// The visible glyphs of a laid-out text whose rectangle starts at (`x`, `y`).
+    void Text(const std::vector<GlyphQuad>& quads, float x, float y);
 
     /// Everything until the matching PopClip is cut to `rect` (intersected with the clip
     /// already in force).

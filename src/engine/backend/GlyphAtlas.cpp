@@ -7,15 +7,12 @@ namespace {
 constexpr int PADDING = 1;
 }
 
-GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer) : renderer_(renderer) {}
+GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer, FontCache& fonts)
+    : renderer_(renderer), fonts_(fonts) {}
 
 GlyphAtlas::~GlyphAtlas() {
     for (SDL_Texture* page : pages_)
         SDL_DestroyTexture(page);
-    for (auto& [key, font] : ownFonts_) {
-        if (font)
-            TTF_CloseFont(font);
-    }
 }
 
 std::uint32_t GlyphAtlas::FontId(const std::string& path) {
@@ -26,23 +23,6 @@ std::uint32_t GlyphAtlas::FontId(const std::string& path) {
     fontPaths_.push_back(path);
     fontIndex_.emplace(path, id);
     return id;
-}
-
-TTF_Font* GlyphAtlas::Font(const std::string& path, int pixelSize, int style) {
-    if (source_)
-        return source_(path, pixelSize, style);
-    const std::string key = path + '\n' + std::to_string(pixelSize) + '\n' + std::to_string(style);
-    const auto it = ownFonts_.find(key);
-    if (it != ownFonts_.end())
-        return it->second;
-    TTF_Font* font = TTF_WasInit() ? TTF_OpenFont(path.c_str(), pixelSize) : nullptr;
-    if (font)
-        TTF_SetFontStyle(font, style);
-    else
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Font %s cannot be opened: %s", path.c_str(),
-                    SDL_GetError());
-    ownFonts_.emplace(key, font);
-    return font;
 }
 
 bool GlyphAtlas::Place(int w, int h, int& page, SDL_Rect& rect) {
@@ -75,37 +55,26 @@ bool GlyphAtlas::Place(int w, int h, int& page, SDL_Rect& rect) {
     return true;
 }
 
-AtlasGlyph GlyphAtlas::Rasterise(TTF_Font* font, char32_t codepoint) {
+AtlasGlyph GlyphAtlas::Rasterise(const GlyphKey& key) {
     AtlasGlyph glyph;
-    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (TTF_GlyphMetrics32(font, codepoint, &minx, &maxx, &miny, &maxy, &advance) != 0)
+    SDL_Surface* cell = nullptr;
+    try {
+        if (!fonts_.Sized(key.fontPath, key.pixelSize, key.style).Glyph(key.codepoint).hasInk)
+            return glyph;
+        cell = fonts_.RenderGlyph(key);
+    } catch (const FontError& e) {
+        if (reported_.insert(key.fontPath).second)
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", e.what());
         return glyph;
-    if (maxx <= minx || maxy <= miny)
-        return glyph;
-    SDL_Surface* rendered =
-        TTF_RenderGlyph32_Blended(font, codepoint, SDL_Color{255, 255, 255, 255});
-    if (!rendered)
-        return glyph;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(rendered);
-    if (!argb)
-        return glyph;
-    // The rendered cell is one line high with the pen at its left edge (moved right when the
-    // glyph reaches left of the pen); the ink box is cut out of it by the glyph's metrics.
-    SDL_Rect ink{std::max(0, minx), TTF_FontAscent(font) - maxy, maxx - minx, maxy - miny};
-    ink.x = std::clamp(ink.x, 0, argb->w);
-    ink.y = std::clamp(ink.y, 0, argb->h);
-    ink.w = std::min(ink.w, argb->w - ink.x);
-    ink.h = std::min(ink.h, argb->h - ink.y);
-    if (ink.w > 0 && ink.h > 0 && Place(ink.w, ink.h, glyph.page, glyph.rect)) {
-        const auto* pixels = static_cast<const Uint8*>(argb->pixels) +
-                             static_cast<std::ptrdiff_t>(ink.y) * argb->pitch + ink.x * 4;
-        SDL_UpdateTexture(pages_[static_cast<std::size_t>(glyph.page)], &glyph.rect, pixels,
-                          argb->pitch);
-    } else {
-        glyph.page = -1;
     }
-    SDL_FreeSurface(argb);
+    if (!cell)
+        return glyph;
+    if (Place(cell->w, cell->h, glyph.page, glyph.rect))
+        SDL_UpdateTexture(pages_[static_cast<std::size_t>(glyph.page)], &glyph.rect, cell->pixels,
+                          cell->pitch);
+    else
+        glyph.page = -1;
+    SDL_FreeSurface(cell);
     return glyph;
 }
 
@@ -116,10 +85,8 @@ const AtlasGlyph& GlyphAtlas::Get(std::uint32_t fontId, int pixelSize, int style
     if (it != glyphs_.end())
         return it->second;
     AtlasGlyph glyph;
-    if (fontId < fontPaths_.size()) {
-        if (TTF_Font* font = Font(fontPaths_[fontId], pixelSize, style))
-            glyph = Rasterise(font, codepoint);
-    }
+    if (fontId < fontPaths_.size())
+        glyph = Rasterise(GlyphKey{fontPaths_[fontId], pixelSize, style, codepoint});
     return glyphs_.emplace(key, glyph).first->second;
 }
 

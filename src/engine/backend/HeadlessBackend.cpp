@@ -3,7 +3,6 @@
 #include "engine/backend/DrawRenderer.h"
 
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 
 namespace corvane {
 
@@ -12,9 +11,6 @@ HeadlessBackend::HeadlessBackend(const HeadlessOptions& options)
       height_(options.height > 0 ? options.height : 1080) {
     if (options_.deltaTime <= 0)
         options_.deltaTime = 1.0 / 60.0;
-    ttf_ = TTF_Init() == 0;
-    if (!ttf_)
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "No text: %s", TTF_GetError());
 }
 
 HeadlessBackend::~HeadlessBackend() {
@@ -23,8 +19,6 @@ HeadlessBackend::~HeadlessBackend() {
         SDL_DestroyRenderer(sdlRenderer_);
     if (surface_)
         SDL_FreeSurface(surface_);
-    if (ttf_)
-        TTF_Quit();
 }
 
 void HeadlessBackend::LoadInputs(const std::string& path) {

@@ -77,7 +77,6 @@ private:
     std::optional<InputScriptPlayer> script_;
     ObjectLocator locator_;
     bool quit_ = false;
-    bool ttf_ = false;
 
     int width_, height_;
     bool fullscreen_ = true;

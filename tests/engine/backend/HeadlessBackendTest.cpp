@@ -1,5 +1,6 @@
 #include "engine/backend/HeadlessBackend.h"
 #include "engine/backend/DrawRenderer.h"
+#include "engine/text/TextLayout.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -160,20 +161,18 @@ TEST(HeadlessBackend, ScreenshotShowsSpritesBlendingClipsAndText) {
     list.PopClip();
     // A missing sprite draws nothing.
     list.Sprite(FIXTURES + "no-such.png", {40, 40, 20, 20});
-    // Text: "Hi" in white at 20 px, quads from the font's own glyph metrics.
-    TTF_Font* font = TTF_OpenFont(FONT.c_str(), 20);
-    ASSERT_NE(font, nullptr);
-    float pen = 80;
-    const float baseline = 80;
-    const Colour white[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
-    for (char32_t ch : {U'H', U'i'}) {
-        int minx, maxx, miny, maxy, advance;
-        ASSERT_EQ(TTF_GlyphMetrics32(font, ch, &minx, &maxx, &miny, &maxy, &advance), 0);
-        list.Glyph(FONT, 20, 0, ch, pen + minx, baseline - maxy, pen + maxx, baseline - miny,
-                   white);
-        pen += advance;
-    }
-    TTF_CloseFont(font);
+    // Text: "Hi" in white at 20 px in the rectangle (80, 60)-(110, 85), laid out by the text
+    // module; the "i" has a red bottom edge through its corner colours.
+    TextSettings settings;
+    settings.fontFamily = FONT;
+    settings.fontSize = 20;
+    TextLayouter layouter;
+    TextLayout layout;
+    layouter.LayOut("Hi", settings, 30, 25, layout);
+    ASSERT_EQ(layout.CharacterCount(), 2);
+    layout.SetCharacterCorners(
+        1, {Colour{1, 1, 1, 1}, Colour{1, 1, 1, 1}, Colour{1, 0, 0, 1}, Colour{1, 0, 0, 1}});
+    list.Text(layout.quads, 80, 60);
     backend.EndFrame(list);
 
     Shot shot(path);
@@ -193,9 +192,21 @@ TEST(HeadlessBackend, ScreenshotShowsSpritesBlendingClipsAndText) {
     ExpectNear(shot.At(30, 90), {255, 255, 255}, "inside the clip");
     ExpectNear(shot.At(50, 90), {51, 51, 51}, "outside the clip");
     ExpectNear(shot.At(100, 100), {51, 51, 51}, "missing sprite");
-    // The two glyphs sit between x 160..200 (canvas 80..100), above the baseline (y 160).
-    EXPECT_GT(shot.LitPixels(160, 120, 200, 162), 60);
-    EXPECT_EQ(shot.LitPixels(210, 100, 400, 200), 0);
+    // The glyphs are in their rectangle (output 160..220 x 120..170) and nowhere else below.
+    EXPECT_GT(shot.LitPixels(160, 120, 220, 170), 80);
+    EXPECT_EQ(shot.LitPixels(220, 100, 400, 200), 0);
+    EXPECT_EQ(shot.LitPixels(0, 100, 160, 200), 0);
+    // The "i" of "Hi" fades from white at the top to red at the bottom of its cell.
+    int whiteish = 0, reddish = 0;
+    for (int y = 120; y < 170; ++y)
+        for (int x = static_cast<int>(2 * (80 + layout.quads[1].x0));
+             x < static_cast<int>(2 * (80 + layout.quads[1].x1)); ++x) {
+            const Pixel p = shot.At(x, y);
+            whiteish += p.r > 200 && p.g > 200;
+            reddish += p.r > 150 && p.g < 120;
+        }
+    EXPECT_GT(whiteish, 3);
+    EXPECT_GT(reddish, 3);
     if (!std::getenv("CORVANE_KEEP_SHOTS"))
         std::filesystem::remove(path);
 }
@@ -262,7 +273,7 @@ TEST(HeadlessBackend, TextureLimitShrinksTexturesAndUnchangedFramesCreateNone) {
         backend.BeginFrame();
         list.Clear();
         list.Sprite(FIXTURES + "red-blue.png", {0, 0, 16, 8});
-        list.Glyph(FONT, 12, 0, U'A', 10, 20, 18, 30, white);
+        list.Glyph(FONT, 12, 0, U'A', 10, 20, 18, 34, white);
         backend.EndFrame(list);
         std::filesystem::remove(TempPng(("limit" + std::to_string(f)).c_str()));
     }
