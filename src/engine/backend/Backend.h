@@ -112,14 +112,6 @@ public:
     virtual void SetTextureLimit(TextureLimit limit) = 0;
     virtual TextureLimit GetTextureLimit() const = 0;
 
-    // --- platform -----------------------------------------------------------------------
-    bool IsMobile() const { return false; }
-    bool IsWeb() const { return false; }
-    /// The operating system's name for the user ("" when unknown).
-    std::string UserName() const;
-    /// Opens an address in the browser; the headless backend only records it.
-    virtual void OpenURL(const std::string& url) = 0;
-
 private:
     int quality_ = 2;
 };

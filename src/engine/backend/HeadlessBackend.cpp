@@ -11,9 +11,12 @@ HeadlessBackend::HeadlessBackend(const HeadlessOptions& options)
       height_(options.height > 0 ? options.height : 1080) {
     if (options_.deltaTime <= 0)
         options_.deltaTime = 1.0 / 60.0;
+    InputDevices::SetCurrent(&input_);
 }
 
 HeadlessBackend::~HeadlessBackend() {
+    if (InputDevices::Current() == &input_)
+        InputDevices::SetCurrent(nullptr);
     renderer_.reset();
     if (sdlRenderer_)
         SDL_DestroyRenderer(sdlRenderer_);

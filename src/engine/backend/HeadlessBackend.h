@@ -59,8 +59,6 @@ public:
     void SetVSync(bool on) override { vsync_ = on; }
     void SetTextureLimit(TextureLimit limit) override;
     TextureLimit GetTextureLimit() const override { return textureLimit_; }
-    void OpenURL(const std::string& url) override { openedUrls_.push_back(url); }
-    const std::vector<std::string>& OpenedURLs() const { return openedUrls_; }
 
     /// Frames drawn so far (only screenshot frames are drawn).
     int DrawnFrames() const { return drawnFrames_; }
@@ -83,7 +81,6 @@ private:
     int targetFps_ = 0;
     bool vsync_ = true;
     TextureLimit textureLimit_ = TextureLimit::Full;
-    std::vector<std::string> openedUrls_;
 
     std::multimap<std::int64_t, std::string> screenshots_;
     SDL_Surface* surface_ = nullptr;

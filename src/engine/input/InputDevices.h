@@ -18,6 +18,10 @@ enum class GamepadStick { Left, Right };
 
 class InputDevices {
 public:
+    /// The devices of the running backend (set by the backend while it lives), or nullptr.
+    static InputDevices* Current() { return current_; }
+    static void SetCurrent(InputDevices* devices) { current_ = devices; }
+
     // --- fed by the backend -------------------------------------------------------------
     /// Forgets what went down or up and the movement and scroll of the previous frame.
     void BeginFrame();
@@ -56,6 +60,7 @@ public:
     Vec2 Dpad() const;
 
 private:
+    static inline InputDevices* current_ = nullptr;
     static constexpr std::uint8_t HELD = 1, WENT_DOWN = 2, WENT_UP = 4;
     bool Flag(KeyCode code, std::uint8_t flag) const {
         return code > 0 && code < Key::Count && (keys_[static_cast<size_t>(code)] & flag) != 0;
