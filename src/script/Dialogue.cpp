@@ -324,6 +324,8 @@ void Dialogue::ViewFinishedLine(uint64_t serial, size_t view) {
     if (--viewsPending > 0)
         return;
     lineShowing = false;
+    if (lineComplete)
+        lineComplete(currentLine);
     machine.LineComplete();
 }
 
@@ -356,6 +358,7 @@ void Dialogue::DeliverOptions(const std::vector<PendingOption>& pending) {
         option.index = static_cast<int>(i);
         options.push_back(std::move(option));
     }
+    currentOptions = options;
     uint64_t serial = ++optionSerial;
     optionsShowing = true;
     std::vector<DialogueView*> targets = views;
@@ -384,6 +387,8 @@ bool Dialogue::SelectOption(int index) {
         return false;
     optionsShowing = false;
     ++optionSerial;
+    if (optionSelected && index >= 0 && size_t(index) < currentOptions.size())
+        optionSelected(currentOptions[size_t(index)]);
     if (!machine.SelectOption(index)) {
         optionsShowing = true;
         delegate->OnError("node " + machine.CurrentNode() + ": option " + std::to_string(index) +
@@ -395,6 +400,8 @@ bool Dialogue::SelectOption(int index) {
 
 CommandResult Dialogue::RunCommand(const std::string& text) {
     std::vector<std::string> words = SplitCommandWords(text);
+    if (commandObserver)
+        commandObserver(words);
     auto found = words.empty() ? commands.end() : commands.find(words[0]);
     if (found == commands.end()) {
         if (unhandledCommand)
@@ -417,5 +424,17 @@ CommandResult Dialogue::RunCommand(const std::string& text) {
 }
 
 void Dialogue::CommandFinished() { machine.CommandComplete(); }
+
+void Dialogue::SetLineCompleteHandler(std::function<void(const Line&)> handler) {
+    lineComplete = std::move(handler);
+}
+
+void Dialogue::SetOptionSelectedHandler(std::function<void(const Option&)> handler) {
+    optionSelected = std::move(handler);
+}
+
+void Dialogue::SetCommandObserver(std::function<void(const std::vector<std::string>&)> observer) {
+    commandObserver = std::move(observer);
+}
 
 } // namespace corvane::script

@@ -179,6 +179,12 @@ public:
     void SetNodeCompleteHandler(std::function<void(const std::string& node)> handler);
     /// Called when the dialogue reaches its end (a stop or the end of a node).
     void SetDialogueCompleteHandler(std::function<void()> handler);
+    /// Called when every view has finished with a line, before the dialogue runs on.
+    void SetLineCompleteHandler(std::function<void(const Line& line)> handler);
+    /// Called when an option of the set on offer is chosen, before the dialogue runs on.
+    void SetOptionSelectedHandler(std::function<void(const Option& option)> handler);
+    /// Called with a command's words (its name first) before the command runs, bound or not.
+    void SetCommandObserver(std::function<void(const std::vector<std::string>& words)> observer);
     /// Called with a message when running fails; the dialogue has stopped by then.
     void SetErrorHandler(std::function<void(const std::string& message)> handler);
 
@@ -268,6 +274,10 @@ private:
     std::function<void(const std::string&)> nodeComplete;
     std::function<void()> dialogueComplete;
     std::function<void(const std::string&)> errorHandler;
+    std::function<void(const Line&)> lineComplete;
+    std::function<void(const Option&)> optionSelected;
+    std::function<void(const std::vector<std::string>&)> commandObserver;
+    std::vector<Option> currentOptions;
     std::shared_ptr<Dialogue*> self;
 
     Line currentLine;

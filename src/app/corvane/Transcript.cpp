@@ -1,0 +1,99 @@
+#include "app/corvane/Transcript.h"
+
+#include "game/GameEvents.h"
+
+#include <stdexcept>
+
+namespace corvane::app {
+
+using nlohmann::json;
+
+Transcript::Transcript(const std::string& path) {
+    if (path == "-") {
+        out_ = stdout;
+    } else {
+        out_ = std::fopen(path.c_str(), "w");
+        if (!out_)
+            throw std::runtime_error("cannot write the transcript " + path);
+        ownsFile_ = true;
+    }
+    frame_ = [] { return int64_t(0); };
+    time_ = [] { return 0.0; };
+    listener_ = game::GameEvents::AddListener(
+        [this](std::string_view kind, const json& fields) { OnGameEvent(kind, fields); });
+}
+
+Transcript::~Transcript() {
+    game::GameEvents::RemoveListener(listener_);
+    if (ownsFile_)
+        std::fclose(out_);
+    else
+        std::fflush(out_);
+}
+
+void Transcript::SetClock(std::function<int64_t()> frame, std::function<double()> time) {
+    frame_ = std::move(frame);
+    time_ = std::move(time);
+}
+
+void Transcript::Write(std::string_view kind, json fields) {
+    json event = json::object();
+    event["event"] = kind;
+    event["frame"] = frame_();
+    event["time"] = time_();
+    for (auto& [key, value] : fields.items())
+        event[key] = value;
+    std::string text = event.dump(-1, ' ', false, json::error_handler_t::replace);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), out_);
+    // Each event goes out whole, so a crash or a killed run keeps everything up to it.
+    std::fflush(out_);
+}
+
+void Transcript::OnGameEvent(std::string_view kind, const json& fields) {
+    if (kind == "line-completed") {
+        // The dialogue box tells when a line's text has finished revealing; kept for the line.
+        lineCompleted_ = frame_();
+        return;
+    }
+    Write(kind, fields);
+}
+
+void Transcript::NodeStarted(const std::string& node) { Write("node", {{"name", node}}); }
+
+void Transcript::LineStarted(const script::Line&) {
+    lineStarted_ = frame_();
+    lineCompleted_.reset();
+}
+
+void Transcript::LineEnded(const script::Line& line) {
+    ++lines_;
+    Write("line", {{"speaker", line.characterName},
+                   {"text", line.text},
+                   {"tags", line.tags},
+                   {"id", line.id},
+                   {"completed", lineCompleted_.value_or(lineStarted_)},
+                   {"ended", frame_()}});
+}
+
+void Transcript::OptionsOffered(const std::vector<script::Option>& options) {
+    json list = json::array();
+    for (auto& o : options)
+        list.push_back({{"text", o.line.text}, {"available", o.available}});
+    Write("options", {{"options", std::move(list)}});
+}
+
+void Transcript::OptionChosen(const script::Option& option) {
+    Write("choice", {{"index", option.index}, {"text", option.line.text}});
+}
+
+void Transcript::CommandRun(const std::vector<std::string>& words) {
+    if (words.empty())
+        return;
+    Write("command", {{"name", words[0]},
+                      {"args", std::vector<std::string>(words.begin() + 1, words.end())}});
+}
+
+void Transcript::DialogueFailed(const std::string& message) { Write("error", {{"message", message}}); }
+
+} // namespace corvane::app
