@@ -659,9 +659,663 @@ def write_characters():
         c.write()
 
 
+
+# ---------------------------------------------------------------------------
+# Locations: 1920 x 1080. Thinner outlines than the portraits so people stand out.
+# ---------------------------------------------------------------------------
+W, H = 1920, 1080
+LW = 4
+
+
+def rnd(seed):
+    """A small deterministic generator so redrawn files stay identical."""
+    state = [seed * 2654435761 % 4294967296 or 1]
+
+    def nxt():
+        state[0] = (state[0] * 1664525 + 1013904223) % 4294967296
+        return state[0] / 4294967296
+    return nxt
+
+
+def window_skyline(x, y, w, h, sky_top, sky_bottom, gid):
+    out = defs(lin_grad(gid, [(0, sky_top), (1, sky_bottom)]))
+    out += rect(x, y, w, h, f"url(#{gid})", INK, 8)
+    r = rnd(7)
+    bx = x + 6
+    while bx < x + w - 6:
+        bw = 40 + r() * 60
+        bh = h * (0.25 + r() * 0.35)
+        bw = min(bw, x + w - 6 - bx)
+        out += rect(bx, y + h - bh, bw, bh - 4, "#4b3f6b", None)
+        for wy in range(int(y + h - bh + 14), int(y + h - 20), 26):
+            for wx in range(int(bx + 8), int(bx + bw - 12), 18):
+                if r() < 0.4:
+                    out += rect(wx, wy, 8, 12, "#ffd88a", None)
+        bx += bw + 4
+    # Mullions.
+    out += path(f"M{x + w/2},{y} L{x + w/2},{y + h} M{x},{y + h*0.45} L{x + w},{y + h*0.45}",
+                "none", "#6e4a33", 14)
+    out += rect(x, y, w, h, "none", "#6e4a33", 16)
+    out += rect(x - 20, y + h, w + 40, 24, "#8a5a3b", INK, LW)
+    return out
+
+
+def books(x, y, w, h, seed):
+    r = rnd(seed)
+    cols = ["#b94a48", "#3f6e9a", "#d7a84a", "#4f8a5a", "#7a4f8e", "#c7c0b0", "#2f4a5e"]
+    out = ""
+    bx = x
+    while bx < x + w - 14:
+        bw = 18 + r() * 22
+        bh = h * (0.65 + r() * 0.35)
+        if bx + bw > x + w:
+            break
+        out += rect(bx, y + h - bh, bw, bh, cols[int(r() * len(cols))], INK, 3)
+        bx += bw + 2
+    return out
+
+
+def write_office():
+    out = defs(lin_grad("wall", [(0, "#efe3cc"), (1, "#dccaa8")]),
+               lin_grad("floor", [(0, "#9a6a46"), (1, "#6f4a31")]))
+    out += rect(0, 0, W, 760, "url(#wall)", None)
+    out += rect(0, 700, W, 130, "#a4744f", INK, LW)
+    for x in range(0, W, 160):
+        out += rect(x + 16, 716, 128, 98, "none", "#7d5538", 5)
+    out += rect(0, 826, W, 254, "url(#floor)", None)
+    for y in (880, 950, 1030):
+        out += path(f"M0,{y} L{W},{y}", "none", "#5e3d28", 4)
+    out += path(f"M0,826 L{W},826", "none", INK, LW)
+    # Bookshelf.
+    out += rect(120, 140, 460, 690, "#7a4e33", INK, LW)
+    out += rect(140, 160, 420, 650, "#5a3824", None)
+    for i, y in enumerate((160, 320, 480, 640)):
+        out += books(150, y + 10, 400, 140, i + 1)
+        out += rect(132, y + 150, 436, 16, "#8e5d3e", INK, 3)
+    # Window onto the city at dusk.
+    out += window_skyline(1160, 150, 560, 420, "#7a5c9e", "#f6b26b", "dusk")
+    # Framed certificate with a seal.
+    out += rect(700, 210, 300, 210, "#d7a84a", INK, LW)
+    out += rect(720, 230, 260, 170, WHITE, INK, 3)
+    for y in (265, 295, 325):
+        out += path(f"M750,{y} L950,{y}", "none", "#b9b0a0", 6)
+    out += circle(900, 365, 22, RED, INK, 3)
+    # Desk with lamp and papers, to the right.
+    out += poly([(1240, 760), (1920, 760), (1920, 800), (1200, 800)], "#8a5a3b", INK, LW)
+    out += rect(1220, 800, 700, 280, "#6e4630", INK, LW)
+    out += rect(1270, 840, 240, 90, "#7d5538", INK, 3)
+    out += circle(1390, 885, 8, GOLD, INK, 2)
+    out += poly([(1560, 740), (1680, 730), (1690, 760), (1570, 770)], WHITE, INK, 3)
+    out += path("M1760,760 L1760,640 L1720,600", "none", INK_SOFT, 10)
+    out += poly([(1680, 560), (1780, 560), (1760, 620), (1700, 620)], "#3f6e9a", INK, LW)
+    out += ellipse(1760, 762, 40, 10, INK_SOFT, INK, 3)
+    # Plant.
+    out += poly([(160, 900), (280, 900), (262, 1040), (178, 1040)], "#c2603f", INK, LW)
+    for a in (-60, -30, 0, 30, 60):
+        t = math.radians(a - 90)
+        out += path(f"M220,900 Q{220 + math.cos(t)*60:.0f},{880 + math.sin(t)*40:.0f} "
+                    f"{220 + math.cos(t)*120:.0f},{900 + math.sin(t)*150:.0f}", "none", "#4f8a5a", 22)
+    save("Locations/Office.svg", W, H, out)
+
+
+def write_street():
+    out = defs(lin_grad("sky", [(0, "#6b5a9a"), (0.55, "#e98a6a"), (1, "#ffcf8a")]))
+    out += rect(0, 0, W, 820, "url(#sky)", None)
+    r = rnd(3)
+    x = 0
+    while x < W:
+        w = 120 + r() * 160
+        h = 260 + r() * 260
+        out += rect(x, 820 - h, w, h, "#9c86b8", None)
+        x += w
+    x = -40
+    k = 0
+    while x < W:
+        w = 260 + r() * 140
+        h = 420 + r() * 240
+        col = ["#6d5a7e", "#7e5f5a", "#5a6a7e"][k % 3]
+        out += rect(x, 820 - h, w, h, col, INK, LW)
+        for wy in range(int(820 - h + 40), 760, 90):
+            for wx in range(int(x + 30), int(x + w - 60), 80):
+                lit = r() < 0.5
+                out += rect(wx, wy, 44, 56, "#ffd88a" if lit else "#3f3550", INK, 3)
+        x += w + 20
+        k += 1
+    # A shop front with a striped awning.
+    out += rect(1240, 560, 520, 260, "#efe3cc", INK, LW)
+    out += rect(1290, 620, 260, 200, "#ffe6a8", INK, LW)
+    out += rect(1600, 640, 110, 180, "#7a4e33", INK, LW)
+    for i in range(8):
+        out += poly([(1220 + i * 70, 500), (1290 + i * 70, 500), (1290 + i * 70, 560), (1220 + i * 70, 560)],
+                    RED if i % 2 == 0 else WHITE, INK, 3)
+    out += rect(1320, 460, 380, 40, "#2f4a5e", INK, LW)
+    # Pavement, kerb, road.
+    out += rect(0, 820, W, 120, "#b7b0a8", INK, LW)
+    for x in range(0, W, 180):
+        out += path(f"M{x},820 L{x - 40},940", "none", "#9d968e", 4)
+    out += rect(0, 940, W, 20, "#8d867e", INK, LW)
+    out += rect(0, 960, W, 120, "#5c5a66", None)
+    for x in range(40, W, 260):
+        out += rect(x, 1010, 140, 14, "#e8e2c8", None)
+    # Street lamp.
+    out += rect(330, 420, 20, 400, "#3a3446", INK, 3)
+    out += circle(340, 400, 46, "#fff1b0", INK, LW)
+    out += circle(340, 400, 90, "#fff1b0", None, extra='opacity="0.25"')
+    save("Locations/Street.svg", W, H, out)
+
+
+def write_mansion():
+    out = defs(lin_grad("mwall", [(0, "#3f5a4a"), (1, "#5d7a64")]))
+    out += rect(0, 0, W, 800, "url(#mwall)", None)
+    for x in range(60, W, 300):
+        out += rect(x, 100, 200, 260, "none", "#c9b27a", 5, 6)
+    # Portraits on the wall.
+    for x, col in ((160, "#8a3b3b"), (1560, "#3b4f8a")):
+        out += rect(x, 150, 200, 260, GOLD, INK, LW)
+        out += rect(x + 20, 170, 160, 220, col, INK, 3)
+        out += circle(x + 100, 250, 40, "#e9c6a6", INK, 3)
+        out += path(f"M{x+40},390 Q{x+100},300 {x+160},390 Z", INK_SOFT, INK, 3)
+    # Grand staircase.
+    for i in range(8):
+        y = 460 + i * 42
+        inset = 300 - i * 30
+        out += rect(W/2 - 360 + inset/2 - 150 + 150, y, 720 - inset + 0, 42, "#c9b9a0", INK, 3) \
+            if False else rect(660 - i * 30, y, 600 + i * 60, 42, "#c9b9a0", INK, 3)
+    out += poly([(900, 460), (1020, 460), (1060, 796), (860, 796)], "#a8323a", None)
+    out += path("M630,460 L520,800 M1290,460 L1400,800", "none", "#7a4e33", 18)
+    out += rect(600, 380, 720, 80, "#7a4e33", INK, LW)
+    for x in range(620, 1320, 40):
+        out += rect(x, 330, 12, 50, "#c9b27a", INK, 2)
+    out += rect(600, 320, 720, 16, "#8e5d3e", INK, 3)
+    # Columns.
+    for x in (420, 1440):
+        out += rect(x, 60, 70, 740, "#efe3cc", INK, LW)
+        for k in range(3):
+            out += path(f"M{x + 18 + k*17},80 L{x + 18 + k*17},780", "none", "#d3c4a6", 4)
+        out += rect(x - 16, 40, 102, 34, "#efe3cc", INK, LW)
+        out += rect(x - 16, 770, 102, 34, "#efe3cc", INK, LW)
+    # Chandelier.
+    out += path("M960,0 L960,120", "none", GOLD_DARK, 8)
+    out += path("M820,170 Q960,260 1100,170", "none", GOLD, 12)
+    out += ellipse(960, 150, 60, 34, GOLD, INK, LW)
+    for x in (820, 890, 960, 1030, 1100):
+        out += rect(x - 7, 120, 14, 44, WHITE, INK, 2)
+        out += ellipse(x, 110, 9, 14, "#ffd05a", None)
+    # Checkered floor in perspective.
+    out += rect(0, 800, W, 280, "#e8e0d0", None)
+    rows = [800, 840, 890, 950, 1020, 1090]
+    for j in range(len(rows) - 1):
+        y0, y1 = rows[j], rows[j + 1]
+        for i in range(-12, 13):
+            x0a = 960 + i * 150 * (1 + (y0 - 800) / 300)
+            x1a = 960 + (i + 1) * 150 * (1 + (y0 - 800) / 300)
+            x0b = 960 + i * 150 * (1 + (y1 - 800) / 300)
+            x1b = 960 + (i + 1) * 150 * (1 + (y1 - 800) / 300)
+            if (i + j) % 2 == 0:
+                out += poly([(x0a, y0), (x1a, y0), (x1b, y1), (x0b, y1)], "#2f3a36", None)
+    out += path(f"M0,800 L{W},800", "none", INK, LW)
+    save("Locations/Mansion Hall.svg", W, H, out)
+
+
+def tree(x, y, s, col="#4f8a5a", dark="#3c6e46", light="#6fae6a"):
+    out = rect(x - 14 * s, y - 40 * s, 28 * s, 160 * s, "#7a4e33", INK, LW)
+    for dx, dy, r in ((-60, -80, 80), (50, -90, 90), (0, -170, 100), (-20, -60, 70)):
+        out += circle(x + dx * s, y + dy * s, r * s, col, INK, LW)
+    out += circle(x + 30 * s, y - 190 * s, 40 * s, light, None, extra='opacity="0.6"')
+    return out
+
+
+def fountain(x, y, water="#8fd3f4", stone="#d8d2c4"):
+    out = ellipse(x, y + 90, 260, 50, stone, INK, LW)
+    out += ellipse(x, y + 80, 230, 36, water, INK, 3)
+    out += rect(x - 24, y - 60, 48, 140, stone, INK, LW)
+    out += ellipse(x, y - 60, 110, 24, stone, INK, LW)
+    out += ellipse(x, y - 66, 90, 14, water, None)
+    out += path(f"M{x},{y-140} Q{x-60},{y-120} {x-96},{y-60} M{x},{y-140} Q{x+60},{y-120} {x+96},{y-60}",
+                "none", water, 10)
+    out += rect(x - 8, y - 150, 16, 80, stone, INK, 3)
+    out += path(f"M{x-100},{y-50} Q{x-150},{y} {x-170},{y+70} M{x+100},{y-50} Q{x+150},{y} {x+170},{y+70}",
+                "none", water, 8, extra='opacity="0.8"')
+    return out
+
+
+def garden(night=False):
+    if night:
+        sky = [(0, "#0e1230"), (1, "#2a3a6a")]
+        grass, hedge, hedge_dark, path_col = "#2a4a3a", "#1f3d30", "#173026", "#5a5a6a"
+    else:
+        sky = [(0, "#7fc0ea"), (1, "#d9f0fb")]
+        grass, hedge, hedge_dark, path_col = "#79b86a", "#4f8a5a", "#3c6e46", "#e3d3b0"
+    out = defs(lin_grad("gsky", sky))
+    out += rect(0, 0, W, 700, "url(#gsky)", None)
+    if night:
+        out += defs(rad_grad("moon", [(0, "#fffbe0"), (0.35, "#fff3b0"), (1, "#2a3a6a")]))
+        out += circle(1500, 200, 220, "url(#moon)", None, extra='opacity="0.6"')
+        out += circle(1500, 200, 80, "#fff6cc", INK, LW)
+        r = rnd(11)
+        for _ in range(40):
+            out += circle(r() * W, r() * 520, 2 + r() * 2, WHITE, None, extra='opacity="0.8"')
+    else:
+        for cx, cy in ((300, 160), (1300, 110), (1700, 220)):
+            for dx, rr in ((-60, 50), (0, 70), (60, 50)):
+                out += circle(cx + dx, cy, rr, WHITE, None, extra='opacity="0.9"')
+    light = "#2f5a44" if night else "#6fae6a"
+    out += tree(180, 560, 1.4, hedge, hedge_dark, light) + tree(1760, 540, 1.6, hedge, hedge_dark, light)
+    out += rect(0, 560, W, 160, hedge, INK, LW)
+    for x in range(0, W, 120):
+        out += circle(x + 60, 566, 60, hedge, INK, LW)
+    out += rect(0, 560, W, 160, hedge, None)
+    out += rect(0, 700, W, 380, grass, INK, LW)
+    out += poly([(860, 700), (1060, 700), (1500, 1080), (420, 1080)], path_col, INK, LW)
+    out += fountain(960, 640, "#3a5a8a" if night else "#8fd3f4", "#8a8aa0" if night else "#d8d2c4")
+    r = rnd(5)
+    cols = ["#e06a7a", "#f2c14e", "#c77dd6", "#ff9a5a"]
+    for _ in range(70):
+        x = r() * W
+        y = 760 + r() * 300
+        if 380 < x < 1540 and y > 700 + (abs(x - 960) < 200) * 0:
+            if abs(x - 960) < 100 + (y - 700) * 1.2:
+                continue
+        c = cols[int(r() * len(cols))]
+        out += circle(x, y, 10 + r() * 8, "#3d4a66" if night else c, INK, 3)
+    return out
+
+
+def write_garden():
+    save("Locations/Garden.svg", W, H, garden(False))
+
+
+def write_detention():
+    out = defs(lin_grad("dwall", [(0, "#a9b3bf"), (1, "#8c97a5")]))
+    out += rect(0, 0, W, H, "url(#dwall)", None)
+    # The far room behind the glass: a door with a barred window.
+    out += rect(780, 200, 360, 640, "#6c7684", INK, LW)
+    out += rect(860, 260, 200, 160, "#3f4654", INK, LW)
+    for x in range(880, 1060, 36):
+        out += rect(x, 260, 10, 160, "#aab2bf", INK, 2)
+    out += circle(1090, 560, 16, GOLD, INK, 3)
+    for y in range(120, 820, 120):
+        out += path(f"M0,{y} L{W},{y}", "none", "#9aa4b1", 4)
+    out += rect(0, 820, W, 260, "#6e7785", None)
+    # Partition frame and counter on our side.
+    out += rect(0, 0, 120, H, "#4d5563", INK, LW)
+    out += rect(1800, 0, 120, H, "#4d5563", INK, LW)
+    out += rect(0, 0, W, 70, "#4d5563", INK, LW)
+    out += rect(0, 860, W, 220, "#5a6270", INK, LW)
+    out += rect(0, 840, W, 30, "#7d8593", INK, LW)
+    # The intercom phone on the frame.
+    out += rect(1820, 420, 80, 160, "#2f333d", INK, LW)
+    out += path("M1860,580 Q1880,700 1840,760", "none", INK, 8)
+    out += rect(1816, 360, 50, 110, "#1f222a", INK, LW, 16)
+    save("Locations/Detention Centre.svg", W, H, out)
+    # Glass in front of the occupant, to lay over the portrait.
+    glass = rect(120, 70, 1680, 790, "#cfe8f5", None, extra='opacity="0.16"')
+    for x in (300, 420, 1400, 1480):
+        glass += poly([(x, 70), (x + 60, 70), (x - 240, 860), (x - 300, 860)], WHITE, None,
+                      extra='opacity="0.18"')
+    for cx in range(880, 1060, 30):
+        glass += circle(cx, 800, 6, "#3f4654", None)
+    save("Locations/Detention Glass.svg", W, H, glass)
+
+
+def write_cg():
+    out = garden(True)
+    # A dropped lantern, its glass broken, and a knife glinting on the path.
+    out += group(rect(-40, -60, 80, 110, "#c9a24a", INK, LW) + rect(-30, -48, 60, 84, "#fff2b0", INK, 3,
+                 extra='opacity="0.7"') + path("M-30,-80 Q0,-120 30,-80", "none", INK, 6),
+                 "translate(760,930) rotate(-70)")
+    for dx, dy in ((-80, 30), (-50, 60), (-110, 70), (-20, 80)):
+        out += poly([(760 + dx, 960 + dy), (775 + dx, 950 + dy), (770 + dx, 975 + dy)], "#fff2b0", INK, 2)
+    out += group(poly([(0, -10), (180, -4), (210, 0), (180, 4), (0, 10)], "#d8dce8", INK, LW) +
+                 rect(-90, -16, 90, 32, "#4a2f22", INK, LW, 8) + star4(190, -14, 22, WHITE),
+                 "translate(1130,960) rotate(-12)")
+    # Someone slipping away through the hedge.
+    out += path("M1640,700 L1640,560 Q1640,470 1700,470 Q1760,470 1760,560 L1760,700 Z", "#0a0c1c", None)
+    out += circle(1700, 430, 46, "#0a0c1c", None)
+    out += path("M1650,700 L1620,860 M1750,700 L1790,850", "none", "#0a0c1c", 40)
+    save("Scenes/Moonlit Garden.svg", W, H, out)
+
+
+def write_locations():
+    write_office()
+    write_street()
+    write_mansion()
+    write_garden()
+    write_detention()
+    write_cg()
+
+
+
+# ---------------------------------------------------------------------------
+# Courtroom. The panorama is three 1920-wide seats: defence | witness | prosecution.
+# Desks are separate foreground pictures drawn in front of the portraits; their top
+# surface runs from y 940 to 985, where a portrait standing on the bottom edge rests its
+# hands (portrait y 930).
+# ---------------------------------------------------------------------------
+PANO = 5760
+WOOD, WOOD_DARK, WOOD_LIGHT = "#8a5a3b", "#6e4630", "#a46d48"
+
+
+def scales(x, y, s, col=GOLD):
+    out = rect(x - 6 * s, y - 120 * s, 12 * s, 220 * s, col, INK, LW)
+    out += path(f"M{x - 130*s},{y - 100*s} L{x + 130*s},{y - 100*s}", "none", col, 12 * s)
+    out += circle(x, y - 124 * s, 16 * s, col, INK, LW)
+    for dx in (-130, 130):
+        px = x + dx * s
+        out += path(f"M{px},{y - 100*s} L{px - 50*s},{y} M{px},{y - 100*s} L{px + 50*s},{y}",
+                    "none", INK_SOFT, 4)
+        out += path(f"M{px - 60*s},{y} Q{px},{y + 50*s} {px + 60*s},{y} Z", col, INK, LW)
+    out += rect(x - 70 * s, y + 100 * s, 140 * s, 24 * s, col, INK, LW)
+    return out
+
+
+def court_wall(x0, w, accent):
+    out = rect(x0, 0, w, 620, "#e6d9bf", None)
+    # Tall arched windows.
+    for x in range(int(x0) + 180, int(x0 + w) - 200, 520):
+        out += path(f"M{x},560 L{x},200 Q{x + 110},80 {x + 220},200 L{x + 220},560 Z", "#bcd6e6", INK, LW)
+        out += path(f"M{x + 110},120 L{x + 110},560 M{x},340 L{x + 220},340", "none", "#8e9aa6", 8)
+        out += rect(x - 20, 560, 260, 24, "#d3c4a6", INK, LW)
+    # Wood panelling below.
+    out += rect(x0, 620, w, 460, WOOD, None)
+    out += rect(x0, 600, w, 30, WOOD_LIGHT, INK, LW)
+    for x in range(int(x0) + 20, int(x0 + w), 240):
+        out += rect(x, 660, 200, 260, "none", WOOD_DARK, 6, 6)
+    out += rect(x0, 930, w, 150, "#5e3d28", None)
+    # A banner in the seat's colour.
+    return out
+
+
+def banner(x, col, dark):
+    out = poly([(x - 90, 60), (x + 90, 60), (x + 90, 460), (x, 520), (x - 90, 460)], col, INK, LW)
+    out += poly([(x - 60, 90), (x + 60, 90), (x + 60, 430), (x, 476), (x - 60, 430)], "none", dark, 6)
+    out += rect(x - 110, 44, 220, 22, GOLD, INK, LW)
+    return out
+
+
+def desk(x, w, top=940, front_col=WOOD, rail=True):
+    out = poly([(x + 30, top), (x + w - 30, top), (x + w, top + 45), (x, top + 45)], WOOD_LIGHT, INK, LW)
+    out += rect(x, top + 45, w, 1080 - top - 40, front_col, INK, LW)
+    for px in range(int(x) + 40, int(x + w) - 120, 200):
+        out += rect(px, top + 75, 160, 140, "none", WOOD_DARK, 6, 6)
+    out += rect(x, top + 45, w, 14, GOLD_DARK, INK, 3)
+    return out
+
+
+def write_courtroom():
+    walls = court_wall(0, PANO, None)
+    walls += banner(300, "#2f6f73", "#214f52") + banner(PANO - 300, "#7e2a3b", "#5b1c2a")
+    walls += scales(2880, 360, 1.3)
+    # A bookcase behind each bench.
+    walls += rect(1380, 300, 360, 320, "#6e4630", INK, LW) + books(1400, 320, 320, 130, 21) + \
+        rect(1390, 460, 340, 14, WOOD_LIGHT, INK, 3) + books(1400, 476, 320, 130, 22)
+    walls += rect(4020, 300, 360, 320, "#6e4630", INK, LW) + books(4040, 320, 320, 130, 23) + \
+        rect(4030, 460, 340, 14, WOOD_LIGHT, INK, 3) + books(4040, 476, 320, 130, 24)
+    save("Courtroom/Panorama.svg", PANO, H, walls)
+    save("Courtroom/Defense.svg", W, H, walls, view=f"0 0 {W} {H}")
+    save("Courtroom/Witness.svg", W, H, walls, view=f"{W} 0 {W} {H}")
+    save("Courtroom/Prosecution.svg", W, H, walls, view=f"{2*W} 0 {W} {H}")
+
+    d_def = desk(300, 1320)
+    d_wit = desk(1920 + 560, 800, front_col=WOOD_DARK)
+    d_pro = desk(2 * W + 300, 1320)
+    # Papers on the benches.
+    d_def += poly([(1200, 946), (1330, 942), (1350, 970), (1210, 976)], WHITE, INK, 3)
+    d_pro += poly([(4300, 946), (4430, 942), (4440, 970), (4310, 976)], WHITE, INK, 3)
+    save("Courtroom/Panorama Desks.svg", PANO, H, d_def + d_wit + d_pro)
+    save("Courtroom/Defense Desk.svg", W, H, d_def)
+    save("Courtroom/Witness Stand.svg", W, H, d_wit, view=f"{W} 0 {W} {H}")
+    save("Courtroom/Prosecution Desk.svg", W, H, d_pro, view=f"{2*W} 0 {W} {H}")
+
+    # The judge: a dark panelled wall behind, the high bench in front of the portrait.
+    jb = defs(lin_grad("jwall", [(0, "#5a3a28"), (1, "#3e281c")]))
+    jb += rect(0, 0, W, H, "url(#jwall)", None)
+    for x in range(40, W, 260):
+        jb += rect(x, 40, 220, 900, "none", "#6e4630", 8, 8)
+    jb += poly([(0, 0), (360, 0), (260, 1080), (0, 1080)], "#8a2030", INK, LW)
+    jb += poly([(W, 0), (W - 360, 0), (W - 260, 1080), (W, 1080)], "#8a2030", INK, LW)
+    for x in (80, 180, 280):
+        jb += path(f"M{x},0 L{x - 30},1080", "none", "#6a1824", 8)
+        jb += path(f"M{W - x},0 L{W - x + 30},1080", "none", "#6a1824", 8)
+    jb += circle(960, 230, 150, "#e6d9bf", INK, LW) + scales(960, 250, 0.8)
+    save("Courtroom/Judge Back.svg", W, H, jb)
+    bench = rect(220, 900, 1480, 180, WOOD, INK, LW)
+    bench += rect(200, 880, 1520, 40, WOOD_LIGHT, INK, LW)
+    bench += rect(220, 920, 1480, 14, GOLD_DARK, INK, 3)
+    for x in range(280, 1640, 280):
+        bench += rect(x, 950, 220, 110, "none", WOOD_DARK, 6, 6)
+    bench += circle(960, 1000, 46, GOLD, INK, LW) + star4(960, 1000, 26, "#fff1c4")
+    # The gavel resting on its block.
+    bench += ellipse(1460, 878, 80, 16, WOOD_DARK, INK, LW)
+    bench += group(rect(-20, -30, 130, 60, WOOD_LIGHT, INK, LW, 12) + rect(110, -9, 150, 18, WOOD, INK, LW, 8),
+                   "translate(1400,840) rotate(-8)")
+    save("Courtroom/Judge Bench.svg", W, H, bench)
+
+    # The assistant stands beside the defence: the window wall seen closer.
+    ab = court_wall(0, W, None) + banner(1500, "#2f6f73", "#214f52")
+    save("Courtroom/Assistant.svg", W, H, ab)
+
+    # The wide shot of the gallery: three frames of the crowd stirring.
+    for frame in range(3):
+        save(f"Courtroom/Gallery {frame + 1}.svg", W, H, gallery(frame))
+
+
+# Where the wide shot's witness image (320 x 320, see Characters/*/witness.svg) goes.
+WIDE_WITNESS = (800, 470)
+
+
+def gallery(frame):
+    out = defs(lin_grad("gwall", [(0, "#e6d9bf"), (1, "#cdbd9c")]))
+    out += rect(0, 0, W, 560, "url(#gwall)", None)
+    for x in (200, 760, 1320):
+        out += path(f"M{x},460 L{x},140 Q{x + 200},20 {x + 400},140 L{x + 400},460 Z", "#bcd6e6", INK, LW)
+        out += path(f"M{x + 200},60 L{x + 200},460", "none", "#8e9aa6", 8)
+    out += scales(960, 250, 0.6)
+    out += rect(0, 460, W, 620, WOOD, INK, LW)
+    # The floor of the well, where the stand is.
+    out += poly([(420, 640), (1500, 640), (1920, 1080), (0, 1080)], "#6e4a33", INK, LW)
+    # The stand itself (the witness image draws the witness with the stand's front).
+    wx, wy = WIDE_WITNESS
+    out += rect(wx + 22, wy + 225, 264, 95, WOOD_DARK, INK, LW)
+    # Desks at the sides, seen from the back of the room.
+    out += poly([(120, 720), (560, 700), (600, 820), (100, 860)], WOOD_LIGHT, INK, LW)
+    out += poly([(1360, 700), (1800, 720), (1820, 860), (1320, 820)], WOOD_LIGHT, INK, LW)
+    # The gallery: rows of heads in front, bobbing by frame.
+    r = rnd(99)
+    shirts = ["#3f6e9a", "#b94a48", "#4f8a5a", "#7a4f8e", "#d7a84a", "#5c5a66", "#c2603f"]
+    skins = ["#f3cfb3", "#e8bf9c", "#c99a74", "#9a6a4a", "#f7d9c4"]
+    hairs = ["#2c2838", "#5a3a2a", "#9aa0a8", "#e0803a", "#7a4a2e", "#17141f"]
+    for row, (y, n, size) in enumerate(((900, 12, 1.0), (1000, 10, 1.25))):
+        for i in range(n):
+            x = (i + 0.5) * W / n + (r() - 0.5) * 40
+            phase = r() * 3
+            bob = [0, -10, 4][(frame + int(phase)) % 3]
+            tilt = [0, 6, -6][(frame + int(phase * 2)) % 3]
+            s = size
+            shirt, skin, hair = (shirts[int(r() * 7)], skins[int(r() * 5)], hairs[int(r() * 6)])
+            person = path(f"M{-90*s},{200*s} Q{-90*s},{20*s} 0,{20*s} Q{90*s},{20*s} {90*s},{200*s} Z",
+                          shirt, INK, LW)
+            person += circle(0, -40 * s, 56 * s, hair, INK, LW)
+            person += ellipse(0, -30 * s, 46 * s, 40 * s, hair, None)
+            out += group(person, f"translate({x:.0f},{y + bob}) rotate({tilt})")
+    return out
+
+
+
+# ---------------------------------------------------------------------------
+# Evidence icons: 256 x 256 on a transparent ground.
+# ---------------------------------------------------------------------------
+E = 256
+
+
+def write_evidence():
+    ev = {}
+    ev["Letter"] = (rect(28, 64, 200, 130, "#f4ead2", INK, 6, 8) +
+                    path("M28,70 L128,140 L228,70", "none", INK, 6) +
+                    path("M28,190 L100,124 M228,190 L156,124", "none", "#c9b999", 5) +
+                    circle(128, 140, 22, RED, INK, 5) + star4(128, 140, 10, "#f2a9a0"))
+    ev["Knife"] = group(poly([(0, -18), (150, -12), (190, 0), (150, 12), (0, 18)], "#d8dce8", INK, 6) +
+                        path("M10,0 L150,0", "none", "#aab0c0", 4) +
+                        rect(-20, -28, 16, 56, GOLD, INK, 5, 4) +
+                        rect(-100, -16, 82, 32, "#4a2f22", INK, 6, 10) +
+                        circle(-60, 0, 5, GOLD, None), "translate(118,140) rotate(-35)")
+    ev["Key"] = group(circle(-60, 0, 40, GOLD, INK, 6) + circle(-60, 0, 16, "none", INK, 6) +
+                      rect(-22, -10, 140, 20, GOLD, INK, 6, 4) +
+                      rect(88, 8, 16, 34, GOLD, INK, 5) + rect(60, 8, 16, 24, GOLD, INK, 5),
+                      "translate(128,128) rotate(-30)")
+    ev["Photo"] = group(rect(-84, -96, 168, 196, WHITE, INK, 6, 6) +
+                        rect(-68, -80, 136, 130, "#8fc9e8", INK, 4) +
+                        poly([(-68, 50), (-20, -20), (10, 20), (40, -10), (68, 50)], "#4f8a5a", INK, 4) +
+                        circle(40, -50, 14, "#ffd05a", None) +
+                        rect(-30, -110, 60, 24, "#e8e0a0", None, extra='opacity="0.85"'),
+                        "translate(128,132) rotate(6)")
+    ev["Map"] = (poly([(24, 60), (92, 40), (164, 60), (232, 40), (232, 200), (164, 220), (92, 200), (24, 220)],
+                      "#f0e2bd", INK, 6) +
+                 path("M92,40 L92,200 M164,60 L164,220", "none", "#c9b58a", 5) +
+                 path("M50,180 Q90,120 130,150 T200,90", "none", "#3f6e9a", 5, extra='stroke-dasharray="10 8"') +
+                 path("M186,74 L214,102 M214,74 L186,102", "none", RED, 9))
+    ev["Vial"] = (rect(100, 28, 56, 24, "#8a5a3b", INK, 6, 4) +
+                  path("M106,52 L106,100 Q60,130 60,170 A68,60 0 0 0 196,170 Q196,130 150,100 L150,52 Z",
+                       "#e8f4f8", INK, 6) +
+                  path("M66,160 Q128,140 190,160 A64,52 0 0 1 66,160 Z", "#6fcf7f", INK, 4) +
+                  circle(110, 180, 7, "#b8f0c0", None) + circle(140, 196, 5, "#b8f0c0", None) +
+                  path("M120,70 L120,104", "none", WHITE, 8, extra='opacity="0.8"'))
+    ev["Badge"] = (circle(128, 128, 96, GOLD, INK, 6) + circle(128, 128, 74, "none", GOLD_DARK, 6) +
+                   group(scales(0, 0, 0.36, "#fff1c4"), "translate(128,138)"))
+    ev["Diary"] = (rect(52, 34, 150, 190, "#6a2f3a", INK, 6, 10) + rect(52, 34, 28, 190, "#4e2029", INK, 6, 6) +
+                   rect(192, 40, 14, 178, "#f4ead2", INK, 4) +
+                   rect(170, 112, 44, 36, GOLD, INK, 5, 6) + circle(192, 130, 6, INK, None) +
+                   rect(104, 70, 70, 40, "none", GOLD, 5, 4))
+    ev["Lantern"] = (path("M98,60 Q128,20 158,60", "none", INK, 8) +
+                     rect(86, 60, 84, 24, "#c9a24a", INK, 6, 6) +
+                     poly([(92, 84), (164, 84), (176, 200), (80, 200)], "#fff2b0", INK, 6) +
+                     path("M128,84 L128,200 M92,84 L80,200 M164,84 L176,200", "none", "#c9a24a", 6) +
+                     path("M106,120 L130,150 L112,170 M150,110 L140,140", "none", INK, 4) +
+                     rect(72, 200, 112, 24, "#c9a24a", INK, 6, 6))
+    ev["Paintbrush"] = group(rect(-100, -10, 130, 20, "#b94a48", INK, 6, 8) +
+                             rect(30, -13, 40, 26, "#c7c0b0", INK, 6) +
+                             path("M70,-13 Q120,-14 140,0 Q120,14 70,13 Z", "#4a8fd1", INK, 6),
+                             "translate(120,136) rotate(-40)")
+    for name, body in ev.items():
+        save(f"Evidence/{name}.svg", E, E, body)
+
+
+# ---------------------------------------------------------------------------
+# Letters drawn as strokes, for the logo. Each glyph lives in a 100 x 140 box.
+# ---------------------------------------------------------------------------
+GLYPHS = {
+    "C": "M92,30 Q72,4 48,6 Q6,12 6,70 Q6,130 48,134 Q74,136 92,110",
+    "O": "M50,6 Q6,8 6,70 Q6,132 50,134 Q94,132 94,70 Q94,8 50,6 Z",
+    "R": "M10,136 L10,6 L56,6 Q92,8 92,40 Q92,72 56,74 L10,74 M52,74 L94,136",
+    "V": "M6,6 L50,136 L94,6",
+    "A": "M4,136 L50,6 L96,136 M22,90 L78,90",
+    "N": "M10,136 L10,6 L90,136 L90,6",
+    "E": "M90,6 L10,6 L10,136 L90,136 M10,70 L74,70",
+}
+
+
+def word(text, x, y, scale, col, sw=20, gap=26):
+    out = ""
+    for ch in text:
+        out += group(path(GLYPHS[ch], "none", col, sw / scale), f"translate({x:g},{y:g}) scale({scale:g})")
+        x += (100 + gap) * scale
+    return out
+
+
+def feather(col="#2c2838", vein="#8e9aa6"):
+    """A crow's feather, the game's mark, drawn about a vertical axis 0..300."""
+    out = path("M0,0 C60,40 80,140 40,260 L0,300 L-40,260 C-80,140 -60,40 0,0 Z", col, INK, 6)
+    for k in range(1, 7):
+        y = 40 * k
+        out += path(f"M0,{y + 20} L{34 - k * 2},{y - 6} M0,{y + 20} L{-34 + k * 2},{y - 6}", "none", vein, 4)
+    out += path("M0,10 L0,340", "none", vein, 6)
+    return out
+
+
+def logo():
+    out = group(feather(), "translate(180,60) rotate(18)")
+    out += word("CORVANE", 300, 110, 1.2, INK, 34)
+    out += word("CORVANE", 300, 110, 1.2, GOLD, 18)
+    out += path("M300,320 L1360,320", "none", GOLD, 8)
+    out += circle(300, 320, 10, GOLD, None) + circle(1360, 320, 10, GOLD, None)
+    return out
+
+
+# ---------------------------------------------------------------------------
+# Interface pieces.
+# ---------------------------------------------------------------------------
+PANEL, PANEL_EDGE = "#1d2440", "#2f3a63"
+
+
+def write_ui():
+    # Dialogue box: translucent navy with a gold double border.
+    box = defs(lin_grad("boxg", [(0, "#27305a"), (1, "#161b33")]))
+    box += rect(8, 8, 1704, 304, "url(#boxg)", GOLD, 6, 24, extra='fill-opacity="0.9"')
+    box += rect(22, 22, 1676, 276, "none", GOLD_DARK, 3, 16)
+    save("UI/Dialogue Box.svg", 1720, 320, box)
+    # Nameplate with a coloured tab.
+    plate = rect(6, 6, 408, 68, PANEL, GOLD, 5, 14) + rect(6, 6, 28, 68, GOLD, INK, 4, 8)
+    save("UI/Nameplate.svg", 420, 80, plate)
+    # Continue arrow (the bobbing marker).
+    save("UI/Continue Arrow.svg", 64, 64,
+         poly([(12, 16), (52, 16), (32, 50)], GOLD, INK, 5))
+    # Buttons in three states.
+    for state, fill, edge, dy in (("Normal", "#2a3563", GOLD_DARK, 0), ("Highlight", "#3b4a86", GOLD, 0),
+                                  ("Pressed", "#1a2140", GOLD_DARK, 4)):
+        b = rect(8, 12, 404, 80, INK, None, rx=20)
+        b += rect(8, 6 + dy, 404, 80, fill, edge, 5, 20)
+        b += path(f"M30,{20 + dy} L390,{20 + dy}", "none", WHITE, 4, extra='opacity="0.15"')
+        save(f"UI/Button {state}.svg", 420, 96, b)
+    save("UI/Check.svg", 96, 96,
+         circle(48, 48, 42, "#4f8a5a", INK, 5) + path("M26,50 L42,66 L72,32", "none", WHITE, 10))
+    # Notes tabs: clues, spells, profiles.
+    tab_bg = rect(6, 6, 116, 116, PANEL, GOLD, 5, 18)
+    save("UI/Tab Clues.svg", 128, 128, tab_bg + circle(56, 56, 28, "#bcd6e6", WHITE, 8) +
+         path("M76,76 L104,104", "none", WHITE, 12))
+    save("UI/Tab Spells.svg", 128, 128, tab_bg + star4(64, 64, 42, "#c77dd6") + star4(96, 30, 12, GOLD))
+    save("UI/Tab Profiles.svg", 128, 128, tab_bg + circle(64, 48, 20, "#f3cfb3", INK, 4) +
+         path("M28,104 Q28,72 64,72 Q100,72 100,104 Z", "#3f6e9a", INK, 4))
+    # Title screen logo and its feather ornament.
+    save("UI/Title Logo.svg", 1400, 400, logo())
+    save("UI/Feather.svg", 200, 400, group(feather(), "translate(100,20)"))
+    # Emotion icons and their pulse ring.
+    faces = {
+        "Happy": ("#f2c14e", path("M40,50 Q46,42 52,50 M76,50 Q82,42 88,50", "none", INK, 6) +
+                  path("M40,74 Q64,100 88,74", "none", INK, 6)),
+        "Sad": ("#6fa8dc", circle(46, 54, 5, INK, None) + circle(82, 54, 5, INK, None) +
+                path("M42,92 Q64,72 86,92", "none", INK, 6) + path("M88,62 Q94,76 88,82 Q82,76 88,62 Z", SWEAT, INK, 3)),
+        "Angry": ("#e0584f", path("M36,42 L56,52 M92,42 L72,52", "none", INK, 6) +
+                  circle(48, 60, 5, INK, None) + circle(80, 60, 5, INK, None) +
+                  path("M44,92 Q64,78 84,92", "none", INK, 6)),
+        "Fear": ("#9a7fd1", ellipse(46, 54, 8, 11, WHITE, INK, 4) + ellipse(82, 54, 8, 11, WHITE, INK, 4) +
+                 path("M42,88 L50,82 L58,88 L66,82 L74,88 L82,82 L88,88", "none", INK, 5)),
+    }
+    for name, (col, feat) in faces.items():
+        save(f"UI/Emotion {name}.svg", 128, 128, circle(64, 64, 56, col, INK, 6) + feat)
+    save("UI/Emotion Pulse.svg", 128, 128, circle(64, 64, 56, "none", WHITE, 8))
+    # Argument health bars: the frame and the two fills.
+    save("UI/Health Frame.svg", 640, 64, rect(4, 4, 632, 56, "#10142a", GOLD, 6, 28))
+    save("UI/Health Player.svg", 620, 44, rect(0, 0, 620, 44, "#4fb06a", None, rx=22))
+    save("UI/Health Enemy.svg", 620, 44, rect(0, 0, 620, 44, "#e0584f", None, rx=22))
+    # Testimony arrows, left and right.
+    save("UI/Arrow Left.svg", 96, 96, circle(48, 48, 42, PANEL, GOLD, 5) +
+         poly([(62, 24), (62, 72), (26, 48)], GOLD, INK, 4))
+    save("UI/Arrow Right.svg", 96, 96, circle(48, 48, 42, PANEL, GOLD, 5) +
+         poly([(34, 24), (34, 72), (70, 48)], GOLD, INK, 4))
+    # Title screen backdrop.
+    tb = defs(lin_grad("tsky", [(0, "#10142a"), (1, "#2f3a63")]))
+    tb += rect(0, 0, W, H, "url(#tsky)", None)
+    tb += court_wall(0, W, None).replace('#e6d9bf', '#3a3550') if False else ""
+    r = rnd(42)
+    for _ in range(60):
+        tb += circle(r() * W, r() * H, 1.5 + r() * 2.5, WHITE, None, extra=f'opacity="{0.3 + r()*0.5:.2f}"')
+    tb += group(scales(0, 0, 2.4, "#2f3a63"), "translate(960,640)")
+    save("UI/Title Background.svg", W, H, tb)
+
+
 if __name__ == "__main__":
     import sys
-    parts = sys.argv[1:] or ["characters", "locations", "court", "evidence", "ui"]
+    parts = sys.argv[1:] or ["characters", "locations", "courtroom", "evidence", "ui"]
     for p in parts:
         globals()["write_" + p]()
     print(f"make-art: wrote {len(written)} files")
