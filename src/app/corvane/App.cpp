@@ -2,7 +2,9 @@
 
 #include "engine/backend/HeadlessBackend.h"
 #include "engine/input/InputScript.h"
+#include "app/corvane/Transcript.h"
 #include "engine/runtime/Engine.h"
+#include "game/dialogue/DialogueRunner.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/Log.h"
 #include "engine/services/Platform.h"
@@ -38,6 +40,8 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
         ->allow_extra_args(false);
     cli.add_option("--inputs", options.inputs, "scripted input file for headless runs")
         ->check(CLI::ExistingFile);
+    cli.add_option("--transcript", options.transcript,
+                   "write the events of the run as JSON Lines to FILE (- for standard output)");
     std::string size;
     cli.add_option("--size", size, "WIDTHxHEIGHT of the headless screen (default 1920x1080)");
     try {
@@ -100,6 +104,20 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& options) {
 
 } // namespace
 
+namespace {
+
+// Why a run ended, as the transcript's "end" event tells it.
+struct RunState : game::DialogueObserver {
+    std::string endReason;
+    void DialogueCompleted() override {
+        if (endReason.empty())
+            endReason = "complete";
+    }
+    void DialogueFailed(const std::string&) override { endReason = "error"; }
+};
+
+} // namespace
+
 int Run(const AppOptions& options) {
     if (options.log && !Log::OpenFile(*options.log)) {
         std::cerr << "corvane: cannot write the log file " << *options.log << "\n";
@@ -112,7 +130,20 @@ int Run(const AppOptions& options) {
     if (options.seed)
         Random::SetSeed(*options.seed);
 
+    std::unique_ptr<Transcript> transcript;
+    auto fail = [&](int code, const std::string& message) {
+        std::cerr << "corvane: " << message << "\n";
+        Log::Error(message);
+        if (transcript) {
+            transcript->Write("error", {{"message", message}});
+            transcript->Write("end", {{"reason", "error"}});
+        }
+        return code;
+    };
+
     try {
+        if (options.transcript)
+            transcript = std::make_unique<Transcript>(*options.transcript);
         EngineOptions engineOptions;
         engineOptions.content = options.content;
         if (options.prefs)
@@ -122,30 +153,51 @@ int Run(const AppOptions& options) {
         engine.SetBackend(backend.get());
         for (auto& [frame, file] : options.screenshots)
             backend->RequestScreenshot(frame, file);
+
+        RunState state;
+        if (transcript)
+            transcript->SetClock([&engine] { return engine.GetScene().FrameCount(); },
+                                 [&engine] { return engine.GetScene().Time(); });
+        engine.onSceneLoaded = [&] {
+            if (auto* runner = game::DialogueRunner::instance.Get()) {
+                runner->AddObserver(&state);
+                if (transcript)
+                    runner->AddObserver(transcript.get());
+            }
+        };
         engine.LoadMainScene();
+
+        // A run that plays a game ends with its dialogue or when the game goes back to its title.
+        const bool playsGame = false;
+        const int loadsAtStart = engine.SceneLoads();
 
         DrawList frame;
         int64_t frames = 0;
-        while (!LimitReached(options, engine, frames) && !Platform::QuitRequested() &&
-               backend->BeginFrame()) {
+        while (state.endReason.empty()) {
+            if (LimitReached(options, engine, frames) || Platform::QuitRequested() ||
+                !backend->BeginFrame()) {
+                state.endReason = "limit";
+                break;
+            }
             engine.Step(backend->Clock().deltaTime);
             frame.Clear();
             engine.Record(frame);
             backend->EndFrame(frame);
             ++frames;
+            if (playsGame && engine.SceneLoads() != loadsAtStart && state.endReason.empty())
+                state.endReason = "title";
+            if (!playsGame && state.endReason == "complete")
+                state.endReason.clear();
         }
-        return EXIT_RAN;
+        if (transcript)
+            transcript->Write("end", {{"reason", state.endReason}});
+        return state.endReason == "error" ? EXIT_RUNTIME : EXIT_RAN;
     } catch (const InputScriptError& e) {
-        std::cerr << "corvane: " << e.what() << "\n";
-        return EXIT_USAGE;
+        return fail(EXIT_USAGE, e.what());
     } catch (const ContentError& e) {
-        std::cerr << "corvane: content error: " << e.what() << "\n";
-        Log::Error(std::string("content error: ") + e.what());
-        return EXIT_CONTENT;
+        return fail(EXIT_CONTENT, std::string("content error: ") + e.what());
     } catch (const std::exception& e) {
-        std::cerr << "corvane: " << e.what() << "\n";
-        Log::Error(e.what());
-        return EXIT_RUNTIME;
+        return fail(EXIT_RUNTIME, e.what());
     }
 }
 

@@ -30,6 +30,7 @@ struct AppOptions {
     std::vector<std::pair<int64_t, std::string>> screenshots; ///< frame and PNG file
     std::optional<std::string> inputs;                      ///< scripted input file (headless)
     int width = 1920, height = 1080;                        ///< headless screen size
+    std::optional<std::string> transcript;                  ///< JSON Lines file, "-": stdout
 };
 
 /// Parses the command line. Returns the options, or an exit code when the program should stop

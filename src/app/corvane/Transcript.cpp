@@ -37,13 +37,13 @@ void Transcript::SetClock(std::function<int64_t()> frame, std::function<double()
 }
 
 void Transcript::Write(std::string_view kind, json fields) {
-    json event = json::object();
+    nlohmann::ordered_json event = nlohmann::ordered_json::object();
     event["event"] = kind;
     event["frame"] = frame_();
     event["time"] = time_();
     for (auto& [key, value] : fields.items())
         event[key] = value;
-    std::string text = event.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string text = event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     text += '\n';
     std::fwrite(text.data(), 1, text.size(), out_);
     // Each event goes out whole, so a crash or a killed run keeps everything up to it.

@@ -50,6 +50,8 @@ void Engine::LoadMainScene() {
     resources_.ReleaseUnused();
     InstantiateTemplate(path);
     ++sceneLoads_;
+    if (onSceneLoaded)
+        onSceneLoaded();
 }
 
 void Engine::Step(double deltaTime) {

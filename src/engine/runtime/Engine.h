@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,8 @@ public:
     /// Asks for the scene to be cleared and built again once the current frame is over.
     void RequestReload() { reloadRequested_ = true; }
     bool ReloadRequested() const { return reloadRequested_; }
+    /// Called each time the main scene has been built (after the created hooks ran).
+    std::function<void()> onSceneLoaded;
     /// How many times the main scene has been built.
     int SceneLoads() const { return sceneLoads_; }
 
