@@ -1313,8 +1313,85 @@ def write_ui():
     save("UI/Title Background.svg", W, H, tb)
 
 
+
+# ---------------------------------------------------------------------------
+# Frames for the video clips (scripts/make-videos turns them into .webm files).
+# Written to a scratch folder, not into Art/.
+# ---------------------------------------------------------------------------
+FPS = 30
+
+
+def gavel_angle(t):
+    """Degrees of the gavel head above the block: up, knock, small bounce, knock, rest."""
+    keys = [(0, 8), (0.38, 45), (0.45, 0), (0.58, 22), (0.72, 0), (1.0, 4), (1.6, 4)]
+    for (t0, a0), (t1, a1) in zip(keys, keys[1:]):
+        if t <= t1:
+            u = (t - t0) / (t1 - t0)
+            e = 0.5 + 0.5 * math.sin(math.pi * u - math.pi / 2)
+            return a0 + (a1 - a0) * e
+    return keys[-1][1]
+
+
+def write_frames(outdir):
+    def frame(name, body):
+        with open(os.path.join(outdir, name), "w") as f:
+            f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}" '
+                    f'viewBox="0 0 {W} {H}">\n{body}</svg>\n')
+
+    os.makedirs(outdir, exist_ok=True)
+    # Gavel: 1.6 s close-up of the gavel knocking twice on its block.
+    back = defs(rad_grad("gbg", [(0, "#6e4630"), (1, "#2a1a12")]))
+    back += rect(0, 0, W, H, "url(#gbg)", None)
+    back += ellipse(960, 860, 420, 70, "#1a100b", None, extra='opacity="0.5"')
+    block = rect(640, 760, 640, 110, WOOD_DARK, INK, 8, 16) + rect(620, 730, 680, 60, WOOD_LIGHT, INK, 8, 16)
+    for i in range(int(1.6 * FPS)):
+        t = i / FPS
+        a = gavel_angle(t)
+        # Pivot at the end of the handle; the head is 600 to the left of it and strikes
+        # the block with its lower face when the angle is 0.
+        g = group(rect(-600, -22, 640, 44, WOOD, INK, 10, 20) + circle(40, 0, 34, WOOD_DARK, INK, 10) +
+                  rect(-690, -120, 180, 240, WOOD_LIGHT, INK, 10, 30) +
+                  rect(-690, -120, 180, 36, GOLD, INK, 8, 10) + rect(-690, 84, 180, 36, GOLD, INK, 8, 10),
+                  f"translate(1500,612) rotate({a:.2f})")
+        hit = ""
+        if (0.45 <= t < 0.6) or (0.72 <= t < 0.87):
+            k = 1 - ((t - 0.45) if t < 0.6 else (t - 0.72)) / 0.15
+            for ang in range(200, 341, 35):
+                c, s_ = math.cos(math.radians(ang)), math.sin(math.radians(ang))
+                r0, r1 = 260, 260 + 200 * k
+                hit += path(f"M{900 + c*r0:.0f},{720 + s_*r0*0.6:.0f} L{900 + c*r1:.0f},{720 + s_*r1*0.6:.0f}",
+                            "none", GOLD, 18)
+        frame(f"gavel{i:03d}.svg", back + block + g + hit)
+    # Logo: the game's logo on the night-blue title ground.
+    tb = defs(lin_grad("tsky", [(0, "#10142a"), (1, "#2f3a63")]))
+    tb += rect(0, 0, W, H, "url(#tsky)", None)
+    frame("logo.svg", tb + group(logo(), "translate(260,340)"))
+    # Objection: a jagged burst that punches in.
+    for i in range(int(1.2 * FPS)):
+        t = i / FPS
+        sc = min(1.0, t / 0.12) * (1 + 0.08 * math.sin(t * 40) * max(0, 1 - t / 0.5))
+        pts = []
+        for k in range(24):
+            rr = 520 if k % 2 == 0 else 360
+            ang = math.radians(k * 15)
+            pts.append((math.cos(ang) * rr, math.sin(ang) * rr * 0.6))
+        burst = poly(pts, "#fbf8f2", INK, 16)
+        mark = (path("M-40,-160 L40,-160 L20,40 L-20,40 Z", RED, INK, 12) + circle(0, 110, 36, RED, INK, 12))
+        shake = 14 * math.sin(t * 90) * max(0, 1 - t / 0.4)
+        bg = rect(0, 0, W, H, "#c8423b", None)
+        for k in range(12):
+            ang = math.radians(k * 30 + t * 40)
+            bg += poly([(960, 540), (960 + math.cos(ang) * 2000, 540 + math.sin(ang) * 2000),
+                        (960 + math.cos(ang + 0.22) * 2000, 540 + math.sin(ang + 0.22) * 2000)],
+                       "#e0584f", None)
+        frame(f"objection{i:03d}.svg", bg + group(burst + mark, f"translate({960 + shake:.1f},540) scale({sc:.3f})"))
+
+
 if __name__ == "__main__":
     import sys
+    if len(sys.argv) == 3 and sys.argv[1] == "frames":
+        write_frames(sys.argv[2])
+        sys.exit(0)
     parts = sys.argv[1:] or ["characters", "locations", "courtroom", "evidence", "ui"]
     for p in parts:
         globals()["write_" + p]()
