@@ -16,6 +16,7 @@ CORVANE_COMPONENT(Canvas);
 
 Vec2 Canvas::screenSize_{1920, 1080};
 unsigned Canvas::screenGeneration_ = 0;
+std::vector<Canvas*> Canvas::running_;
 
 namespace {
 
@@ -188,7 +189,20 @@ void Canvas::SubmitPointer(const PointerInput& input) {
     hasPending_ = true;
 }
 
-void Canvas::OnEnable() { seenGeneration_ = ~0u; }
+void Canvas::OnEnable() {
+    seenGeneration_ = ~0u;
+    running_.push_back(this);
+}
+
+std::vector<Canvas*> Canvas::RunningRoots() {
+    std::vector<Canvas*> out;
+    for (Canvas* c : running_)
+        if (c->IsRoot())
+            out.push_back(c);
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
 
 void Canvas::OnUpdate() {
     FlushLayout();
@@ -199,6 +213,7 @@ void Canvas::OnUpdate() {
 }
 
 void Canvas::OnDisable() {
+    std::erase(running_, this);
     PointerEvent event;
     std::vector<Ref<Object>> left = std::move(hovered_);
     hovered_.clear();

@@ -28,6 +28,10 @@ public:
     static void SetScreenSize(Vec2 pixels);
     static Vec2 ScreenSize() { return screenSize_; }
 
+    /// The running root canvases, by sortingOrder and then in the order they started running:
+    /// the order they are drawn in (and the reverse of the order the pointer reaches them).
+    static std::vector<Canvas*> RunningRoots();
+
     ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
     Vec2 referenceResolution{1920, 1080};
     float matchWidthOrHeight = 0;
@@ -72,6 +76,7 @@ private:
 
     static Vec2 screenSize_;
     static unsigned screenGeneration_;
+    static std::vector<Canvas*> running_;
     unsigned seenGeneration_ = ~0u;
 
     std::vector<Ref<RectTransform>> dirty_;

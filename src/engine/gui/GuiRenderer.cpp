@@ -1,0 +1,207 @@
+#include "engine/gui/GuiRenderer.h"
+
+#include "engine/gui/AlphaGroup.h"
+#include "engine/gui/Image.h"
+#include "engine/gui/Text.h"
+#include "engine/services/Log.h"
+
+#include <exception>
+
+namespace corvane {
+
+struct GuiRenderer::Pass {
+    GuiRenderer& renderer;
+    DrawList& list;
+    float k;             // list units per canvas unit
+    float canvasHeight;  // in canvas units
+
+    DrawRect ToList(const Rect& r) const {
+        return {r.x * k, (canvasHeight - r.YMax()) * k, r.width * k, r.height * k};
+    }
+
+    void Visit(Object* o, const RectFrame& parent) {
+        if (!o->ActiveSelf() || o->IsDestroyed())
+            return;
+        RectTransform* rect = nullptr;
+        Graphic* graphic = nullptr;
+        AlphaGroup* group = nullptr;
+        bool clips = false;
+        for (auto& c : o->Components()) {
+            Component* comp = c.get();
+            if (!comp->Enabled() || comp->IsDestroyed())
+                continue;
+            if (!rect && (rect = dynamic_cast<RectTransform*>(comp)))
+                continue;
+            if (!graphic && (graphic = dynamic_cast<Graphic*>(comp)))
+                continue;
+            if (!group && (group = dynamic_cast<AlphaGroup*>(comp)))
+                continue;
+            if (dynamic_cast<RectMask*>(comp))
+                clips = true;
+        }
+        RectFrame frame = rect ? rect->FrameIn(parent) : parent;
+        Draw(o, frame, graphic, group, clips);
+    }
+
+    void VisitRoot(Object* root, const RectFrame& frame) {
+        Graphic* graphic = nullptr;
+        AlphaGroup* group = nullptr;
+        bool clips = false;
+        for (auto& c : root->Components()) {
+            if (!c->Enabled() || c->IsDestroyed())
+                continue;
+            if (!graphic)
+                graphic = dynamic_cast<Graphic*>(c.get());
+            if (!group)
+                group = dynamic_cast<AlphaGroup*>(c.get());
+            clips = clips || dynamic_cast<RectMask*>(c.get());
+        }
+        Draw(root, frame, graphic, group, clips);
+    }
+
+    void Draw(Object* o, const RectFrame& frame, Graphic* graphic, AlphaGroup* group, bool clips) {
+        bool alphaPushed = false;
+        if (group) {
+            if (group->Alpha() <= 0)
+                return;
+            if (group->Alpha() < 1) {
+                list.PushAlpha(group->Alpha());
+                alphaPushed = true;
+            }
+        }
+        Rect world = frame.World();
+        if (clips)
+            list.PushClip(ToList(world));
+        if (graphic) {
+            if (auto* image = dynamic_cast<Image*>(graphic))
+                DrawImage(*image, world);
+            else if (auto* text = dynamic_cast<Text*>(graphic))
+                DrawText(*text, frame, world);
+        }
+        for (auto& child : o->Children())
+            Visit(child.get(), frame);
+        if (clips)
+            list.PopClip();
+        if (alphaPushed)
+            list.PopAlpha();
+    }
+
+    void DrawImage(Image& image, const Rect& world) {
+        Colour colour = image.DrawColour();
+        if (colour.a <= 0 || world.width <= 0 || world.height <= 0)
+            return;
+        DrawRect dst = ToList(world);
+        const AssetPath& sprite = image.ActiveSprite();
+        float fill = image.FillAmount();
+        if (sprite.Empty()) {
+            // A plain rectangle can show a straight fill by shrinking; a radial one needs a
+            // sprite to sweep over.
+            switch (image.GetFillMethod()) {
+            case Image::FillMethod::Horizontal:
+                if (image.FillOrigin() == 1)
+                    dst.x += dst.w * (1 - fill);
+                dst.w *= fill;
+                break;
+            case Image::FillMethod::Vertical:
+                if (image.FillOrigin() == 0)
+                    dst.y += dst.h * (1 - fill);
+                dst.h *= fill;
+                break;
+            case Image::FillMethod::Radial360:
+                if (fill < 1)
+                    return;
+                break;
+            }
+            if (dst.w > 0 && dst.h > 0)
+                list.Solid(dst, colour);
+            return;
+        }
+        if (fill <= 0)
+            return;
+        const std::string& file = renderer.SpriteFile(sprite.path);
+        if (file.empty())
+            return;
+        SpriteStyle style;
+        style.tint = colour;
+        style.fillAmount = fill;
+        style.fillMethod = static_cast<FillMethod>(static_cast<int>(image.GetFillMethod()));
+        style.fillOrigin = image.FillOrigin();
+        style.fillClockwise = image.FillClockwise();
+        style.preserveAspect = image.PreserveAspect();
+        list.Sprite(file, dst, style);
+    }
+
+    void DrawText(Text& text, const RectFrame& frame, const Rect& world) {
+        const TextLayout& layout = text.Layout();
+        if (!text.Drawable())
+            return;
+        Colour tint = text.StateTint();
+        float left = world.x, top = canvasHeight - world.YMax();
+        Colour corners[4];
+        for (const GlyphQuad& q : layout.quads) {
+            if (!q.visible || !q.hasGlyph)
+                continue;
+            for (int i = 0; i < 4; ++i) {
+                const Colour& c = q.corners[i];
+                corners[i] = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
+            }
+            list.Glyph(q.key.fontPath, q.key.pixelSize, q.key.style, q.key.codepoint,
+                       (left + q.x0 * frame.scale.x) * k, (top + q.y0 * frame.scale.y) * k,
+                       (left + q.x1 * frame.scale.x) * k, (top + q.y1 * frame.scale.y) * k,
+                       corners);
+        }
+    }
+};
+
+void GuiRenderer::SetSpriteResolver(SpriteResolver resolver) {
+    resolver_ = std::move(resolver);
+    resolved_.clear();
+}
+
+const std::string& GuiRenderer::SpriteFile(const std::string& resourcePath) {
+    auto found = resolved_.find(resourcePath);
+    if (found != resolved_.end())
+        return found->second;
+    std::string file = resourcePath;
+    std::string why = "no such file";
+    if (resolver_) {
+        try {
+            file = resolver_(resourcePath);
+        } catch (const std::exception& e) {
+            file.clear();
+            why = e.what();
+        }
+    }
+    if (file.empty())
+        Log::Once("gui-sprite:" + resourcePath,
+                  "sprite '" + resourcePath + "' cannot be drawn: " + why);
+    return resolved_.emplace(resourcePath, std::move(file)).first->second;
+}
+
+void GuiRenderer::Record(Canvas& canvas, DrawList& list, float k, float) {
+    Object* root = canvas.GetObject();
+    if (!root || !root->ActiveInHierarchy())
+        return;
+    canvas.FlushLayout();
+    Pass pass{*this, list, k, canvas.Size().y};
+    pass.VisitRoot(root, canvas.RootFrame());
+}
+
+void GuiRenderer::Collect(Canvas& canvas, DrawList& list) {
+    Vec2 size = canvas.Size();
+    list.SetCanvas(size.x, size.y);
+    Record(canvas, list, 1, size.y);
+}
+
+void GuiRenderer::CollectAll(DrawList& list) {
+    auto canvases = Canvas::RunningRoots();
+    if (canvases.empty())
+        return;
+    Canvas& first = *canvases.front();
+    Vec2 size = first.Size();
+    list.SetCanvas(size.x, size.y);
+    for (Canvas* c : canvases)
+        Record(*c, list, c->ScaleFactor() / first.ScaleFactor(), size.y);
+}
+
+} // namespace corvane
