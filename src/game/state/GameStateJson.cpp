@@ -326,6 +326,18 @@ template <class Record> void WriteObject(TextOut& out, const Record& record) {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
+// `"name":` of every field, as the writer puts it.
+template <class Record> const std::vector<std::string>& KeyTexts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> made;
+        for (const Field<Record>& field : Fields<Record>::list) {
+            made.push_back("\"" + std::string(field.name) + "\":");
+        }
+        return made;
+    }();
+    return texts;
+}
+
 const char* Describe(JsonKind kind) {
     switch (kind) {
     case JsonKind::Null:
@@ -367,23 +379,28 @@ public:
         if (json.Consume('}')) {
             return true;
         }
+        const auto& keys = KeyTexts<Record>();
         std::size_t expected = 0;
         for (;;) {
             json.SkipBlanks();
-            if (json.Peek() != '"') {
-                return json.Fail("a key in double quotes was expected");
-            }
-            std::string_view key;
-            if (!json.ReadString(key)) {
-                return false;
-            }
-            // Keys usually come in field order, so the field after the last one is tried first.
-            std::size_t field = expected < list.size() && list[expected].name == key
-                                    ? expected
-                                    : FieldIndex(list, key);
-            json.SkipBlanks();
-            if (!json.Consume(':')) {
-                return json.Fail("':' was expected after the key");
+            std::size_t field = list.size();
+            // Keys usually come in field order and as this writer spells them, so the key of the
+            // field after the last one is tried first, as it stands in the text.
+            if (expected < list.size() && json.ConsumeExactly(keys[expected])) {
+                field = expected;
+            } else {
+                if (json.Peek() != '"') {
+                    return json.Fail("a key in double quotes was expected");
+                }
+                std::string_view key;
+                if (!json.ReadString(key)) {
+                    return false;
+                }
+                field = FieldIndex(list, key);
+                json.SkipBlanks();
+                if (!json.Consume(':')) {
+                    return json.Fail("':' was expected after the key");
+                }
             }
             json.SkipBlanks();
             if (field == list.size()) {
@@ -481,7 +498,7 @@ private:
         if (!json.ReadString(value)) {
             return false;
         }
-        text.assign(value);
+        std::string(value).swap(text);
         return true;
     }
 

@@ -87,6 +87,15 @@ public:
         }
         return false;
     }
+    /// Steps over `bytes` when the text goes on with exactly them.
+    bool ConsumeExactly(std::string_view bytes) {
+        if (static_cast<std::size_t>(end - p) >= bytes.size() &&
+            std::memcmp(p, bytes.data(), bytes.size()) == 0) {
+            p += bytes.size();
+            return true;
+        }
+        return false;
+    }
     /// What kind of value starts at the next byte.
     JsonKind PeekKind() const;
 
