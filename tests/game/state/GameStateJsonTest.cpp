@@ -329,7 +329,7 @@ TEST(GameStateSaveText, UnknownKeysAreSkippedWithEverythingInsideThem) {
              "\"currentNode\":\"Right\","
              "\"courtState\":{\"zoom\":{\"view\":4},\"view\":1},"
              "\"stringVars\":[{\"key\":\"$a\",\"value\":\"b\",\"note\":[\"x\"]}],"
-             "\"pushes\":3,\"more\":[{\"pushes\":8}]}");
+             "\"pushes\":3,\"more\":[{\"pushes\":8}],\"currentNodeX\":\"Wrong\",\"pushes2\":4}");
     EXPECT_EQ(state.currentNode, "Right");
     EXPECT_EQ(state.pushes, 3);
     EXPECT_EQ(state.courtState.view, CourtroomView::Prosecution);
@@ -343,6 +343,10 @@ TEST(GameStateSaveText, KeysInAnyOrderAndWhiteSpaceAreRead) {
     EXPECT_EQ(state.pushes, 2);
     EXPECT_EQ(state.currentNode, "Main");
     EXPECT_EQ(state.unlockedClues, (std::vector<std::string>{"A", "B"}));
+
+    GameState escaped = Read("{\"\\u0070ushes\":5,\"courtState\":{\"vi\\u0065w\":2}}");
+    EXPECT_EQ(escaped.pushes, 5);
+    EXPECT_EQ(escaped.courtState.view, CourtroomView::Witness);
 }
 
 TEST(GameStateSaveText, AValueOfTheWrongTypeFailsTheReadAndNamesTheField) {
