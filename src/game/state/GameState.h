@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "game/state/CourtroomState.h"
 
 namespace corvane::game {
@@ -178,6 +180,10 @@ public:
     /// record. Text that is not JSON, not an object, or holds a value of the wrong JSON type for
     /// a field gives nothing, with the reason (naming the place) in `error` when it is given.
     static std::optional<GameState> FromJson(std::string_view text, std::string* error = nullptr);
+    /// Reads a record that sits inside a larger JSON document (an episode's authored record).
+    /// The reason names the place inside the record; the caller adds the file and where in it.
+    static std::optional<GameState> FromJsonValue(const nlohmann::json& value,
+                                                  std::string* error = nullptr);
 
     /// An independent record equal to this one field by field, made through the save text.
     GameState Copy() const;

@@ -12,6 +12,8 @@
 #include <limits>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "game/state/CorvaneException.h"
 #include "game/state/GameState.h"
 #include "game/state/JsonCursor.h"
@@ -617,6 +619,11 @@ std::optional<GameState> GameState::FromJson(std::string_view text, std::string*
 }
 
 bool GameState::ReadJsonInto(std::string_view text, GameState& state, std::string* error) {
+    // Editors put a byte order mark in front of hand-edited files; it says nothing about the data.
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    }
     JsonCursor json(text);
     RecordReader reader(json);
     json.SkipBlanks();
@@ -644,6 +651,10 @@ bool GameState::ReadJsonInto(std::string_view text, GameState& state, std::strin
         *error = reader.Reason();
     }
     return read;
+}
+
+std::optional<GameState> GameState::FromJsonValue(const nlohmann::json& value, std::string* error) {
+    return FromJson(value.dump(), error);
 }
 
 GameState GameState::Copy() const {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "game/state/GameState.h"
 
@@ -413,6 +414,26 @@ TEST(GameStateSaveText, ALaterDuplicateKeyWins) {
              "\"pushes\":2}");
     EXPECT_EQ(state.unlockedClues, (std::vector<std::string>{"c"}));
     EXPECT_EQ(state.pushes, 2);
+}
+
+TEST(GameStateSaveText, AByteOrderMarkBeforeTheTextIsSkipped) {
+    EXPECT_EQ(Read("\xEF\xBB\xBF{\"pushes\":2}").pushes, 2);
+    EXPECT_FALSE(GameState::FromJson("{\"pushes\":2}\xEF\xBB\xBF").has_value());
+}
+
+TEST(GameStateSaveText, ARecordInsideALargerDocumentIsReadWithTheSameRules) {
+    nlohmann::json episode = nlohmann::json::parse(
+        R"({"episodeName":"Harbour","initState":{"currentNode":"Start","currentProgram":1,
+            "floatVars":[{"key":"$epSection","value":1.0}],"unknown":[1,2]}})");
+    std::string error;
+    std::optional<GameState> state = GameState::FromJsonValue(episode["initState"], &error);
+    ASSERT_TRUE(state.has_value()) << error;
+    EXPECT_EQ(state->currentNode, "Start");
+    EXPECT_EQ(state->GetFloat("$epSection"), 1.0f);
+
+    episode["initState"]["courtroom"] = "none";
+    EXPECT_FALSE(GameState::FromJsonValue(episode["initState"], &error).has_value());
+    EXPECT_NE(error.find("\"courtroom\" is a string"), std::string::npos) << error;
 }
 
 } // namespace
