@@ -384,16 +384,23 @@ class Aster(Character):
     hair_shade = "#55321e"
     iris = "#3d7a6e"
     lashes = True
-    emotions = ("normal", "happy", "surprised", "angry", "thinking", "slam")
+    emotions = ("normal", "happy", "surprised", "angry", "thinking", "point", "slam")
     JACKET, JACKET_DARK = "#2f6f73", "#214f52"
 
     def look(self, emotion):
         if emotion == "slam":
             return ("narrow", "s1", ("s1", "s2", "s3"), None, False)
+        if emotion == "point":
+            return ("open", "line", ("s1", "s2", "s3"), None, False)
         return super().look(emotion)
 
     def brows(self, emotion):
-        return super().brows("angry" if emotion == "slam" else emotion)
+        return super().brows("angry" if emotion in ("slam", "point") else emotion)
+
+    def body_layer(self, emotion, arms=""):
+        if emotion == "point" and not arms:
+            arms = self.arms("point")
+        return super().body_layer(emotion, arms)
 
     def hair_back(self):
         return path("M338,340 C330,150 694,150 686,340 L700,560 Q660,592 604,566 L420,566 "
@@ -422,6 +429,15 @@ class Aster(Character):
             l = "M300,710 L246,790 L300,860"
             r = "M724,710 L778,790 L724,860"
             hands = (circle(306, 872, 42, S, INK, 6) + circle(718, 872, 42, S, INK, 6))
+        elif pose == "point":
+            # The right arm thrown out towards the other side of the court, finger first.
+            d = "M724,720 L820,650 L880,606"
+            out = path(d, "none", INK, 92) + path(d, "none", J, 80)
+            out += path(d, "none", JD, 20, extra='opacity="0.6"')
+            out += group(rect(0, -22, 30, 44, WHITE, INK, 6, 6), "translate(868,606) rotate(-30)")
+            out += group(rect(10, -34, 70, 22, S, INK, 6, 11), "translate(904,600) rotate(-20)")
+            out += circle(910, 594, 30, S, INK, 6)
+            return out
         else:  # "desk": palms flat on the desk top
             l = "M300,720 Q250,820 250,910"
             r = "M724,720 Q774,820 774,910"
@@ -1112,6 +1128,11 @@ def gallery(frame):
         out += path(f"M{x + 200},60 L{x + 200},460", "none", "#8e9aa6", 8)
     out += scales(960, 250, 0.6)
     out += rect(0, 460, W, 620, WOOD, INK, LW)
+    for x in range(30, W, 240):
+        out += rect(x, 490, 200, 130, "none", WOOD_DARK, 5, 6)
+    # The judge presiding at the back, above the well.
+    out += group(Judge().body_layer("normal"), "translate(880,262) scale(0.16)")
+    out += rect(780, 400, 360, 110, WOOD_LIGHT, INK, LW, 8) + rect(770, 390, 380, 24, GOLD_DARK, INK, 3)
     # The floor of the well, where the stand is.
     out += poly([(420, 640), (1500, 640), (1920, 1080), (0, 1080)], "#6e4a33", INK, LW)
     # The stand itself (the witness image draws the witness with the stand's front).
