@@ -321,19 +321,28 @@ class Character:
                         f"Q{EYE_R+8},{EYE_Y+74} {EYE_R+12},{EYE_Y+56} Z", SWEAT, INK, 4)
         return ""
 
-    def write(self):
-        base = f"Characters/{self.name}/"
-        for emo in self.emotions:
+    # The close-up crop: head and shoulders filling the canvas.
+    CLOSE_VIEW = "212 130 600 600"
+    close_emotions = ()
+
+    def write_set(self, base, emotions, view=None):
+        for emo in emotions:
             _, _, talks, ov, _ = self.look(emo)
-            save(base + f"{emo}.svg", P, P, self.body_layer(emo))
+            save(base + f"{emo}.svg", P, P, self.body_layer(emo), view)
             # Blink: half, closed, half; the last frame is empty so the body's eyes show.
-            save(base + f"{emo}_blink1.svg", P, P, self.face_placed(emo, eyes="half"))
-            save(base + f"{emo}_blink2.svg", P, P, self.face_placed(emo, eyes="closed"))
+            save(base + f"{emo}_blink1.svg", P, P, self.face_placed(emo, eyes="half"), view)
+            save(base + f"{emo}_blink2.svg", P, P, self.face_placed(emo, eyes="closed"), view)
             for i, m in enumerate(talks, 1):
-                save(base + f"{emo}_talk{i}.svg", P, P, self.face_placed(emo, mouth=m))
+                save(base + f"{emo}_talk{i}.svg", P, P, self.face_placed(emo, mouth=m), view)
             if ov:
                 save(base + f"overlay_{ov}.svg", P, P,
-                     group(self.overlay(ov), f"translate(0,{self.HEAD_DY})"))
+                     group(self.overlay(ov), f"translate(0,{self.HEAD_DY})"), view)
+
+    def write(self):
+        base = f"Characters/{self.name}/"
+        self.write_set(base, self.emotions)
+        if self.close_emotions:
+            self.write_set(f"Characters/{self.name} Close/", self.close_emotions, self.CLOSE_VIEW)
         self.write_extra(base)
         # The sprite for the wide shot's witness stand and the notes' profile icon.
         neutral = self.body_layer(self.emotions[0])
@@ -385,6 +394,7 @@ class Aster(Character):
     iris = "#3d7a6e"
     lashes = True
     emotions = ("normal", "happy", "surprised", "angry", "thinking", "point", "slam")
+    close_emotions = ("normal", "angry", "surprised", "happy")
     JACKET, JACKET_DARK = "#2f6f73", "#214f52"
 
     def look(self, emotion):
@@ -561,6 +571,7 @@ class Victor(Character):
     hair_shade = "#8d93a8"
     iris = "#6a3a5a"
     emotions = ("normal", "smug", "shocked", "angry")
+    close_emotions = ("normal", "smug", "shocked", "angry")
 
     def hair_back(self):
         return path("M334,330 C320,140 704,140 690,330 L716,600 Q680,640 630,600 L394,600 "
@@ -1408,12 +1419,87 @@ def write_frames(outdir):
         frame(f"objection{i:03d}.svg", bg + group(burst + mark, f"translate({960 + shake:.1f},540) scale({sc:.3f})"))
 
 
+
+# ---------------------------------------------------------------------------
+# Close-up backgrounds, the battle map, particles and full-screen panels.
+# ---------------------------------------------------------------------------
+def speed_lines(col_a, col_b, seed):
+    out = defs(rad_grad("dr" + str(seed), [(0, col_b), (1, col_a)], r=0.7))
+    out += rect(0, 0, W, H, f"url(#dr{seed})", None)
+    r = rnd(seed)
+    for k in range(48):
+        a = k * 7.5 + r() * 4
+        w = 1.2 + r() * 2.2
+        a0, a1 = math.radians(a), math.radians(a + w)
+        out += poly([(960 + math.cos(a0) * 260, 540 + math.sin(a0) * 200),
+                     (960 + math.cos(a0) * 2200, 540 + math.sin(a0) * 2200),
+                     (960 + math.cos(a1) * 2200, 540 + math.sin(a1) * 2200)],
+                    WHITE, None, extra=f'opacity="{0.12 + r() * 0.2:.2f}"')
+    return out
+
+
+def write_extras():
+    save("Close-ups/Defense Back.svg", W, H, speed_lines("#173c3f", "#4fa3a8", 31))
+    save("Close-ups/Prosecution Back.svg", W, H, speed_lines("#3d0f19", "#b24a5c", 32))
+
+    # Battle map: the mansion hall and garden from above.
+    m = rect(0, 0, W, H, "#79b86a", None)
+    m += rect(120, 120, 900, 840, "#e8e0d0", INK, 8)
+    for i in range(9):
+        for j in range(8):
+            if (i + j) % 2 == 0:
+                m += rect(120 + i * 100, 120 + j * 105, 100, 105, "#cfc4ae", None)
+    m += rect(120, 120, 900, 840, "none", INK, 8)
+    m += rect(460, 120, 220, 300, "#c9b9a0", INK, 4)
+    for y in range(140, 420, 40):
+        m += path(f"M460,{y} L680,{y}", "none", "#a89880", 4)
+    m += rect(540, 120, 60, 300, "#a8323a", None, extra='opacity="0.85"')
+    m += rect(1000, 480, 40, 140, "#8a5a3b", INK, 4)
+    m += poly([(1040, 520), (1920, 420), (1920, 700), (1040, 600)], "#e3d3b0", INK, 4)
+    m += circle(1480, 300, 140, "#d8d2c4", INK, 6) + circle(1480, 300, 110, "#8fd3f4", INK, 4)
+    m += circle(1480, 300, 24, "#d8d2c4", INK, 4)
+    for x, y in ((1200, 860), (1400, 900), (1650, 820), (1800, 960), (1250, 120), (1750, 160)):
+        m += circle(x, y, 70, "#4f8a5a", INK, 6) + circle(x + 20, y - 20, 26, "#6fae6a", None)
+    m += rect(120, 960, 900, 120, "#b7b0a8", INK, 6)
+    save("Battle Map/Mansion Grounds.svg", W, H, m)
+    tok = {"Killer": ("#c8423b", path("M44,40 L84,88 M84,40 L44,88", "none", WHITE, 12)),
+           "Victim": ("#5c5a66", path("M64,34 L64,96 M40,56 L88,56", "none", WHITE, 12)),
+           "Witness": ("#3f6e9a", ellipse(64, 64, 30, 18, WHITE, None) + circle(64, 64, 12, INK, None))}
+    for name, (col, mark) in tok.items():
+        save(f"Battle Map/Token {name}.svg", 128, 128, circle(64, 64, 56, col, INK, 8) + mark)
+
+    # Particle sprites, small and white where the effect tints them.
+    save("Particles/Dust.svg", 32, 32, circle(16, 16, 12, WHITE, None, extra='opacity="0.8"'))
+    save("Particles/Petal.svg", 48, 48, path("M24,4 Q44,20 24,44 Q4,20 24,4 Z", "#f2a9c0", INK, 3))
+    save("Particles/Rain.svg", 16, 64, path("M8,4 L8,60", "none", "#bcd6e6", 5))
+    save("Particles/Spark.svg", 48, 48, star4(24, 24, 20, GOLD))
+    save("Particles/Leaf.svg", 48, 48, path("M6,42 Q6,6 42,6 Q42,42 6,42 Z", "#6fae6a", INK, 3) +
+         path("M8,40 L38,10", "none", "#3c6e46", 3))
+
+    # The screen wipe's panel: navy with a gold slanted edge on both sides.
+    wipe = poly([(160, 0), (W, 0), (W - 160, H), (0, H)], PANEL, None)
+    wipe += path(f"M160,0 L0,{H} M{W},0 L{W - 160},{H}", "none", GOLD, 16)
+    wipe += group(feather("#2f3a63", "#1d2440"), "translate(960,360) scale(1.2) rotate(18)")
+    save("UI/Screen Wipe.svg", W, H, wipe)
+    # A plain panel for menus, dialogs, the text log and save slots.
+    save("UI/Panel.svg", 800, 600, rect(8, 8, 784, 584, PANEL, GOLD, 6, 24, extra='fill-opacity="0.94"') +
+         rect(24, 24, 752, 552, "none", GOLD_DARK, 3, 16))
+    save("UI/Save Slot.svg", 1200, 160, rect(6, 6, 1188, 148, "#2a3563", GOLD_DARK, 5, 18) +
+         rect(24, 22, 200, 116, "#10142a", GOLD_DARK, 4, 8))
+    save("UI/Title Card.svg", W, 240, rect(0, 0, W, 240, INK, None, extra='opacity="0.85"') +
+         path(f"M0,16 L{W},16 M0,224 L{W},224", "none", GOLD, 6))
+    # The psychological profile and the insight gauge share a bar frame with their own fills.
+    save("UI/Gauge Frame.svg", 480, 64, rect(4, 4, 472, 56, "#10142a", "#c77dd6", 6, 28))
+    save("UI/Gauge Psych.svg", 460, 44, rect(0, 0, 460, 44, "#c77dd6", None, rx=22))
+    save("UI/Gauge Insight.svg", 460, 44, rect(0, 0, 460, 44, "#6fcfe0", None, rx=22))
+
+
 if __name__ == "__main__":
     import sys
     if len(sys.argv) == 3 and sys.argv[1] == "frames":
         write_frames(sys.argv[2])
         sys.exit(0)
-    parts = sys.argv[1:] or ["characters", "locations", "courtroom", "evidence", "ui"]
+    parts = sys.argv[1:] or ["characters", "locations", "courtroom", "evidence", "ui", "extras"]
     for p in parts:
         globals()["write_" + p]()
     print(f"make-art: wrote {len(written)} files")
