@@ -161,8 +161,19 @@ public:
     }
     void Put(std::string_view piece) {
         char* at = Room(piece.size());
-        std::memcpy(at, piece.data(), piece.size());
+        CopyBytes(at, piece.data(), piece.size());
         Commit(at + piece.size());
+    }
+
+    // Most pieces are a few bytes long, for which a plain loop beats calling out to memcpy.
+    static void CopyBytes(char* to, const char* from, std::size_t size) {
+        if (size > 16) {
+            std::memcpy(to, from, size);
+            return;
+        }
+        for (std::size_t i = 0; i < size; ++i) {
+            to[i] = from[i];
+        }
     }
 
 private:
@@ -182,7 +193,7 @@ void WriteString(TextOut& out, std::string_view text) {
     std::size_t i = 0;
     while (i < size) {
         std::size_t run = PlainStringPrefix(text.substr(i));
-        std::memcpy(at, data + i, run);
+        TextOut::CopyBytes(at, data + i, run);
         at += run;
         i += run;
         if (i == size) {

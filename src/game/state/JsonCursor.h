@@ -89,12 +89,17 @@ public:
     }
     /// Steps over `bytes` when the text goes on with exactly them.
     bool ConsumeExactly(std::string_view bytes) {
-        if (static_cast<std::size_t>(end - p) >= bytes.size() &&
-            std::memcmp(p, bytes.data(), bytes.size()) == 0) {
-            p += bytes.size();
-            return true;
+        // Keys are a few bytes long: comparing in place beats calling out to memcmp.
+        if (static_cast<std::size_t>(end - p) < bytes.size()) {
+            return false;
         }
-        return false;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (p[i] != bytes[i]) {
+                return false;
+            }
+        }
+        p += bytes.size();
+        return true;
     }
     /// What kind of value starts at the next byte.
     JsonKind PeekKind() const;

@@ -90,6 +90,16 @@ TEST(SaveTextSyntax, AcceptsAndRefusesTheSameTextsAsAReferenceReader) {
     }
 }
 
+TEST(SaveTextSyntax, DeepNestingUnderAnUnknownKeyIsSkippedWithoutExhaustingTheStack) {
+    const std::size_t depth = 200000;
+    std::string nested = std::string(depth, '[') + std::string(depth, ']');
+    std::string error;
+    EXPECT_TRUE(GameState::FromJson("{\"extra\":" + nested + ",\"pushes\":1}", &error)) << error;
+    std::string unbalanced = std::string(depth, '[') + std::string(depth - 1, ']');
+    EXPECT_FALSE(GameState::FromJson("{\"extra\":" + unbalanced + "}", &error));
+    EXPECT_NE(error.find("',' or ']' was expected"), std::string::npos) << error;
+}
+
 TEST(SaveTextSyntax, WhiteSpaceIsOnlySpaceTabAndLineBreaks) {
     EXPECT_TRUE(GameState::FromJson(" \t\r\n{ \t\r\n} \t\r\n").has_value());
     EXPECT_FALSE(GameState::FromJson("{\f}").has_value());
