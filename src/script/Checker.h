@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "script/Ast.h"
@@ -13,10 +14,10 @@ namespace corvane::script {
 
 /// What the checker learns about a project's variables.
 struct CheckResult {
-    std::map<std::string, Type> variableTypes;
+    std::unordered_map<std::string, Type> variableTypes;
     /// Declared initial values, and the default value (0, "" or false) of every variable that
     /// is only ever assigned.
-    std::map<std::string, Value> initialValues;
+    std::unordered_map<std::string, Value> initialValues;
 };
 
 /// Checks every file of a project. Types come from declarations (`<<declare>>`, optionally with

@@ -54,7 +54,11 @@ private:
     }
 
     std::string NewLabel(const char* purpose) {
-        return "L" + std::to_string(labelCount++) + "_" + purpose;
+        std::string label = "L";
+        label += std::to_string(labelCount++);
+        label += '_';
+        label += purpose;
+        return label;
     }
     void Mark(const std::string& label) {
         node.labels[label] = static_cast<int>(node.instructions.size());

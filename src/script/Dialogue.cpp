@@ -137,7 +137,7 @@ private:
 };
 
 Dialogue::Dialogue(VariableStorage& storage)
-    : storage(storage), delegate(std::make_unique<Delegate>(*this)),
+    : delegate(std::make_unique<Delegate>(*this)),
       machine(storage, library, *delegate), self(std::make_shared<Dialogue*>(this)) {
     library.Add(FunctionInfo{"visited", {Type::String}, Type::Bool,
                              [this](const std::vector<Value>& a) {
@@ -213,6 +213,8 @@ namespace {
 /// Fills the "{n}" markers of a line text with markup-escaped values; escapes are kept for the
 /// markup parser.
 std::string SubstituteLine(const std::string& text, const std::vector<std::string>& values) {
+    if (values.empty())
+        return text;
     std::string out;
     out.reserve(text.size() + 16);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -256,15 +258,20 @@ Line Dialogue::MakeLine(const std::string& lineID,
     const LineInfo* info = program ? program->GetLine(lineID) : nullptr;
     if (!info)
         return line;
-    line.tags = info->tags;
-    MarkupParseResult full = ParseMarkup(SubstituteLine(info->text, substitutions));
+    FillLine(line, *info);
+    return line;
+}
+
+void Dialogue::FillLine(Line& line, const LineInfo& info) {
+    line.tags = info.tags;
+    MarkupParseResult full = ParseMarkup(SubstituteLine(info.text, line.substitutions));
     line.fullText = full.text;
     line.fullAttributes = full.attributes;
     const MarkupAttribute* character = full.Find("character");
     if (!character) {
-        line.text = full.text;
-        line.attributes = full.attributes;
-        return line;
+        line.text = std::move(full.text);
+        line.attributes = std::move(full.attributes);
+        return;
     }
     if (const MarkupValue* name = character->Property("name"))
         line.characterName = name->ToString();
@@ -281,18 +288,23 @@ Line Dialogue::MakeLine(const std::string& lineID,
         moved.length = end - cut - moved.position;
         line.attributes.push_back(std::move(moved));
     }
-    return line;
 }
 
 void Dialogue::DeliverLine(const std::string& lineID, std::vector<std::string> substitutions) {
     const Program* program = machine.GetProgram().get();
-    if (!program || !program->GetLine(lineID)) {
+    const LineInfo* info = program ? program->GetLine(lineID) : nullptr;
+    if (!info) {
+        machine.Stop();
         delegate->OnError("node " + machine.CurrentNode() + ": the line " + lineID +
                           " is not in the string table");
-        machine.Stop();
         return;
     }
-    currentLine = MakeLine(lineID, substitutions);
+    auto built = std::make_shared<Line>();
+    built->id = lineID;
+    built->substitutions = std::move(substitutions);
+    FillLine(*built, *info);
+    std::shared_ptr<const Line> shown = std::move(built);
+    currentLine = shown;
     uint64_t serial = ++lineSerial;
     lineShowing = true;
     lineInterrupted = false;
@@ -304,12 +316,11 @@ void Dialogue::DeliverLine(const std::string& lineID, std::vector<std::string> s
         return;
     }
     std::vector<DialogueView*> targets = views;
-    Line line = currentLine;
     std::weak_ptr<Dialogue*> weak = self;
     for (size_t i = 0; i < targets.size(); ++i) {
         if (lineSerial != serial || !lineShowing)
             return;
-        targets[i]->RunLine(line, [weak, serial, i] {
+        targets[i]->RunLine(*shown, [weak, serial, i] {
             auto owner = weak.lock();
             if (owner && *owner)
                 (*owner)->ViewFinishedLine(serial, i);
@@ -335,12 +346,12 @@ void Dialogue::RequestInterrupt() {
     lineInterrupted = true;
     uint64_t serial = lineSerial;
     std::vector<DialogueView*> targets = views;
-    Line line = currentLine;
+    std::shared_ptr<const Line> line = currentLine;
     std::weak_ptr<Dialogue*> weak = self;
     for (size_t i = 0; i < targets.size(); ++i) {
         if (lineSerial != serial || !lineShowing)
             return;
-        targets[i]->InterruptLine(line, [weak, serial, i] {
+        targets[i]->InterruptLine(*line, [weak, serial, i] {
             auto owner = weak.lock();
             if (owner && *owner)
                 (*owner)->ViewFinishedLine(serial, i);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <type_traits>
 #include <vector>
 
@@ -258,17 +259,17 @@ private:
     }
 
     void DeliverLine(const std::string& lineID, std::vector<std::string> substitutions);
+    static void FillLine(Line& line, const LineInfo& info);
     void DeliverOptions(const std::vector<PendingOption>& options);
     CommandResult RunCommand(const std::string& text);
     void ViewFinishedLine(uint64_t serial, size_t view);
     void Choose(uint64_t serial, int index);
 
-    VariableStorage& storage;
     Library library;
     std::unique_ptr<Delegate> delegate;
     VirtualMachine machine;
     std::vector<DialogueView*> views;
-    std::map<std::string, CommandCall> commands;
+    std::unordered_map<std::string, CommandCall> commands;
     std::function<CommandResult(const std::string&)> unhandledCommand;
     std::function<void(const std::string&)> nodeStart;
     std::function<void(const std::string&)> nodeComplete;
@@ -280,7 +281,7 @@ private:
     std::vector<Option> currentOptions;
     std::shared_ptr<Dialogue*> self;
 
-    Line currentLine;
+    std::shared_ptr<const Line> currentLine;
     bool lineShowing = false;
     bool lineInterrupted = false;
     uint64_t lineSerial = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -104,7 +105,7 @@ private:
         return Value(callable(ValueTraits<std::decay_t<Args>>::From(arguments[I])...));
     }
 
-    std::map<std::string, FunctionInfo> functions;
+    std::unordered_map<std::string, FunctionInfo> functions;
     std::shared_ptr<std::mt19937> random;
 };
 

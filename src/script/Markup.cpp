@@ -287,7 +287,19 @@ MarkupParseResult ParseMarkup(const std::string& text) {
         open.erase(open.begin() + static_cast<long>(index));
     };
     size_t i = 0, n = text.size();
+    result.text.reserve(n);
     while (i < n) {
+        size_t run = i;
+        while (run < n && text[run] != '\\' && text[run] != '[' && text[run] != ':')
+            ++run;
+        if (run > i) {
+            for (size_t k = i; k < run; ++k)
+                if (!IsContinuation(static_cast<unsigned char>(text[k])))
+                    ++length;
+            result.text.append(text, i, run - i);
+            i = run;
+            continue;
+        }
         char c = text[i];
         if (c == '\\' && i + 1 < n) {
             append(text[i + 1]);

@@ -532,7 +532,7 @@ private:
                 if (expr && parser.Peek().kind != TokenKind::End)
                     parser.Error(parser.Peek(), "unexpected '" + parser.Peek().text +
                                                     "' after the expression");
-                out.text += "{" + std::to_string(out.expressions.size()) + "}";
+                AppendMarker(out);
                 out.expressions.push_back(expr ? std::move(expr) : MakeDummy(line.number));
                 continue;
             }
@@ -582,6 +582,12 @@ private:
                 return;
         }
         ParseTrailer(line, i, tags, &lineID);
+    }
+
+    static void AppendMarker(FormattedText& text) {
+        text.text += '{';
+        text.text += std::to_string(text.expressions.size());
+        text.text += '}';
     }
 
     static ExprPtr MakeDummy(int line) {
@@ -872,7 +878,7 @@ private:
                 if (expr && parser.Peek().kind != TokenKind::End)
                     parser.Error(parser.Peek(), "unexpected '" + parser.Peek().text +
                                                     "' after the expression");
-                statement->text.text += "{" + std::to_string(statement->text.expressions.size()) + "}";
+                AppendMarker(statement->text);
                 statement->text.expressions.push_back(expr ? std::move(expr)
                                                            : MakeDummy(line.number));
                 continue;

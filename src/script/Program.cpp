@@ -1,5 +1,6 @@
 #include "script/Program.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace corvane::script {
@@ -119,7 +120,14 @@ const LineInfo* Program::GetLine(const std::string& lineID) const {
 
 std::string Program::Dump() const {
     std::ostringstream out;
-    for (const auto& [name, node] : nodes) {
+    std::vector<const Node*> sorted;
+    for (const auto& entry : nodes)
+        sorted.push_back(&entry.second);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Node* a, const Node* b) { return a->name < b->name; });
+    for (const Node* sortedNode : sorted) {
+        const Node& node = *sortedNode;
+        const std::string& name = node.name;
         out << "node " << name << " (" << node.file << ":" << node.lineNumber << ")";
         if (!node.tags.empty()) {
             out << " tags:";
@@ -155,6 +163,7 @@ std::vector<std::string> Project::NodeNames() const {
     std::vector<std::string> names;
     for (const auto& entry : program->nodes)
         names.push_back(entry.first);
+    std::sort(names.begin(), names.end());
     return names;
 }
 

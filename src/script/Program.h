@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -131,10 +132,10 @@ struct LineInfo {
 /// A whole compiled project: nodes by name, the string table, the variables' initial values and
 /// their static types.
 struct Program {
-    std::map<std::string, Node> nodes;
-    std::map<std::string, LineInfo> lines;
-    std::map<std::string, Value> initialValues;
-    std::map<std::string, Type> variableTypes;
+    std::unordered_map<std::string, Node> nodes;
+    std::unordered_map<std::string, LineInfo> lines;
+    std::unordered_map<std::string, Value> initialValues;
+    std::unordered_map<std::string, Type> variableTypes;
 
     /// Returns the node called `name`, or nullptr.
     Node* GetNode(const std::string& name);

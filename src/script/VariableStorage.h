@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "script/Value.h"
 
@@ -51,11 +52,11 @@ public:
     void Clear() override { values.clear(); }
     bool Contains(const std::string& name) override { return values.count(name) > 0; }
 
-    /// Every variable, by name.
-    const std::map<std::string, Value>& Values() const { return values; }
+    /// Every variable, by name, sorted.
+    std::map<std::string, Value> Values() const { return {values.begin(), values.end()}; }
 
 private:
-    std::map<std::string, Value> values;
+    std::unordered_map<std::string, Value> values;
 };
 
 } // namespace corvane::script
