@@ -336,7 +336,7 @@ void Dialogue::ViewFinishedLine(uint64_t serial, size_t view) {
         return;
     lineShowing = false;
     if (lineComplete)
-        lineComplete(currentLine);
+        lineComplete(*currentLine);
     machine.LineComplete();
 }
 
