@@ -116,7 +116,9 @@ public:
 
     /// Starts the dialogue at `node`: stops what runs, clears the value stack, fires the
     /// node-start event and runs up to the first line, option set or command (or the end).
-    /// Returns false (with an error reported) when the node does not exist.
+    /// Returns false (with an error reported) when the node does not exist. Called from inside
+    /// one of this dialogue's callbacks (a command, a view, a handler), the node runs as soon as
+    /// that callback returns.
     bool Start(const std::string& node);
     /// Makes `node` current without running it; `Continue` runs it.
     bool SetNode(const std::string& node);

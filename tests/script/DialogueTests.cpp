@@ -287,6 +287,33 @@ TEST_F(DialogueFixture, RunTimeFailuresStopTheDialogueWithAMessageInsteadOfCrash
     EXPECT_FALSE(dialogue.IsActive());
 }
 
+TEST_F(DialogueFixture, StartingAnotherNodeFromACommandLeavesTheRestOfTheOldNode) {
+    dialogue.AddCommand("ActBreak", [&] { dialogue.Start("Next"); });
+    Load("title: Start\n---\nBefore\n<<ActBreak>>\nNever\n===\ntitle: Next\n---\nNext line\n===\n");
+    dialogue.Start("Start");
+    EXPECT_EQ(view.Texts(), (Strings{"Before", "Next line"}));
+    EXPECT_EQ(dialogue.CurrentNode(), "Next");
+    EXPECT_FALSE(dialogue.IsActive());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DialogueFixture, StoppingFromAViewEndsTheDialogueAtOnce) {
+    struct StoppingView : DialogueView {
+        Dialogue* dialogue;
+        void RunLine(const Line&, std::function<void()> done) override {
+            dialogue->Stop();
+            done();
+        }
+    } stopper;
+    stopper.dialogue = &dialogue;
+    dialogue.AddView(stopper);
+    Load("title: Start\n---\nOne\nTwo\n===\n");
+    dialogue.Start("Start");
+    EXPECT_TRUE(view.lines.empty()) << "views after the one that stopped do not get the line";
+    EXPECT_FALSE(dialogue.IsActive());
+    EXPECT_EQ(view.completions, 0);
+}
+
 TEST_F(DialogueFixture, ALoopWithoutLinesIsStoppedByTheInstructionLimit) {
     Load("title: Start\n---\n<<jump Start>>\n===\n");
     dialogue.SetInstructionLimit(1000);
