@@ -70,6 +70,17 @@ void CopyThroughSaveText(benchmark::State& run) {
 }
 BENCHMARK(CopyThroughSaveText)->Arg(500)->Arg(1500)->Unit(benchmark::kMicrosecond);
 
+// The steady state of the last valid save: the copy of the previous line is refreshed in place.
+void CopyIntoThePreviousCopy(benchmark::State& run) {
+    GameState live = LateEpisodeRecord(500);
+    GameState lastValid = live.Copy();
+    for (auto _ : run) {
+        live.CopyInto(lastValid);
+        benchmark::DoNotOptimize(lastValid);
+    }
+}
+BENCHMARK(CopyIntoThePreviousCopy)->Unit(benchmark::kMicrosecond);
+
 void WriteSaveText(benchmark::State& run) {
     GameState live = LateEpisodeRecord(500);
     std::string text;

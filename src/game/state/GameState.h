@@ -185,13 +185,18 @@ public:
     static std::optional<GameState> FromJsonValue(const nlohmann::json& value,
                                                   std::string* error = nullptr);
 
+    /// Reads a save text into an existing record, reusing its buffers: on success `state` holds
+    /// exactly what the text says, fields it does not name at the value of a new record. On
+    /// failure `state` is left partly read.
+    static bool FromJsonInto(std::string_view text, GameState& state, std::string* error = nullptr);
+
     /// An independent record equal to this one field by field, made through the save text.
     GameState Copy() const;
+    /// Makes `target` such a copy in place: its buffers serve again, so refreshing a copy that is
+    /// taken after every line hardly allocates. Nothing is shared with this record afterwards.
+    void CopyInto(GameState& target) const;
 
 private:
-    // Reads a save text into `state`, which must be a new record (its arrays may have room).
-    static bool ReadJsonInto(std::string_view text, GameState& state, std::string* error);
-
     template <class T>
     static constexpr bool ComparedByIdentity =
         std::is_same_v<T, StringToString> || std::is_same_v<T, StringToFloat> ||

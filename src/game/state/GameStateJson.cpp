@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <tuple>
+#include <type_traits>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -22,111 +24,112 @@ namespace corvane::game {
 
 namespace {
 
-template <class Record>
-using Member =
-    std::variant<std::string Record::*, int Record::*, bool Record::*, float Record::*,
-                 CourtroomView Record::*, CourtroomState Record::*,
-                 std::vector<std::string> Record::*, std::vector<StringToString> Record::*,
-                 std::vector<StringToFloat> Record::*, std::vector<StringToBool> Record::*,
-                 std::vector<LocationDialogues> Record::*>;
-
-template <class Record> struct Field {
+// A field: its key and the member it stands for. Each record lists only the kinds of member it
+// has, so nothing is ever done with a kind of member the record cannot hold.
+template <class Record, class... Kinds> struct FieldOf {
     std::string_view name;
-    Member<Record> member;
+    std::variant<Kinds Record::*...> member;
 };
 
 template <class Record> struct Fields;
 
-#define CORVANE_FIELD(Record, name)                                                                \
-    Field<Record> {                                                                                \
+#define CORVANE_FIELD(name)                                                                        \
+    Field {                                                                                        \
 #name, &Record::name                                                                       \
     }
 
 template <> struct Fields<GameState> {
+    using Record = GameState;
+    using Field = FieldOf<Record, std::string, int, bool, CourtroomState, std::vector<std::string>,
+                          std::vector<LocationDialogues>, std::vector<StringToString>,
+                          std::vector<StringToFloat>, std::vector<StringToBool>>;
     static inline const std::array list{
-        CORVANE_FIELD(GameState, currentNode),
-        CORVANE_FIELD(GameState, currentProgram),
-        CORVANE_FIELD(GameState, episodeNum),
-        CORVANE_FIELD(GameState, detectMagicUnlocked),
-        CORVANE_FIELD(GameState, protagonist),
-        CORVANE_FIELD(GameState, location),
-        CORVANE_FIELD(GameState, saveDate),
-        CORVANE_FIELD(GameState, courtroom),
-        CORVANE_FIELD(GameState, courtState),
-        CORVANE_FIELD(GameState, testimony),
-        CORVANE_FIELD(GameState, deduction),
-        CORVANE_FIELD(GameState, deductionFields),
-        CORVANE_FIELD(GameState, testimonyIndex),
-        CORVANE_FIELD(GameState, currentMusic),
-        CORVANE_FIELD(GameState, pushes),
-        CORVANE_FIELD(GameState, loadedChar),
-        CORVANE_FIELD(GameState, charEmotion),
-        CORVANE_FIELD(GameState, blackScreen),
-        CORVANE_FIELD(GameState, flashback),
-        CORVANE_FIELD(GameState, anger),
-        CORVANE_FIELD(GameState, loadedCG),
-        CORVANE_FIELD(GameState, psychLocation),
-        CORVANE_FIELD(GameState, typewriter),
-        CORVANE_FIELD(GameState, typewriterHovered),
-        CORVANE_FIELD(GameState, psychValue),
-        CORVANE_FIELD(GameState, psychMax),
-        CORVANE_FIELD(GameState, insight),
-        CORVANE_FIELD(GameState, insightMax),
-        CORVANE_FIELD(GameState, autoOptionIndex),
-        CORVANE_FIELD(GameState, autoTestimonyIndex),
-        CORVANE_FIELD(GameState, autoTalkIndex),
-        CORVANE_FIELD(GameState, autoNPCIndex),
-        CORVANE_FIELD(GameState, autoLocIndex),
-        CORVANE_FIELD(GameState, autoOptionInit),
-        CORVANE_FIELD(GameState, autoPresentInit),
-        CORVANE_FIELD(GameState, autoLocInit),
-        CORVANE_FIELD(GameState, autoNPCActDone),
-        CORVANE_FIELD(GameState, autoNPCTalkDone),
-        CORVANE_FIELD(GameState, autoTestimony),
-        CORVANE_FIELD(GameState, autoPressDone),
-        CORVANE_FIELD(GameState, occupantOverrides),
-        CORVANE_FIELD(GameState, unlockedClues),
-        CORVANE_FIELD(GameState, unlockedSpells),
-        CORVANE_FIELD(GameState, unlockedProfiles),
-        CORVANE_FIELD(GameState, locationDialogues),
-        CORVANE_FIELD(GameState, locationExaminations),
-        CORVANE_FIELD(GameState, stringVars),
-        CORVANE_FIELD(GameState, floatVars),
-        CORVANE_FIELD(GameState, boolVars),
-        CORVANE_FIELD(GameState, occupationOverrides),
-        CORVANE_FIELD(GameState, locationBackOverrides),
-        CORVANE_FIELD(GameState, altCloseUps),
+        CORVANE_FIELD(currentNode),
+        CORVANE_FIELD(currentProgram),
+        CORVANE_FIELD(episodeNum),
+        CORVANE_FIELD(detectMagicUnlocked),
+        CORVANE_FIELD(protagonist),
+        CORVANE_FIELD(location),
+        CORVANE_FIELD(saveDate),
+        CORVANE_FIELD(courtroom),
+        CORVANE_FIELD(courtState),
+        CORVANE_FIELD(testimony),
+        CORVANE_FIELD(deduction),
+        CORVANE_FIELD(deductionFields),
+        CORVANE_FIELD(testimonyIndex),
+        CORVANE_FIELD(currentMusic),
+        CORVANE_FIELD(pushes),
+        CORVANE_FIELD(loadedChar),
+        CORVANE_FIELD(charEmotion),
+        CORVANE_FIELD(blackScreen),
+        CORVANE_FIELD(flashback),
+        CORVANE_FIELD(anger),
+        CORVANE_FIELD(loadedCG),
+        CORVANE_FIELD(psychLocation),
+        CORVANE_FIELD(typewriter),
+        CORVANE_FIELD(typewriterHovered),
+        CORVANE_FIELD(psychValue),
+        CORVANE_FIELD(psychMax),
+        CORVANE_FIELD(insight),
+        CORVANE_FIELD(insightMax),
+        CORVANE_FIELD(autoOptionIndex),
+        CORVANE_FIELD(autoTestimonyIndex),
+        CORVANE_FIELD(autoTalkIndex),
+        CORVANE_FIELD(autoNPCIndex),
+        CORVANE_FIELD(autoLocIndex),
+        CORVANE_FIELD(autoOptionInit),
+        CORVANE_FIELD(autoPresentInit),
+        CORVANE_FIELD(autoLocInit),
+        CORVANE_FIELD(autoNPCActDone),
+        CORVANE_FIELD(autoNPCTalkDone),
+        CORVANE_FIELD(autoTestimony),
+        CORVANE_FIELD(autoPressDone),
+        CORVANE_FIELD(occupantOverrides),
+        CORVANE_FIELD(unlockedClues),
+        CORVANE_FIELD(unlockedSpells),
+        CORVANE_FIELD(unlockedProfiles),
+        CORVANE_FIELD(locationDialogues),
+        CORVANE_FIELD(locationExaminations),
+        CORVANE_FIELD(stringVars),
+        CORVANE_FIELD(floatVars),
+        CORVANE_FIELD(boolVars),
+        CORVANE_FIELD(occupationOverrides),
+        CORVANE_FIELD(locationBackOverrides),
+        CORVANE_FIELD(altCloseUps),
     };
 };
 
 template <> struct Fields<CourtroomState> {
+    using Record = CourtroomState;
+    using Field = FieldOf<Record, std::string, CourtroomView, bool>;
     static inline const std::array list{
-        CORVANE_FIELD(CourtroomState, defenseEmotion),
-        CORVANE_FIELD(CourtroomState, prosecutionEmotion),
-        CORVANE_FIELD(CourtroomState, view),
-        CORVANE_FIELD(CourtroomState, wideShot),
-        CORVANE_FIELD(CourtroomState, wideShotEnding),
+        CORVANE_FIELD(defenseEmotion), CORVANE_FIELD(prosecutionEmotion), CORVANE_FIELD(view),
+        CORVANE_FIELD(wideShot),       CORVANE_FIELD(wideShotEnding),
     };
 };
 
 template <> struct Fields<StringToString> {
-    static inline const std::array list{CORVANE_FIELD(StringToString, key),
-                                        CORVANE_FIELD(StringToString, value)};
+    using Record = StringToString;
+    using Field = FieldOf<Record, std::string>;
+    static inline const std::array list{CORVANE_FIELD(key), CORVANE_FIELD(value)};
 };
 
 template <> struct Fields<StringToFloat> {
-    static inline const std::array list{CORVANE_FIELD(StringToFloat, key),
-                                        CORVANE_FIELD(StringToFloat, value)};
+    using Record = StringToFloat;
+    using Field = FieldOf<Record, std::string, float>;
+    static inline const std::array list{CORVANE_FIELD(key), CORVANE_FIELD(value)};
 };
 
 template <> struct Fields<StringToBool> {
-    static inline const std::array list{CORVANE_FIELD(StringToBool, key),
-                                        CORVANE_FIELD(StringToBool, value)};
+    using Record = StringToBool;
+    using Field = FieldOf<Record, std::string, bool>;
+    static inline const std::array list{CORVANE_FIELD(key), CORVANE_FIELD(value)};
 };
 
 template <> struct Fields<LocationDialogues> {
-    static inline const std::array list{CORVANE_FIELD(LocationDialogues, name),
-                                        CORVANE_FIELD(LocationDialogues, convos)};
+    using Record = LocationDialogues;
+    using Field = FieldOf<Record, std::string, std::vector<std::string>>;
+    static inline const std::array list{CORVANE_FIELD(name), CORVANE_FIELD(convos)};
 };
 
 #undef CORVANE_FIELD
@@ -318,8 +321,10 @@ template <class T> void WriteValue(TextOut& out, const std::vector<T>& entries) 
 template <class Record> const std::vector<std::string>& KeyPrefixes() {
     static const std::vector<std::string> prefixes = [] {
         std::vector<std::string> made;
-        for (const Field<Record>& field : Fields<Record>::list) {
-            made.push_back((made.empty() ? "{\"" : ",\"") + std::string(field.name) + "\":");
+        for (const auto& field : Fields<Record>::list) {
+            std::string prefix(made.empty() ? "{\"" : ",\"");
+            prefix.append(field.name).append("\":");
+            made.push_back(std::move(prefix));
         }
         return made;
     }();
@@ -343,8 +348,10 @@ template <class Record> void WriteObject(TextOut& out, const Record& record) {
 template <class Record> const std::vector<std::string>& KeyTexts() {
     static const std::vector<std::string> texts = [] {
         std::vector<std::string> made;
-        for (const Field<Record>& field : Fields<Record>::list) {
-            made.push_back("\"" + std::string(field.name) + "\":");
+        for (const auto& field : Fields<Record>::list) {
+            std::string key("\"");
+            key.append(field.name).append("\":");
+            made.push_back(std::move(key));
         }
         return made;
     }();
@@ -387,9 +394,12 @@ public:
 
     template <class Record> bool ReadObject(Record& record) {
         const auto& list = Fields<Record>::list;
+        static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(list)>> <= 64);
         json.Consume('{');
         json.SkipBlanks();
+        std::uint64_t seen = 0;
         if (json.Consume('}')) {
+            ResetUnseen(record, seen);
             return true;
         }
         const auto& keys = KeyTexts<Record>();
@@ -428,12 +438,14 @@ public:
                     return false;
                 }
                 expected = field + 1;
+                seen |= std::uint64_t{1} << field;
             }
             json.SkipBlanks();
             if (json.Consume(',')) {
                 continue;
             }
             if (json.Consume('}')) {
+                ResetUnseen(record, seen);
                 return true;
             }
             return json.Fail(json.AtEnd() ? "the text ends inside an object"
@@ -457,6 +469,23 @@ public:
     }
 
 private:
+    // A field the text does not name takes the value of a new record, also when the record read
+    // into held something before.
+    template <class Record> static void ResetUnseen(Record& record, std::uint64_t seen) {
+        const auto& list = Fields<Record>::list;
+        std::uint64_t every =
+            list.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << list.size()) - 1;
+        if (seen == every) {
+            return;
+        }
+        static const Record initial{};
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if ((seen & (std::uint64_t{1} << i)) == 0) {
+                std::visit([&](auto member) { record.*member = initial.*member; }, list[i].member);
+            }
+        }
+    }
+
     template <class List> static std::size_t FieldIndex(const List& list, std::string_view key) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (list[i].name == key) {
@@ -480,15 +509,19 @@ private:
             return WrongType("an array");
         }
         json.Consume('[');
-        entries.clear();
         json.SkipBlanks();
         if (json.Consume(']')) {
+            entries.clear();
             return true;
         }
+        // Entries already there are read over, so their buffers serve again.
+        std::size_t count = 0;
         for (;;) {
             json.SkipBlanks();
-            if (!ReadValue(entries.emplace_back())) {
-                places.push_back('[' + std::to_string(entries.size() - 1) + ']');
+            T& entry = count < entries.size() ? entries[count] : entries.emplace_back();
+            ++count;
+            if (!ReadValue(entry)) {
+                places.push_back('[' + std::to_string(count - 1) + ']');
                 return false;
             }
             json.SkipBlanks();
@@ -496,6 +529,7 @@ private:
                 continue;
             }
             if (json.Consume(']')) {
+                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(count), entries.end());
                 return true;
             }
             return json.Fail(json.AtEnd() ? "the text ends inside an array"
@@ -511,7 +545,7 @@ private:
         if (!json.ReadString(value)) {
             return false;
         }
-        std::string(value).swap(text);
+        text.assign(value);
         return true;
     }
 
@@ -623,13 +657,13 @@ std::string GameState::ToJson() const {
 
 std::optional<GameState> GameState::FromJson(std::string_view text, std::string* error) {
     GameState state;
-    if (!ReadJsonInto(text, state, error)) {
+    if (!FromJsonInto(text, state, error)) {
         return std::nullopt;
     }
     return state;
 }
 
-bool GameState::ReadJsonInto(std::string_view text, GameState& state, std::string* error) {
+bool GameState::FromJsonInto(std::string_view text, GameState& state, std::string* error) {
     // Editors put a byte order mark in front of hand-edited files; it says nothing about the data.
     constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
     if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
@@ -690,11 +724,24 @@ GameState GameState::Copy() const {
     copy.locationBackOverrides.reserve(locationBackOverrides.size());
     copy.altCloseUps.reserve(altCloseUps.size());
     std::string error;
-    if (!ReadJsonInto(text, copy, &error)) {
+    if (!FromJsonInto(text, copy, &error)) {
         // The writer only makes text the reader accepts; reaching this is a defect, not bad input.
         throw CorvaneException("A record could not be read back from its own save text: " + error);
     }
     return copy;
+}
+
+void GameState::CopyInto(GameState& target) const {
+    if (&target == this) {
+        return;
+    }
+    thread_local std::string text;
+    text.clear();
+    WriteJson(text);
+    std::string error;
+    if (!FromJsonInto(text, target, &error)) {
+        throw CorvaneException("A record could not be read back from its own save text: " + error);
+    }
 }
 
 } // namespace corvane::game

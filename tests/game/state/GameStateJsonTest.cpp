@@ -195,6 +195,40 @@ TEST(GameStateSaveText, ACopyEqualsTheOriginalAndSharesNothingWithIt) {
     EXPECT_EQ(original.ToJson(), FULL_RECORD_TEXT);
 }
 
+TEST(GameStateSaveText, CopyingIntoAUsedRecordLeavesExactlyTheSourceInIt) {
+    GameState big = FullRecord();
+    big.MarkConvoSeen("Docks", "Fisher", "Nets");
+    big.MarkConvoSeen("Office", "Clerk", "Ledger");
+    for (int i = 0; i < 20; ++i) {
+        big.SetValue("$extra" + std::to_string(i), "a value long enough to need its own buffer");
+    }
+    GameState small;
+    small.currentNode = "Epilogue";
+    small.stringVars = {{"$name", "Bo"}};
+    small.locationDialogues = {{"Office", {"Clerk|Ledger"}}};
+
+    GameState target = big;
+    small.CopyInto(target);
+    EXPECT_EQ(target.ToJson(), small.ToJson());
+    big.CopyInto(target);
+    EXPECT_EQ(target.ToJson(), big.ToJson());
+    target.CopyInto(target);
+    EXPECT_EQ(target.ToJson(), big.ToJson());
+}
+
+TEST(GameStateSaveText, ReadingIntoAUsedRecordResetsWhatTheTextDoesNotName) {
+    const std::string text = "{\"pushes\":2,\"stringVars\":[{\"key\":\"$a\"}],"
+                             "\"locationDialogues\":[{\"name\":\"Docks\"}],\"courtState\":{}}";
+    GameState target = FullRecord();
+    std::string error;
+    ASSERT_TRUE(GameState::FromJsonInto(text, target, &error)) << error;
+    EXPECT_EQ(target.ToJson(), Read(text).ToJson());
+    EXPECT_EQ(target.stringVars.at(0).value, "");
+    EXPECT_TRUE(target.locationDialogues.at(0).convos.empty());
+    EXPECT_EQ(target.courtState.view, CourtroomView::Defense);
+    EXPECT_EQ(target.currentNode, "");
+}
+
 TEST(GameStateSaveText, FloatsAreSpelledShortAndAsNumbers) {
     struct Case {
         float value;
