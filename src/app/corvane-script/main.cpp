@@ -143,6 +143,8 @@ int Run(const std::vector<std::string>& files, const std::string& start,
         std::cerr << "error: " << message << '\n';
         failed = true;
     });
+    // A script that loops without ever showing anything would otherwise hang the terminal.
+    dialogue.SetInstructionLimit(10'000'000);
     dialogue.SetProgram(result.project);
     auto runStart = Clock::now();
     dialogue.Start(start);
