@@ -1,0 +1,525 @@
+#include "engine/backend/SdlBackend.h"
+
+#include "engine/backend/DrawRenderer.h"
+#include "engine/backend/HeadlessBackend.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+namespace {
+
+constexpr double FIRST_STEP = 1.0 / 60.0;
+// A frame that took longer than this (a breakpoint, a dragged window) counts as this long, so
+// nothing jumps.
+constexpr double LONGEST_STEP = 0.25;
+constexpr Sint16 TRIGGER_PRESSED = 16384;
+
+KeyCode PadButton(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return Key::PadA;
+    case SDL_CONTROLLER_BUTTON_B:
+        return Key::PadB;
+    case SDL_CONTROLLER_BUTTON_X:
+        return Key::PadX;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return Key::PadY;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return Key::PadBack;
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+        return Key::PadGuide;
+    case SDL_CONTROLLER_BUTTON_START:
+        return Key::PadStart;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+        return Key::PadLeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+        return Key::PadRightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return Key::PadLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return Key::PadRightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return Key::PadDpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return Key::PadDpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return Key::PadDpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return Key::PadDpadRight;
+    default:
+        return Key::None;
+    }
+}
+
+KeyCode MouseButton(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        return Key::MouseLeft;
+    case SDL_BUTTON_RIGHT:
+        return Key::MouseRight;
+    case SDL_BUTTON_MIDDLE:
+        return Key::MouseMiddle;
+    case SDL_BUTTON_X1:
+        return Key::MouseX1;
+    case SDL_BUTTON_X2:
+        return Key::MouseX2;
+    default:
+        return Key::None;
+    }
+}
+
+float StickValue(Sint16 raw) {
+    return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+}
+
+} // namespace
+
+KeyCode SdlBackend::FromSdlKey(SDL_Keycode key) {
+    if (key >= 'a' && key <= 'z')
+        return static_cast<KeyCode>(key);
+    if (key >= '0' && key <= '9')
+        return static_cast<KeyCode>(key);
+    switch (key) {
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_TAB:
+        return Key::Tab;
+    case SDLK_RETURN:
+        return Key::Return;
+    case SDLK_PAUSE:
+        return Key::Pause;
+    case SDLK_ESCAPE:
+        return Key::Escape;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_QUOTE:
+        return Key::Quote;
+    case SDLK_COMMA:
+        return Key::Comma;
+    case SDLK_MINUS:
+        return Key::Minus;
+    case SDLK_PERIOD:
+        return Key::Period;
+    case SDLK_SLASH:
+        return Key::Slash;
+    case SDLK_SEMICOLON:
+        return Key::Semicolon;
+    case SDLK_EQUALS:
+        return Key::Equals;
+    case SDLK_LEFTBRACKET:
+        return Key::LeftBracket;
+    case SDLK_BACKSLASH:
+        return Key::Backslash;
+    case SDLK_RIGHTBRACKET:
+        return Key::RightBracket;
+    case SDLK_BACKQUOTE:
+        return Key::Backquote;
+    case SDLK_DELETE:
+        return Key::Delete;
+    case SDLK_KP_0:
+        return Key::Keypad0;
+    case SDLK_KP_1:
+        return Key::Keypad1;
+    case SDLK_KP_2:
+        return Key::Keypad2;
+    case SDLK_KP_3:
+        return Key::Keypad3;
+    case SDLK_KP_4:
+        return Key::Keypad4;
+    case SDLK_KP_5:
+        return Key::Keypad5;
+    case SDLK_KP_6:
+        return Key::Keypad6;
+    case SDLK_KP_7:
+        return Key::Keypad7;
+    case SDLK_KP_8:
+        return Key::Keypad8;
+    case SDLK_KP_9:
+        return Key::Keypad9;
+    case SDLK_KP_PERIOD:
+        return Key::KeypadPeriod;
+    case SDLK_KP_DIVIDE:
+        return Key::KeypadDivide;
+    case SDLK_KP_MULTIPLY:
+        return Key::KeypadMultiply;
+    case SDLK_KP_MINUS:
+        return Key::KeypadMinus;
+    case SDLK_KP_PLUS:
+        return Key::KeypadPlus;
+    case SDLK_KP_ENTER:
+        return Key::KeypadEnter;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_INSERT:
+        return Key::Insert;
+    case SDLK_HOME:
+        return Key::Home;
+    case SDLK_END:
+        return Key::End;
+    case SDLK_PAGEUP:
+        return Key::PageUp;
+    case SDLK_PAGEDOWN:
+        return Key::PageDown;
+    case SDLK_F1:
+        return Key::F1;
+    case SDLK_F2:
+        return Key::F2;
+    case SDLK_F3:
+        return Key::F3;
+    case SDLK_F4:
+        return Key::F4;
+    case SDLK_F5:
+        return Key::F5;
+    case SDLK_F6:
+        return Key::F6;
+    case SDLK_F7:
+        return Key::F7;
+    case SDLK_F8:
+        return Key::F8;
+    case SDLK_F9:
+        return Key::F9;
+    case SDLK_F10:
+        return Key::F10;
+    case SDLK_F11:
+        return Key::F11;
+    case SDLK_F12:
+        return Key::F12;
+    case SDLK_CAPSLOCK:
+        return Key::CapsLock;
+    case SDLK_RSHIFT:
+        return Key::RightShift;
+    case SDLK_LSHIFT:
+        return Key::LeftShift;
+    case SDLK_RCTRL:
+        return Key::RightControl;
+    case SDLK_LCTRL:
+        return Key::LeftControl;
+    case SDLK_RALT:
+        return Key::RightAlt;
+    case SDLK_LALT:
+        return Key::LeftAlt;
+    case SDLK_RGUI:
+        return Key::RightSuper;
+    case SDLK_LGUI:
+        return Key::LeftSuper;
+    case SDLK_PRINTSCREEN:
+        return Key::PrintScreen;
+    default:
+        return Key::None;
+    }
+}
+
+SdlBackend::SdlBackend(const SdlOptions& options) : vsync_(options.vsync) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        throw BackendError(std::string("No display to open a window on (") + SDL_GetError() +
+                           "); run with --headless to play without one");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        SDL_LogWarn(SDL_LOG_CATEGORY_INPUT, "No game controllers: %s", SDL_GetError());
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN;
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(1, options.width), std::max(1, options.height), flags);
+    if (!window_) {
+        const std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+        throw BackendError("No display to open a window on (" + why +
+                           "); run with --headless to play without one");
+    }
+    // The offscreen driver has no screen to present on; drawing there is done in software
+    // (its GPU path would load a whole graphics stack for nothing).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen = driver && std::string(driver) == "offscreen";
+    if (offscreen)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    else
+        sdlRenderer_ = SDL_CreateRenderer(
+            window_, -1, SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0));
+    if (!sdlRenderer_)
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        const std::string why = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+        throw BackendError("Cannot draw in the window: " + why);
+    }
+    renderer_ = std::make_unique<DrawRenderer>(sdlRenderer_);
+    audio_ = std::make_unique<MixerAudio>(false);
+    InputDevices::SetCurrent(&input_);
+}
+
+SdlBackend::~SdlBackend() {
+    if (InputDevices::Current() == &input_)
+        InputDevices::SetCurrent(nullptr);
+    audio_.reset();
+    for (SDL_GameController* pad : controllers_)
+        SDL_GameControllerClose(pad);
+    renderer_.reset();
+    SDL_DestroyRenderer(sdlRenderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+}
+
+bool SdlBackend::BeginFrame() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    frameStart_ = now;
+    if (clock_.frame < 0) {
+        clock_.deltaTime = FIRST_STEP;
+    } else {
+        const double elapsed = static_cast<double>(now - lastCounter_) /
+                               static_cast<double>(SDL_GetPerformanceFrequency());
+        clock_.time += clock_.deltaTime;
+        clock_.deltaTime = std::clamp(elapsed, 0.0, LONGEST_STEP);
+    }
+    lastCounter_ = now;
+    ++clock_.frame;
+
+    input_.BeginFrame();
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        Handle(e);
+    return !quit_;
+}
+
+void SdlBackend::Handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (!e.key.repeat)
+            input_.SetKey(FromSdlKey(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+        break;
+    case SDL_MOUSEMOTION: {
+        // Window coordinates become drawing pixels, which differ on high-density screens.
+        int ww = 1, wh = 1, ow = 1, oh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
+        input_.MovePointer(static_cast<float>(e.motion.x) * static_cast<float>(ow) /
+                               static_cast<float>(std::max(ww, 1)),
+                           static_cast<float>(e.motion.y) * static_cast<float>(oh) /
+                               static_cast<float>(std::max(wh, 1)));
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        input_.SetKey(MouseButton(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    case SDL_MOUSEWHEEL: {
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        input_.AddScroll(e.wheel.preciseX * flip, e.wheel.preciseY * flip);
+        break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+        OpenController(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        CloseController(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (current_ &&
+            e.cbutton.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(current_)))
+            input_.SetKey(PadButton(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+    case SDL_CONTROLLERAXISMOTION: {
+        if (!current_ ||
+            e.caxis.which != SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(current_)))
+            break;
+        auto axis = [this](SDL_GameControllerAxis a) {
+            return SDL_GameControllerGetAxis(current_, a);
+        };
+        switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            input_.SetStick(GamepadStick::Left, {StickValue(axis(SDL_CONTROLLER_AXIS_LEFTX)),
+                                                 -StickValue(axis(SDL_CONTROLLER_AXIS_LEFTY))});
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            input_.SetStick(GamepadStick::Right, {StickValue(axis(SDL_CONTROLLER_AXIS_RIGHTX)),
+                                                  -StickValue(axis(SDL_CONTROLLER_AXIS_RIGHTY))});
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            input_.SetKey(Key::PadLeftTrigger, e.caxis.value >= TRIGGER_PRESSED);
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            input_.SetKey(Key::PadRightTrigger, e.caxis.value >= TRIGGER_PRESSED);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            input_.ReleaseAll();
+        else if (e.window.event == SDL_WINDOWEVENT_LEAVE)
+            input_.SetMousePresent(false);
+        else if (e.window.event == SDL_WINDOWEVENT_ENTER)
+            input_.SetMousePresent(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlBackend::OpenController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex))
+        return;
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_INPUT, "Gamepad %d cannot be opened: %s", deviceIndex,
+                    SDL_GetError());
+        return;
+    }
+    // Already open (SDL reports pads present at start as added, too).
+    if (std::find(controllers_.begin(), controllers_.end(), pad) != controllers_.end()) {
+        SDL_GameControllerClose(pad);
+        return;
+    }
+    controllers_.push_back(pad);
+    UseController(pad);
+}
+
+void SdlBackend::CloseController(SDL_JoystickID id) {
+    for (auto it = controllers_.begin(); it != controllers_.end(); ++it) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) != id)
+            continue;
+        SDL_GameController* pad = *it;
+        controllers_.erase(it);
+        if (pad == current_)
+            UseController(controllers_.empty() ? nullptr : controllers_.back());
+        SDL_GameControllerClose(pad);
+        return;
+    }
+}
+
+void SdlBackend::UseController(SDL_GameController* pad) {
+    input_.SetGamepad("");
+    current_ = pad;
+    if (pad) {
+        const char* name = SDL_GameControllerName(pad);
+        input_.SetGamepad(name && *name ? name : "Gamepad");
+    }
+}
+
+void SdlBackend::RequestScreenshot(std::int64_t frame, const std::string& path) {
+    screenshots_.emplace(frame, path);
+}
+
+void SdlBackend::EndFrame(const DrawList& list) {
+    renderer_->Draw(list);
+    const auto [first, last] = screenshots_.equal_range(clock_.frame);
+    if (first != last) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!shot || SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                          shot->pixels, shot->pitch) != 0) {
+            const std::string why = SDL_GetError();
+            if (shot)
+                SDL_FreeSurface(shot);
+            throw BackendError(first->second + ": cannot read the frame back: " + why);
+        }
+        try {
+            for (auto it = first; it != last; ++it)
+                SaveScreenshot(shot, it->second);
+        } catch (...) {
+            SDL_FreeSurface(shot);
+            throw;
+        }
+        SDL_FreeSurface(shot);
+        screenshots_.erase(first, last);
+    }
+    SDL_RenderPresent(sdlRenderer_);
+    Pace();
+}
+
+void SdlBackend::Pace() {
+    if (targetFps_ <= 0)
+        return;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double budget = 1.0 / targetFps_;
+    for (;;) {
+        const double spent =
+            static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / frequency;
+        const double left = budget - spent;
+        if (left <= 0)
+            return;
+        // Sleep most of the way, then wait out the last millisecond or two precisely.
+        if (left > 0.002)
+            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+    }
+}
+
+std::vector<Resolution> SdlBackend::SupportedResolutions() const {
+    std::vector<Resolution> list;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) != 0)
+            continue;
+        const Resolution r{mode.w, mode.h, mode.refresh_rate};
+        // Modes that differ only in pixel format read the same to the player.
+        if (std::find(list.begin(), list.end(), r) == list.end())
+            list.push_back(r);
+    }
+    return list;
+}
+
+void SdlBackend::SetResolution(int width, int height, bool fullscreen) {
+    if (width <= 0 || height <= 0)
+        return;
+    if (fullscreen) {
+        SDL_DisplayMode wanted{};
+        wanted.w = width;
+        wanted.h = height;
+        SDL_DisplayMode closest;
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        if (SDL_GetClosestDisplayMode(display, &wanted, &closest))
+            SDL_SetWindowDisplayMode(window_, &closest);
+        SDL_SetWindowSize(window_, width, height);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN);
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, width, height);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+}
+
+Resolution SdlBackend::ScreenSize() const {
+    Resolution r;
+    SDL_GetRendererOutputSize(sdlRenderer_, &r.width, &r.height);
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0)
+        r.refreshRate = mode.refresh_rate;
+    return r;
+}
+
+bool SdlBackend::Fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlBackend::SetVSync(bool on) {
+    vsync_ = on;
+    SDL_RenderSetVSync(sdlRenderer_, on ? 1 : 0);
+}
+
+void SdlBackend::SetTextureLimit(TextureLimit limit) {
+    textureLimit_ = limit;
+    renderer_->Textures().SetSizeLimit(static_cast<int>(limit));
+}
+
+} // namespace corvane
