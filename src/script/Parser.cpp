@@ -9,6 +9,7 @@ namespace corvane::script {
 namespace {
 
 constexpr int MAX_NESTING = 200;
+constexpr int MAX_OPERATORS = 2000;
 
 std::string Trim(const std::string& text) {
     size_t begin = 0, end = text.size();
@@ -45,6 +46,7 @@ private:
     const std::string& file;
     Diagnostics& errors;
     size_t pos = 0;
+    int operators = 0;
 
     ExprPtr Make(ExprKind kind, const Token& at) {
         auto expr = std::make_unique<Expr>();
@@ -55,6 +57,12 @@ private:
     }
 
     ExprPtr Binary(ExprPtr left, const Token& op, OpCode code, ExprPtr right) {
+        // Chains of operators build trees as deep as they are long; later stages walk them
+        // recursively, so their length is bounded.
+        if (++operators > MAX_OPERATORS) {
+            Error(op, "this expression has too many operators");
+            return nullptr;
+        }
         auto expr = Make(ExprKind::Binary, op);
         expr->op = code;
         expr->opText = op.text;

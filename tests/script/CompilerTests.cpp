@@ -163,6 +163,30 @@ TEST(Compiler, KnownHostFunctionsAreTypeChecked) {
     EXPECT_NE(wrong.errors[1].message.find("unknown function 'nope'"), std::string::npos);
 }
 
+TEST(Compiler, HugeExpressionsAndDeepNestingAreErrorsNotCrashes) {
+    std::string sum = "1";
+    for (int i = 0; i < 50000; ++i)
+        sum += "+1";
+    std::string parentheses(5000, '(');
+    std::string nested;
+    for (int i = 0; i < 1000; ++i)
+        nested += std::string(static_cast<size_t>(i) * 4, ' ') + "-> Option\n";
+    struct Case {
+        std::string body;
+        const char* message;
+    } cases[] = {
+        {"{" + sum + "}\n", "too many operators"},
+        {"{" + parentheses + "}\n", "nested too deeply"},
+        {nested, "nested too deeply"},
+    };
+    for (const Case& test : cases) {
+        CompileResult result = Compile({{"big.yarn", "title: A\n---\n" + test.body + "===\n"}});
+        ASSERT_FALSE(result.Succeeded());
+        EXPECT_NE(result.errors[0].message.find(test.message), std::string::npos)
+            << result.errors[0].ToString();
+    }
+}
+
 TEST(Compiler, NoInputCrashesTheCompilerOrTheDialogue) {
     const std::string seed =
         "title: Start\ntags: a\n---\n<<declare $n = 1>>\nMae: Hi [b]{$n}[/b] #t\n-> A <<if $n > 0>>\n"
