@@ -1,6 +1,8 @@
 #include "engine/runtime/Engine.h"
 
+#include "engine/backend/Backend.h"
 #include "engine/backend/DrawList.h"
+#include "engine/input/KeyCode.h"
 #include "engine/core/Template.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/Log.h"
@@ -15,6 +17,14 @@ Engine::Engine(const EngineOptions& options)
           options.prefs ? *options.prefs : PreferenceStore::DefaultPath(resources_.Root().Id()))),
       scene_(std::make_unique<Scene>()) {
     instance_ = this;
+    // Sprites are authored as resource paths; a path that names no file draws nothing.
+    gui_.SetSpriteResolver([this](const std::string& resourcePath) -> std::string {
+        try {
+            return resources_.Root().Resolve(ResourceKind::Sprite, resourcePath).string();
+        } catch (const ContentError&) {
+            return "";
+        }
+    });
 }
 
 Engine::~Engine() {
@@ -55,6 +65,7 @@ void Engine::LoadMainScene() {
 }
 
 void Engine::Step(double deltaTime) {
+    FeedGui();
     scene_->Step(deltaTime);
     if (reloadRequested_) {
         Log::Info("reloading the scene");
@@ -66,9 +77,22 @@ void Engine::Step(double deltaTime) {
 
 namespace corvane {
 
-void Engine::Record(DrawList& list) {
-    // Until a GUI canvas is in the scene there is nothing to draw: the frame stays black.
-    (void)list;
+void Engine::Record(DrawList& list) { gui_.CollectAll(list); }
+
+void Engine::FeedGui() {
+    if (!backend_)
+        return;
+    Resolution screen = backend_->ScreenSize();
+    Canvas::SetScreenSize({float(screen.width), float(screen.height)});
+    InputDevices& devices = backend_->Input();
+    PointerInput pointer;
+    pointer.position = devices.PointerPosition();
+    pointer.present = devices.MousePresent();
+    pointer.pressed = devices.KeyWentDown(Key::MouseLeft);
+    pointer.released = devices.KeyWentUp(Key::MouseLeft);
+    pointer.scroll = devices.Scroll();
+    for (Canvas* canvas : Canvas::RunningRoots())
+        canvas->SubmitPointer(pointer);
 }
 
 } // namespace corvane

@@ -7,6 +7,7 @@
 // hooks input polling and drawing into the scene (Scene::onPollInput, Scene::onDraw).
 
 #include "engine/core/Scene.h"
+#include "engine/gui/GuiRenderer.h"
 #include "engine/services/ContentRoot.h"
 #include "engine/services/PreferenceStore.h"
 #include "engine/services/ResourceCache.h"
@@ -76,6 +77,8 @@ public:
 
     /// Records what the frame looks like, in drawing order, for the backend to draw.
     void Record(DrawList& list);
+    /// Gives the GUI this frame's screen size and pointer, from the backend's devices.
+    void FeedGui();
 
 private:
     static Engine* instance_;
@@ -83,6 +86,7 @@ private:
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<Scene> scene_;
     Backend* backend_ = nullptr;
+    GuiRenderer gui_;
     bool reloadRequested_ = false;
     int sceneLoads_ = 0;
 };
