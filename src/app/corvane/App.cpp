@@ -1,6 +1,8 @@
 #include "app/corvane/App.h"
 
 #include "engine/backend/HeadlessBackend.h"
+#include "engine/backend/SdlBackend.h"
+#include "game/input/InputController.h"
 #include "engine/input/InputScript.h"
 #include "app/corvane/Transcript.h"
 #include "engine/runtime/Engine.h"
@@ -91,7 +93,12 @@ bool LimitReached(const AppOptions& options, Engine& engine, int64_t frames) {
     return false;
 }
 
-std::unique_ptr<Backend> MakeBackend(const AppOptions& options) {
+std::unique_ptr<Backend> MakeBackend(const AppOptions& options, const std::string& title) {
+    if (!options.headless) {
+        SdlOptions window;
+        window.title = title;
+        return std::make_unique<SdlBackend>(window);
+    }
     HeadlessOptions headless;
     headless.width = options.width;
     headless.height = options.height;
@@ -123,10 +130,6 @@ int Run(const AppOptions& options) {
         std::cerr << "corvane: cannot write the log file " << *options.log << "\n";
         return EXIT_USAGE;
     }
-    if (!options.headless) {
-        std::cerr << "corvane: this build has no window yet; run it with --headless\n";
-        return EXIT_USAGE;
-    }
     if (options.seed)
         Random::SetSeed(*options.seed);
 
@@ -149,7 +152,15 @@ int Run(const AppOptions& options) {
         if (options.prefs)
             engineOptions.prefs = *options.prefs;
         Engine engine(engineOptions);
-        std::unique_ptr<Backend> backend = MakeBackend(options);
+        Tallowmere::RebindableKeys::InputController::SetPreferenceStore(&engine.Prefs());
+        std::string title = engine.Content().Game().value("title", std::string("Corvane"));
+        std::unique_ptr<Backend> backend;
+        try {
+            backend = MakeBackend(options, title);
+        } catch (const BackendError& e) {
+            std::cerr << "corvane: " << e.what() << "\n";
+            return EXIT_USAGE;
+        }
         engine.SetBackend(backend.get());
         for (auto& [frame, file] : options.screenshots)
             backend->RequestScreenshot(frame, file);
