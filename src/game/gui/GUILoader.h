@@ -1,0 +1,121 @@
+#pragma once
+// The GUI loader owns the registry of GUI elements: an ordered list of records, one per element
+// name, each saying where the element's template lives and which instance of it exists now.
+// Callers load, look up and preload elements by name. Every instance is created under one
+// container, and the loader keeps the live instances stacked in registry order, so an element's
+// drawing order follows from its place in the registry, not from when it was opened. There is no
+// unload: an element leaves the screen by destroying its own instance, and its record then reads
+// as having none.
+//
+// One loader lives in the scene (`instance`), as long as the scene; reloading the scene brings
+// back the authored registry with its start-up instances.
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Sequence.h"
+#include "game/gui/LoadableGUI.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvane::game {
+
+class GUILoader : public Component {
+public:
+    static inline Ref<GUILoader> instance;
+
+    // The element names, in this order.
+    static constexpr const char* TOOLBAR = "Toolbar";
+    static constexpr const char* NPC_TOOLBAR = "NPC Toolbar";
+    static constexpr const char* TALK_OPTIONS = "Talk Options";
+    static constexpr const char* MOVE_LOCATION = "Move";
+    static constexpr const char* TEXT_LOG = "Text Log";
+    static constexpr const char* ITEMS = "Items";
+    static constexpr const char* VIEWABLE = "Viewable";
+    static constexpr const char* EVIDENCE_NOTIF = "Evidence Notif";
+    static constexpr const char* TYPEWRITER = "Typewriter";
+    static constexpr const char* DEDUCTION_TYPEWRITER = "Deduction Typewriter";
+    static constexpr const char* DEDUCTION = "Deduction";
+    static constexpr const char* PRESENT_PROMPT = "Present Prompt";
+    static constexpr const char* THOUGHT_VIEW = "Thought View";
+    static constexpr const char* ARGUMENT_HP = "Argument HP";
+    static constexpr const char* INTERPRET_PROMPT = "Interpret Prompt";
+    static constexpr const char* ELOCUTION_PROMPT = "Elocution Prompt";
+    static constexpr const char* CONFIRMATION = "Confirmation";
+    static constexpr const char* SAVE_LOAD = "Save Load";
+    static constexpr const char* SETTINGS = "Settings";
+    static constexpr const char* CREDITS = "Credits";
+    static constexpr const char* FOLLOW = "Follow";
+    static constexpr const char* TITLE_SCREEN = "Title Screen";
+    static constexpr const char* TITLE_CARD = "Title Card";
+    static constexpr const char* SCREEN_WIPE = "Screen Wipe";
+    static constexpr const char* CHAR_INTRO = "Char Intro";
+    static constexpr const char* TUTORIAL = "Tutorial";
+    static constexpr const char* EMOTION = "Emotion";
+    static constexpr const char* PSYCH_PROFILE = "Psychological Profile";
+    static constexpr const char* ARGUE_PROFILE = "Argument Profile";
+    static constexpr const char* INSIGHT_GAUGE = "Insight";
+    static constexpr const char* BATTLE_MAP = "Battle Map";
+    static constexpr const char* EPISODES = "Episodes";
+    static constexpr const char* PAINTING = "Painting";
+
+    /// Every element name above, in declaration order.
+    static const std::vector<std::string>& ElementNames();
+
+    /// The registry, authored; index 0 is drawn first (lowest).
+    std::vector<LoadableGUI> guiElements;
+    /// The parent of every instance, authored; the loader's own object when left empty.
+    Ref<Object> container;
+    /// True while the act-break save question is open.
+    bool waiting = false;
+    /// A one-second wait made once and reused by the typewriter commands.
+    const WaitSeconds oneSecondWait{1.0};
+
+    void Fields(FieldVisitor& f) override;
+
+    /// The element's template, loaded from its resource path, without making an instance; nullptr
+    /// when no record has the name.
+    /// \throws ContentError naming the element and the template file when the template is missing
+    ///         or malformed.
+    std::shared_ptr<const nlohmann::json> PrepareGUIElement(const std::string& guiname);
+
+    /// Creates a new instance of the element under the container, stacked by its registry place,
+    /// and makes it the record's instance (an older instance stays until it destroys itself).
+    /// \throws DoesntExistException (kind "GUI") when no record has the name; nothing changes.
+    /// \throws ContentError naming the element and the file when its template is missing or
+    ///         malformed; nothing is created.
+    Object* LoadGUIElement(const std::string& guiname);
+    /// LoadGUIElement, then the first T on the new instance or below it (nullptr when none).
+    template <class T> T* LoadGUIElement(const std::string& guiname) {
+        return LoadGUIElement(guiname)->GetComponentInChildren<T>();
+    }
+
+    /// The record's live instance, or nullptr (never loaded, or destroyed since).
+    /// \throws DoesntExistException (kind "GUI") when no record has the name.
+    Object* GetGUIElement(const std::string& guiname);
+    /// The T on the live instance itself (descendants are not searched), or nullptr.
+    template <class T> T* GetGUIElement(const std::string& guiname) {
+        Object* element = GetGUIElement(guiname);
+        return element ? element->GetComponent<T>() : nullptr;
+    }
+
+    /// Gives the live instances under the container sibling indices 0, 1, ... in registry order.
+    void SortElements();
+    void EndWait() { waiting = false; }
+
+    /// The container instances are created under.
+    Object* Container() const;
+
+protected:
+    void OnCreate() override;
+
+private:
+    /// Index of the first record named `guiname`, or -1.
+    int Find(const std::string& guiname) const;
+    static void Mark(Object* element, const std::string& name);
+};
+
+} // namespace corvane::game
