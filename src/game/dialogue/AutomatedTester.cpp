@@ -1,0 +1,56 @@
+#include "game/dialogue/AutomatedTester.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/services/Log.h"
+
+namespace corvane::game {
+
+void AutoTestOrder::Fields(FieldVisitor& f) {
+    f("locationOrder", locationOrder);
+}
+
+void AutomatedTester::Fields(FieldVisitor& f) {
+    Component::Fields(f);
+    f("autoTestEnabled", autoTestEnabled);
+    f("goFast", goFast);
+    f("episodeTesters", episodeTesters);
+}
+
+void AutomatedTester::ForceFlags(bool autoTest, bool fast) {
+    forceAuto_ = autoTest;
+    forceFast_ = fast;
+    if (AutomatedTester* tester = instance.Get())
+        tester->ApplyForcedFlags();
+}
+
+bool AutomatedTester::AutoTestOn() {
+    const AutomatedTester* tester = instance.Get();
+    return forceAuto_ || (tester && tester->autoTestEnabled);
+}
+
+bool AutomatedTester::FastModeOn() {
+    const AutomatedTester* tester = instance.Get();
+    return forceFast_ || (tester && tester->goFast);
+}
+
+void AutomatedTester::OnCreate() {
+    instance = this;
+    ApplyForcedFlags();
+}
+
+void AutomatedTester::ApplyForcedFlags() {
+    if (forceAuto_)
+        autoTestEnabled = true;
+    if (forceFast_)
+        goFast = true;
+}
+
+void ButtonTester::DebugTest(const std::string& message) {
+    Log::Info(message);
+}
+
+CORVANE_COMPONENT(AutomatedTester);
+CORVANE_COMPONENT(ButtonTester);
+
+} // namespace corvane::game
