@@ -42,7 +42,7 @@ struct SpriteStyle {
 };
 
 /// One glyph of laid-out text: which glyph, and the quad it fills in canvas units - the glyph's
-/// whole cell as the text layout places it (GlyphQuad). Each corner has its own colour (top
+/// ink box as the text layout places it (GlyphQuad). Each corner has its own colour (top
 /// left, top right, bottom right, bottom left).
 struct DrawGlyph {
     std::uint32_t font = 0; // index into DrawList::Names()

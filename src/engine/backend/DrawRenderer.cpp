@@ -170,7 +170,16 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
     SDL_SetTextureAlphaMod(t.texture, tint.a);
     SDL_SetTextureBlendMode(t.texture,
                             t.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    const SDL_FRect dstF{out.x, out.y, out.w, out.h};
+    SDL_FRect dstF{out.x, out.y, out.w, out.h};
+    // A texture made for this size is placed on whole pixels at its own size, so that drawing
+    // in software is a plain copy rather than a scaled one.
+    if (src.x == 0 && src.y == 0 && src.w == static_cast<float>(t.imageW) &&
+        src.h == static_cast<float>(t.imageH) &&
+        std::abs(out.w - static_cast<float>(t.textureW)) <= 1.0f &&
+        std::abs(out.h - static_cast<float>(t.textureH)) <= 1.0f) {
+        dstF = {std::round(out.x), std::round(out.y), static_cast<float>(t.textureW),
+                static_cast<float>(t.textureH)};
+    }
     if (fill < 1.0f && style.fillMethod == FillMethod::Radial360) {
         const SDL_FRect uv{src.x * sx / static_cast<float>(t.textureW),
                            src.y * sy / static_cast<float>(t.textureH),

@@ -1,5 +1,7 @@
 #include "engine/backend/GlyphAtlas.h"
 
+#include "engine/services/Log.h"
+
 #include <algorithm>
 
 namespace corvane {
@@ -57,24 +59,24 @@ bool GlyphAtlas::Place(int w, int h, int& page, SDL_Rect& rect) {
 
 AtlasGlyph GlyphAtlas::Rasterise(const GlyphKey& key) {
     AtlasGlyph glyph;
-    SDL_Surface* cell = nullptr;
+    SDL_Surface* image = nullptr;
     try {
         if (!fonts_.Sized(key.fontPath, key.pixelSize, key.style).Glyph(key.codepoint).hasInk)
             return glyph;
-        cell = fonts_.RenderGlyph(key);
+        image = fonts_.RenderGlyph(key);
     } catch (const FontError& e) {
         if (reported_.insert(key.fontPath).second)
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", e.what());
+            Log::Warn(e.what());
         return glyph;
     }
-    if (!cell)
+    if (!image)
         return glyph;
-    if (Place(cell->w, cell->h, glyph.page, glyph.rect))
-        SDL_UpdateTexture(pages_[static_cast<std::size_t>(glyph.page)], &glyph.rect, cell->pixels,
-                          cell->pitch);
+    if (Place(image->w, image->h, glyph.page, glyph.rect))
+        SDL_UpdateTexture(pages_[static_cast<std::size_t>(glyph.page)], &glyph.rect, image->pixels,
+                          image->pitch);
     else
         glyph.page = -1;
-    SDL_FreeSurface(cell);
+    SDL_FreeSurface(image);
     return glyph;
 }
 

@@ -2,8 +2,8 @@
 // Rasterised glyphs of one SDL renderer, packed into a few large atlas textures and kept for
 // as long as the renderer lives, so text that does not change creates no texture. A glyph is
 // identified by font file, pixel size, style and code point (the text module's GlyphKey); its
-// atlas image is exactly the cell FontCache::RenderGlyph makes - white, coverage in alpha - so
-// it fills the quad the text layout gave it and the renderer tints it per corner.
+// atlas image is exactly what FontCache::RenderGlyph makes (the glyph's ink box, white, coverage
+// in alpha), so it fills the quad the text layout gave it and the renderer tints it per corner.
 
 #include "engine/text/FontCache.h"
 
@@ -20,7 +20,7 @@ namespace corvane {
 
 struct AtlasGlyph {
     int page = -1;   // -1: nothing to draw (white space, or the glyph cannot be made)
-    SDL_Rect rect{}; // where the cell lies in the page
+    SDL_Rect rect{}; // where the glyph's image lies in the page
 };
 
 class GlyphAtlas {

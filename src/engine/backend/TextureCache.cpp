@@ -1,5 +1,7 @@
 #include "engine/backend/TextureCache.h"
 
+#include "engine/services/Log.h"
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -55,8 +57,7 @@ TextureCache::~TextureCache() {
 
 void TextureCache::ReportOnce(const std::string& path, const char* why) {
     if (reported_.emplace(path, true).second)
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Sprite %s: %s: %s", path.c_str(), why,
-                    SDL_GetError());
+        Log::Warn("Sprite " + path + " " + why + ": " + SDL_GetError());
 }
 
 SDL_Texture* TextureCache::Upload(SDL_Surface* argb, CachedTexture& entry) {
@@ -143,6 +144,17 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
     CachedTexture& entry = it->second;
     if (entry.texture && entry.vector) {
         const float divisor = static_cast<float>(1 << limit_);
+        if (!entry.sized) {
+            entry.sized = true;
+            const int exactW =
+                std::clamp(static_cast<int>(std::lround(drawW / divisor)), 1, MAX_RASTER_SIDE);
+            const int exactH =
+                std::clamp(static_cast<int>(std::lround(drawH / divisor)), 1, MAX_RASTER_SIDE);
+            if (exactW != entry.textureW || exactH != entry.textureH)
+                Rasterise(path, entry, exactW, exactH);
+            entry.sized = true;
+            return entry;
+        }
         const int wantW = std::min(MAX_RASTER_SIDE, StepUp(drawW / divisor));
         const int wantH = std::min(MAX_RASTER_SIDE, StepUp(drawH / divisor));
         if (wantW > entry.textureW || wantH > entry.textureH) {

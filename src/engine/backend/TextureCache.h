@@ -1,7 +1,8 @@
 #pragma once
 // The sprite textures of one SDL renderer, loaded from image files on first use and kept until
-// released. PNG files are loaded once; SVG files are rasterised at the size they are drawn at
-// (rounded up in steps, never shrunk) so they stay sharp without being rasterised every frame.
+// released. PNG files are loaded once; SVG files are rasterised at exactly the size they are first
+// drawn at (so software drawing copies them pixel for pixel, without scaling) and again, in
+// steps, only when drawn larger; they are never shrunk, so nothing is rasterised every frame.
 // The texture size limit (0 full, 1 half, 2 quarter size per side) shrinks what is kept. A file
 // that cannot be loaded is reported once on the log and then draws nothing.
 
@@ -19,6 +20,7 @@ struct CachedTexture {
     int textureW = 0, textureH = 0; // size actually kept
     bool opaque = false;            // no pixel is transparent: drawn without blending
     bool vector = false;            // an SVG, rasterised at the size it is drawn at
+    bool sized = false;             // an SVG rasterised for the size it is drawn at
 };
 
 class TextureCache {

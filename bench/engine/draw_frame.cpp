@@ -1,0 +1,161 @@
+// Drawing a busy 1920x1080 frame with SDL's software renderer, the way headless screenshots
+// are drawn: a location background, two portraits, the dialogue box with its nameplate, a row
+// of evidence icons, a translucent cover, a clipped scroll list and several lines of text.
+// Reports the time per frame and the allocations per frame once the caches are warm (C++
+// allocations and SDL's own).
+
+#include "engine/backend/DrawRenderer.h"
+#include "engine/text/TextLayout.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Every allocation of the process goes through malloc, calloc or realloc (C++ new and SDL's own
+// allocator included); counting them here sees all of it.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+}
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+extern "C" void* malloc(size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t n, size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, size);
+}
+extern "C" void* realloc(void* p, size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+
+namespace {
+
+using namespace corvane;
+
+const std::string ART = std::string(CORVANE_CONTENT_DIR) + "/demo/Resources/Art/";
+const std::string FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// What the GUI keeps between frames: resolved paths and laid-out texts.
+struct BusyScreen {
+    std::vector<TextLayout> texts;
+    std::vector<Vec2> origins;
+    std::string background = ART + "Locations/Mansion Hall.svg";
+    std::string aster = ART + "Characters/Aster/happy.svg";
+    std::string wren = ART + "Characters/Wren/happy.svg";
+    std::string box = ART + "UI/Dialogue Box.svg";
+    std::string nameplate = ART + "UI/Nameplate.svg";
+    std::string arrowArt = ART + "UI/Continue Arrow.svg";
+    std::vector<std::string> evidence;
+
+    BusyScreen() {
+        for (const char* e :
+             {"Badge", "Diary", "Key", "Knife", "Lantern", "Letter", "Map", "Photo"})
+            evidence.push_back(ART + "Evidence/" + e + ".svg");
+        TextLayouter layouter;
+        TextSettings body;
+        body.fontFamily = FONT;
+        body.fontSize = 40;
+        const char* lines =
+            "The lantern was lit when I came in, and the study door stood open. Nobody "
+            "<color=#ffcc00>touched</color> the desk after that - I would swear to it before "
+            "the court. But the <b>letter</b> was gone, and the window latch had been forced "
+            "from the inside.";
+        texts.emplace_back();
+        layouter.LayOut(lines, body, 1500, 220, texts.back());
+        origins.push_back({230, 820});
+        TextSettings name = body;
+        name.fontSize = 36;
+        texts.emplace_back();
+        layouter.LayOut("Wren Halloway", name, 400, 60, texts.back());
+        origins.push_back({250, 740});
+        TextSettings small = body;
+        small.fontSize = 24;
+        for (int i = 0; i < 8; ++i) {
+            texts.emplace_back();
+            layouter.LayOut("Evidence " + std::to_string(i + 1) + ": found in the hall", small, 420,
+                            40, texts.back());
+            origins.push_back({1450, 120.0f + 48.0f * static_cast<float>(i)});
+        }
+    }
+
+    void Record(DrawList& list) const {
+        list.Clear();
+        list.SetCanvas(1920, 1080);
+        list.Sprite(background, {0, 0, 1920, 1080});
+        SpriteStyle portrait;
+        portrait.preserveAspect = true;
+        list.Sprite(aster, {260, 120, 640, 760}, portrait);
+        list.Sprite(wren, {1000, 120, 640, 760}, portrait);
+        list.Solid({0, 0, 1920, 1080}, Colour{0, 0, 0, 0.25f});
+        for (size_t i = 0; i < evidence.size(); ++i)
+            list.Sprite(evidence[i], {60.0f + 110.0f * static_cast<float>(i), 30, 96, 96});
+        list.PushClip({1430, 100, 460, 380});
+        list.Solid({1430, 100, 460, 380}, Colour{0.1f, 0.1f, 0.2f, 0.8f});
+        for (size_t i = 2; i < texts.size(); ++i)
+            list.Text(texts[i].quads, origins[i].x, origins[i].y);
+        list.PopClip();
+        list.PushAlpha(0.95f);
+        list.Sprite(box, {180, 780, 1560, 280});
+        list.Sprite(nameplate, {220, 720, 460, 80});
+        list.Text(texts[0].quads, origins[0].x, origins[0].y);
+        list.Text(texts[1].quads, origins[1].x, origins[1].y);
+        SpriteStyle arrow;
+        arrow.fillAmount = 0.7f;
+        arrow.fillMethod = FillMethod::Radial360;
+        list.Sprite(arrowArt, {1660, 990, 48, 48}, arrow);
+        list.PopAlpha();
+    }
+};
+
+void DrawBusyFrame(benchmark::State& state) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    {
+        DrawRenderer renderer(sdl);
+        BusyScreen screen;
+        DrawList list;
+        for (int warm = 0; warm < 3; ++warm) {
+            screen.Record(list);
+            renderer.Draw(list);
+            SDL_RenderFlush(sdl);
+        }
+        if (renderer.Textures().Count() < 13 || renderer.Glyphs().GlyphCount() < 20) {
+            state.SkipWithError("the demo art or the font did not load");
+            return;
+        }
+        const size_t texturesBefore = renderer.Textures().Created();
+        const long before = allocations.load();
+        for (auto _ : state) {
+            screen.Record(list);
+            renderer.Draw(list);
+            SDL_RenderFlush(sdl);
+            benchmark::DoNotOptimize(surface->pixels);
+        }
+        const double frames = static_cast<double>(state.iterations());
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(allocations.load() - before) / frames;
+        state.counters["textures_made"] =
+            static_cast<double>(renderer.Textures().Created() - texturesBefore);
+        state.counters["glyphs"] = static_cast<double>(list.Glyphs().size());
+        state.counters["commands"] = static_cast<double>(list.Commands().size());
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+
+BENCHMARK(DrawBusyFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
