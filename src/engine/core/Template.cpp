@@ -15,7 +15,9 @@ namespace {
 
 struct Builder {
     const std::string& file;
+    const TemplateResolver& resolver;
     std::vector<PendingReference> references;
+    int depth = 0;
 
     [[noreturn]] void Fail(const std::string& pointer, const std::string& message) {
         throw ContentError(file, pointer.empty() ? "/" : pointer, message);
@@ -30,11 +32,21 @@ struct Builder {
                 Fail(ptr + "/name", "expected a string");
             name = it->get<std::string>();
         }
-        auto object = std::make_unique<Object>(name);
+        std::unique_ptr<Object> object;
+        if (auto it = node.find("template"); it != node.end()) {
+            object = Include(*it, ptr + "/template");
+            if (node.contains("name"))
+                object->SetName(name);
+            if (node.contains("components"))
+                Fail(ptr + "/components", "an object made from a template takes its components "
+                                          "from it; add them to that template instead");
+        } else {
+            object = std::make_unique<Object>(name);
+        }
 
         for (auto& [key, value] : node.items()) {
             std::string at = ptr + "/" + key;
-            if (key == "name" || key == "components" || key == "children")
+            if (key == "name" || key == "components" || key == "children" || key == "template")
                 continue;
             FieldVisitor fields(node, file, ptr, object.get(), &references);
             if (key == "active") {
@@ -47,7 +59,7 @@ struct Builder {
                 fields("scale", object->localScale);
             } else {
                 Fail(at, "unknown key '" + key + "' (an object has name, active, position, scale, "
-                         "components and children)");
+                         "components, children or template)");
             }
         }
 
@@ -88,6 +100,25 @@ struct Builder {
         return object;
     }
 
+    std::unique_ptr<Object> Include(const json& value, const std::string& ptr) {
+        if (!value.is_string() || value.get<std::string>().empty())
+            Fail(ptr, "expected the resource path of a template");
+        if (!resolver)
+            Fail(ptr, "templates cannot be included here");
+        if (depth >= 16)
+            Fail(ptr, "templates include each other too deeply (a template that includes itself?)");
+        IncludedTemplate included;
+        try {
+            included = resolver(value.get<std::string>());
+        } catch (const ContentError& e) {
+            Fail(ptr, "cannot include '" + value.get<std::string>() + "': " + e.what());
+        }
+        Builder inner{included.file, resolver, {}, depth + 1};
+        auto root = inner.Build(*included.doc, "");
+        inner.Resolve(root.get());
+        return root;
+    }
+
     void Resolve(Object* root) {
         for (auto& ref : references) {
             std::string_view path = ref.path;
@@ -107,15 +138,17 @@ struct Builder {
 
 } // namespace
 
-std::unique_ptr<Object> BuildTemplate(const json& doc, const std::string& file) {
-    Builder builder{file, {}};
+std::unique_ptr<Object> BuildTemplate(const json& doc, const std::string& file,
+                                      const TemplateResolver& resolver) {
+    Builder builder{file, resolver, {}};
     auto root = builder.Build(doc, "");
     builder.Resolve(root.get());
     return root;
 }
 
-Object* Instantiate(Scene& scene, const json& doc, const std::string& file, Object* parent) {
-    return scene.Adopt(BuildTemplate(doc, file), parent);
+Object* Instantiate(Scene& scene, const json& doc, const std::string& file, Object* parent,
+                    const TemplateResolver& resolver) {
+    return scene.Adopt(BuildTemplate(doc, file, resolver), parent);
 }
 
 json DumpTemplate(const Object& root) {

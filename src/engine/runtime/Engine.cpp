@@ -41,7 +41,11 @@ Object* Engine::InstantiateTemplate(std::string_view resourcePath, Object* paren
     auto doc = LoadTemplate(resourcePath);
     std::string display = resources_.Root().DisplayName(
         resources_.Root().Resolve(ResourceKind::Template, resourcePath));
-    return Instantiate(*scene_, *doc, display, parent);
+    return Instantiate(*scene_, *doc, display, parent, [this](const std::string& path) {
+        const ContentRoot& root = resources_.Root();
+        return IncludedTemplate{LoadTemplate(path),
+                                root.DisplayName(root.Resolve(ResourceKind::Template, path))};
+    });
 }
 
 std::string Engine::MainScenePath() const {

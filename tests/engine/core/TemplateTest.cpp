@@ -156,3 +156,39 @@ TEST(TemplateTest, MalformedJsonIsReportedAtLineAndColumn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TemplateTest, IncludedTemplatesBuildWithTheirOwnReferencesAndTakeTheGivenName) {
+    auto part = std::make_shared<const json>(Sample());
+    TemplateResolver resolver = [&](const std::string& path) {
+        if (path != "Parts/Sample")
+            throw ContentError("Resources/" + path + ".json", "", "no such template");
+        return IncludedTemplate{part, "Resources/Parts/Sample.json"};
+    };
+    json doc = json::parse(R"({"name": "Scene", "children": [
+        {"template": "Parts/Sample", "name": "First", "position": [5, 0]},
+        {"template": "Parts/Sample", "children": [{"name": "Extra"}]}]})");
+    Scene scene;
+    Instantiate(scene, doc, "Main.json", nullptr, resolver);
+    Object* first = scene.Find("Scene/First");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->localPosition.x, 5);
+    EXPECT_EQ(first->GetComponent<Probe>()->target.Get(), scene.Find("Scene/First/Panel/Deep"));
+    EXPECT_EQ(first->GetComponent<Probe>()->marker.Get(),
+              scene.Find("Scene/First/Panel")->GetComponent<Marker>());
+    EXPECT_NE(scene.Find("Scene/Root/Extra"), nullptr);
+
+    json broken = json::parse(R"({"name": "Scene", "children": [{"template": "Parts/Missing"}]})");
+    Scene other;
+    try {
+        Instantiate(other, broken, "Main.json", nullptr, resolver);
+        FAIL() << "no error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.place, "/children/0/template");
+        EXPECT_NE(std::string(e.what()).find("Parts/Missing"), std::string::npos);
+    }
+    EXPECT_TRUE(other.Roots().empty());
+}
+
+} // namespace
