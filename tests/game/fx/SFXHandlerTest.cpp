@@ -11,6 +11,9 @@
 #include "game/audio/PlaySFXWhileLoaded.h"
 #include "game/audio/SFXHandler.h"
 #include "game/audio/SFXInstance.h"
+#include "game/dialogue/DialogueRunner.h"
+#include "game/dialogue/ScriptBindings.h"
+#include "script/Compiler.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +319,55 @@ TEST_F(ButtonSFXTest, AButtonWithNoClickSoundStillSoundsOnHover) {
     Pointer({5, 5}, false);
     Pointer(centre, true);
     EXPECT_EQ(Heard().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+struct Storage : corvane::Component, corvane::script::MemoryVariableStorage {};
+
+struct Lines : corvane::game::DialogueObserver {
+    std::vector<std::string> texts;
+    void LineStarted(const corvane::script::Line& line) override { texts.push_back(line.text); }
+};
+
+TEST_F(SFXHandlerTest, ScriptsPlayStopAndAskAboutSoundsByName) {
+    Start();
+    Object* o = world.scene().CreateObject("Dialogue");
+    o->AddComponent<Storage>();
+    auto* runner = o->AddComponent<DialogueRunner>();
+    Lines lines;
+    runner->AddObserver(&lines);
+    script::Library library;
+    ScriptBindings::AddFunctions(library);
+    script::CompileOptions options;
+    options.library = &library;
+    auto result = script::Compile({{"s.yarn", R"(title: Start
+---
+<<PlaySFX "Loop" true>>
+<<PlaySFX One>>
+<<if isPlayingSFX("Loop")>>
+Looping.
+<<endif>>
+<<StopSFX "Loop">>
+<<StopAllSFX>>
+<<if isPlayingSFX("Nobody")>>
+Never.
+<<endif>>
+Done.
+===
+)"}},
+                                  options);
+    ASSERT_TRUE(result.Succeeded()) << result.errors.at(0).ToString();
+    runner->SetProject(result.project);
+    runner->StartDialogue("Start");
+    EXPECT_EQ(lines.texts, (std::vector<std::string>{"Looping.", "Done."}));
+    ASSERT_EQ(world.audio().Played().size(), 2u);
+    EXPECT_TRUE(world.audio().Played()[0].loop);
+    EXPECT_FALSE(world.audio().Played()[1].loop) << "loop is false unless given";
+    EXPECT_TRUE(SFXHandler::instance->allLoopingSFX.empty());
+    runner->RemoveObserver(&lines);
 }
 
 } // namespace
