@@ -1,0 +1,238 @@
+#include "game/dialogue/LineLoader.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Scene.h"
+#include "game/dialogue/DialogueRunner.h"
+#include "game/state/CorvaneException.h"
+#include "game/state/GameStateHandler.h"
+#include "game/state/SaveHandler.h"
+
+namespace corvane::game {
+
+namespace {
+
+bool HasTextOperand(const script::Instruction& instruction, const std::string& text) {
+    for (const script::Operand& operand : instruction.operands)
+        if (const auto* value = std::get_if<std::string>(&operand); value && *value == text)
+            return true;
+    return false;
+}
+
+bool TextOperandContains(const script::Instruction& instruction, const std::string& text) {
+    for (const script::Operand& operand : instruction.operands)
+        if (const auto* value = std::get_if<std::string>(&operand);
+            value && value->find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Why `node` (patched or not, as `patched` says) cannot restart at `line`, or "".
+std::string CheckNode(const script::Node* node, const std::string& name, bool patched, int line,
+                      int pushes) {
+    if (node == nullptr)
+        return "the scripts have no node \"" + name + "\" (were they edited since the save?)";
+    int own = static_cast<int>(node->instructions.size()) - (patched ? 1 : 0);
+    if (line < 1 || line > own)
+        return "the node \"" + name + "\" has no instruction " + std::to_string(line) +
+               " (it has " + std::to_string(own) + ", counted from 1; were the scripts edited?)";
+    if (pushes < 0)
+        return "a value-stack depth of " + std::to_string(pushes) + " cannot be restored";
+    return "";
+}
+
+} // namespace
+
+void LineLoader::Fields(FieldVisitor& f) {
+    Component::Fields(f);
+    f("diaRunner", diaRunner);
+}
+
+void LineLoader::OnCreate() { instance = this; }
+
+void LineLoader::OnStart() { StartSequence(WaitForRunner()); }
+
+Sequence LineLoader::WaitForRunner() {
+    for (;;) {
+        DialogueRunner* runner = Runner();
+        if (runner && runner->HasProject())
+            break;
+        co_await WaitFrame();
+    }
+    // A game started before this first frame has set the program up already; doing it again
+    // would stop the dialogue it started.
+    if (!program)
+        UpdateProject();
+}
+
+DialogueRunner* LineLoader::Runner() const {
+    if (DialogueRunner* runner = diaRunner.Get())
+        return runner;
+    return DialogueRunner::instance.Get();
+}
+
+void LineLoader::UpdateProject() {
+    DialogueRunner* runner = Runner();
+    if (runner == nullptr)
+        throw DoesntExistException("Component", "DialogueRunner");
+    script::Project copy = runner->GetProject();
+    runner->SetProject(copy);
+    program = copy.MakeProgram();
+    currentNode = nullptr;
+    Ref<LineLoader> self(this);
+    runner->AddNodeStartListener([self](const std::string&) {
+        if (LineLoader* loader = self.Get())
+            loader->PatchStartedNode();
+    });
+}
+
+void LineLoader::PatchStartedNode() {
+    if (!program)
+        return;
+    currentNode = program->GetNode(CurrentNodeName());
+    if (currentNode == nullptr || currentNode->labels.count(operandName))
+        return;
+    PatchNode(*currentNode, 1);
+}
+
+void LineLoader::PatchNode(script::Node& node, int loadLine) {
+    for (auto& label : node.labels)
+        ++label.second;
+    node.labels[operandName] = loadLine;
+    node.instructions.insert(node.instructions.begin(),
+                             script::Instruction::JumpToLabel(operandName));
+}
+
+std::string LineLoader::CheckResumable(const script::Project& project, const std::string& node,
+                                       int line, int pushes) {
+    return CheckNode(project.Compiled().GetNode(node), node, false, line, pushes);
+}
+
+void LineLoader::LoadProgramCounter(const std::string& node, int line, int pushes) {
+    DialogueRunner* runner = Runner();
+    if (runner == nullptr)
+        throw DoesntExistException("Component", "DialogueRunner");
+    if (!program)
+        throw CorvaneException("cannot resume: the line loader has no program yet");
+    script::Node* target = program->GetNode(node);
+    bool patched = target && target->labels.count(operandName);
+    if (std::string why = CheckNode(target, node, patched, line, pushes); !why.empty())
+        throw CorvaneException("cannot resume: " + why);
+
+    script::Instruction jump = script::Instruction::JumpToLabel(operandName);
+    currentNode = target;
+    if (patched) {
+        target->labels[operandName] = line;
+        target->instructions[0] = jump;
+    } else {
+        PatchNode(*target, line);
+    }
+
+    // However the start goes, later starts of this node must begin at its first own instruction.
+    struct ResetLabel {
+        script::Node* node;
+        const std::string& label;
+        ~ResetLabel() { node->labels[label] = 1; }
+    } reset{target, operandName};
+
+    runner->Stop();
+    script::Dialogue& dialogue = runner->GetDialogue();
+    dialogue.SetProgram(program);
+    if (dialogue.SetNode(node)) {
+        for (int i = 0; i < pushes; ++i)
+            YarnStackPush();
+        dialogue.Continue();
+    }
+
+    if (GameStateHandler* handler = GameStateHandler::instance.Get()) {
+        handler->gameState.currentNode = node;
+        handler->gameState.currentProgram = line;
+    }
+}
+
+int LineLoader::CurrentProgramCounter(const std::string& textID) const {
+    if (currentNode != nullptr) {
+        const auto& instructions = currentNode->instructions;
+        for (size_t i = 0; i < instructions.size(); ++i)
+            if (instructions[i].opcode == script::OpCode::RunLine &&
+                HasTextOperand(instructions[i], textID))
+                return static_cast<int>(i);
+    }
+    throw CorvaneException(textID + " not found");
+}
+
+int LineLoader::CurrentProgramCounter(const std::string& command, int current_pos) const {
+    if (currentNode != nullptr) {
+        const auto& instructions = currentNode->instructions;
+        int size = static_cast<int>(instructions.size());
+        GameStateHandler* handler = GameStateHandler::instance.Get();
+        bool sameNode = handler && handler->gameState.currentNode == CurrentNodeName();
+        int start = sameNode ? std::max(current_pos, 0) : 0;
+        auto search = [&](int from) {
+            for (int i = from; i < size; ++i)
+                if (instructions[static_cast<size_t>(i)].opcode == script::OpCode::RunCommand &&
+                    TextOperandContains(instructions[static_cast<size_t>(i)], command))
+                    return i;
+            return -1;
+        };
+        int found = search(start);
+        if (found < 0)
+            found = search(0);
+        if (found >= 0)
+            return found;
+    }
+    throw CorvaneException(command + " not found");
+}
+
+std::string LineLoader::CurrentNodeName() const {
+    DialogueRunner* runner = Runner();
+    return runner ? runner->CurrentNodeName() : std::string();
+}
+
+script::Node* LineLoader::GetCurrentNode() const {
+    std::string name = CurrentNodeName();
+    if (!program || name.empty())
+        return nullptr;
+    return program->GetNode(name);
+}
+
+void LineLoader::SaveCommandPosition(const std::string& command_name) {
+    GameState& state = GameStateHandler::Live();
+    int depth = GetYarnStackCount();
+    state.currentProgram = CurrentProgramCounter(command_name, state.currentProgram);
+    state.currentNode = CurrentNodeName();
+    state.pushes = depth;
+}
+
+void LineLoader::YarnStackPush() {
+    if (DialogueRunner* runner = Runner())
+        runner->GetDialogue().PushString("");
+}
+
+int LineLoader::GetYarnStackCount() const {
+    DialogueRunner* runner = Runner();
+    if (runner == nullptr || !runner->HasDialogue())
+        return 0;
+    return static_cast<int>(runner->GetDialogue().StackDepth());
+}
+
+void LineLoader::RunLine(const script::Line& line, std::function<void()> done) {
+    int depth = GetYarnStackCount();
+    int index = CurrentProgramCounter(line.id);
+    GameState& state = GameStateHandler::Live();
+    state.currentProgram = index;
+    state.currentNode = CurrentNodeName();
+    state.pushes = depth;
+    if (SaveHandler* saves = SaveHandler::instance.Get())
+        saves->OverwriteLastValidSave();
+    done();
+}
+
+void LineLoader::RunOptions(const std::vector<script::Option>&, std::function<void(int)>) {
+    if (optionViewSavesState && optionViewSavesState())
+        GameStateHandler::Live().pushes = GetYarnStackCount();
+}
+
+CORVANE_COMPONENT(LineLoader);
+
+} // namespace corvane::game

@@ -1,0 +1,138 @@
+#include "game/state/SaveHandler.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/runtime/Engine.h"
+#include "engine/services/Log.h"
+#include "engine/services/Platform.h"
+#include "engine/services/PreferenceStore.h"
+#include "game/dialogue/DialogueRunner.h"
+#include "game/dialogue/LineLoader.h"
+#include "game/stage/EpisodeLibrary.h"
+#include "game/state/GameStateHandler.h"
+
+#include <stdexcept>
+
+namespace corvane::game {
+
+namespace {
+
+bool Fail(std::string* error, std::string message) {
+    if (error)
+        *error = std::move(message);
+    return false;
+}
+
+} // namespace
+
+void SaveHandler::OnCreate() { instance = this; }
+
+PreferenceStore& SaveHandler::Prefs() {
+    Engine* engine = Engine::Instance();
+    if (engine == nullptr)
+        throw DoesntExistException("Preference store", "Save slots");
+    return engine->Prefs();
+}
+
+std::string SaveHandler::SlotKey(int slot) {
+    std::string key(SAVE_FILE_NAME);
+    key.replace(key.find("/x/"), 3, std::to_string(slot));
+    return key;
+}
+
+void SaveHandler::OverwriteLastValidSave() {
+    GameStateHandler* handler = GameStateHandler::instance.Get();
+    if (handler == nullptr)
+        return;
+    GameState& live = handler->gameState;
+    std::optional<std::pair<std::string, std::string>> portrait;
+    if (portraitOnStage)
+        portrait = portraitOnStage();
+    live.loadedChar = portrait ? portrait->first : "";
+    live.charEmotion = portrait ? portrait->second : "";
+    if (courtroomState)
+        if (std::optional<CourtroomState> court = courtroomState())
+            live.courtState = *court;
+    lastValid = live.Copy();
+}
+
+bool SaveHandler::SaveToSlot(int slot) {
+    std::string key = SlotKey(slot);
+    if (!lastValid) {
+        Log::Warn(key + ": nothing to save yet (no line has been shown)");
+        return false;
+    }
+    lastValid->saveDate = Platform::Now().Format("%m/%d/%Y - %H:%M");
+    try {
+        return Prefs().SetText(key, lastValid->ToJson());
+    } catch (const std::invalid_argument& e) {
+        Log::Error(key + ": not saved: " + e.what());
+        return false;
+    }
+}
+
+std::optional<GameState> SaveHandler::GetDataFromSlot(int slot) const {
+    std::string key = SlotKey(slot);
+    PreferenceStore& prefs = Prefs();
+    std::optional<PreferenceType> type = prefs.TypeOf(key);
+    if (!type)
+        return std::nullopt;
+    if (*type != PreferenceType::Text) {
+        Log::Warn(key + ": unreadable save: the slot holds a number, not a save text");
+        return std::nullopt;
+    }
+    std::string error;
+    std::optional<GameState> state = GameState::FromJson(prefs.GetText(key), &error);
+    if (!state)
+        Log::Warn(key + ": unreadable save: " + error);
+    return state;
+}
+
+void SaveHandler::DeleteDataAtSlot(int slot) { Prefs().DeleteKey(SlotKey(slot)); }
+
+bool SaveHandler::InstallAndResume(GameState state, std::string* error) {
+    GameStateHandler* handler = GameStateHandler::instance.Get();
+    EpisodeLibrary* library = EpisodeLibrary::instance.Get();
+    LineLoader* loader = LineLoader::instance.Get();
+    DialogueRunner* runner = loader ? loader->Runner() : nullptr;
+    if (!handler || !library || !loader || !runner)
+        return Fail(error, std::string("cannot resume: the scene has no ") +
+                               (!handler   ? "GameStateHandler"
+                                : !library ? "EpisodeLibrary"
+                                : !loader  ? "LineLoader"
+                                           : "DialogueRunner for the LineLoader"));
+    const EpisodeData* episode = library->GetEpisode(state.episodeNum);
+    if (episode == nullptr)
+        return Fail(error, "cannot resume: the save belongs to episode " +
+                               std::to_string(state.episodeNum) +
+                               ", which the episode library does not have");
+    std::string why = LineLoader::CheckResumable(episode->project, state.currentNode,
+                                                 state.currentProgram, state.pushes);
+    if (!why.empty())
+        return Fail(error, "cannot resume episode " + std::to_string(state.episodeNum) + " (" +
+                               episode->episodeName + "): " + why);
+
+    std::string node = state.currentNode;
+    int line = state.currentProgram;
+    int pushes = state.pushes;
+    handler->gameState = std::move(state);
+    runner->SetProject(episode->project);
+    loader->UpdateProject();
+    loader->LoadProgramCounter(node, line, pushes);
+    return true;
+}
+
+bool SaveHandler::LoadSlotAndResume(int slot, std::string* error) {
+    std::optional<GameState> state = GetDataFromSlot(slot);
+    if (!state)
+        return Fail(error, SlotKey(slot) + " holds no readable save");
+    return InstallAndResume(std::move(*state), error);
+}
+
+void SaveHandler::CheckToRemove(std::vector<Object*>& removals, Object* go) {
+    if (go != nullptr && !go->IsDestroyed())
+        removals.push_back(go);
+}
+
+CORVANE_COMPONENT(SaveHandler);
+
+} // namespace corvane::game

@@ -1,0 +1,90 @@
+#pragma once
+// Keeps the last valid save — a private copy of the live record taken at moments from which the
+// game can resume exactly (a line on screen) — and writes it into one of ten save slots of the
+// preference store, whose values are save texts. Saving never copies the live record itself, so
+// what a slot holds is the state at the last safe point, not whatever a running command has half
+// changed since. One lives in the scene, as long as the scene; the slots outlive it in the store.
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "game/state/CourtroomState.h"
+#include "game/state/GameState.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace corvane {
+class Object;
+class PreferenceStore;
+} // namespace corvane
+
+namespace corvane::game {
+
+class SaveHandler : public Component {
+public:
+    /// Pattern of a slot's preference key; "/x/" becomes the slot number.
+    static constexpr std::string_view SAVE_FILE_NAME = "Save /x/";
+    /// Slots are numbered 0 to FILE_COUNT - 1.
+    static constexpr int FILE_COUNT = 10;
+
+    static inline Ref<SaveHandler> instance;
+
+    /// The last valid save; none until the first safe point after start.
+    std::optional<GameState> lastValid;
+
+    /// What the stage shows at a safe point, asked of the components that own it. The portrait
+    /// handler answers (character name, emotion) of the portrait on stage, or nothing when none
+    /// is; the courtroom handler answers its state while a courtroom exists. Left empty, no
+    /// portrait is on stage and the record's courtroom state is kept as it is.
+    static inline std::function<std::optional<std::pair<std::string, std::string>>()>
+        portraitOnStage;
+    static inline std::function<std::optional<CourtroomState>()> courtroomState;
+
+    /// Takes a safe point: notes the portrait and the courtroom in the live record, then makes
+    /// `lastValid` an independent copy of it through its save text. Does nothing without a live
+    /// record.
+    void OverwriteLastValidSave();
+
+    /// Stores `lastValid`, stamped with the local date and time ("MM/dd/yyyy - HH:mm"), in the
+    /// slot, replacing what was there. The live record's `saveDate` is not changed.
+    /// \returns false (logged) when there is no last valid save yet or the store could not write.
+    bool SaveToSlot(int slot);
+
+    /// The record stored in the slot; none when the slot is empty or its text cannot be read (a
+    /// text that is not a save text, or a field of the wrong kind), the reason going to the debug
+    /// log. Reading never changes or removes the stored text.
+    std::optional<GameState> GetDataFromSlot(int slot) const;
+
+    /// Empties the slot.
+    void DeleteDataAtSlot(int slot);
+
+    /// "Save " followed by the slot number.
+    static std::string SlotKey(int slot);
+
+    /// Makes `state` the live record and resumes its script: the runner gets the project of the
+    /// record's episode and the script restarts in `currentNode` at `currentProgram`, with
+    /// `pushes` empty values on the value stack. Nothing is changed when the record cannot be
+    /// resumed (no such episode, node or instruction; the scene lacks the state handler, the
+    /// episode library, the line loader or the runner): the answer is then false with the reason
+    /// in `error`, and the caller decides where the game goes instead.
+    static bool InstallAndResume(GameState state, std::string* error = nullptr);
+
+    /// `GetDataFromSlot(slot)`, then `InstallAndResume`. False, with the reason, for an empty or
+    /// unreadable slot as well.
+    bool LoadSlotAndResume(int slot, std::string* error = nullptr);
+
+    /// Adds `go` to `removals` when it exists.
+    static void CheckToRemove(std::vector<Object*>& removals, Object* go);
+
+protected:
+    void OnCreate() override;
+
+private:
+    static PreferenceStore& Prefs();
+};
+
+} // namespace corvane::game
