@@ -48,9 +48,13 @@ void LineLoader::Fields(FieldVisitor& f) {
     f("diaRunner", diaRunner);
 }
 
-void LineLoader::OnCreate() { instance = this; }
+void LineLoader::OnCreate() {
+    instance = this;
+}
 
-void LineLoader::OnStart() { StartSequence(WaitForRunner()); }
+void LineLoader::OnStart() {
+    StartSequence(WaitForRunner());
+}
 
 Sequence LineLoader::WaitForRunner() {
     for (;;) {

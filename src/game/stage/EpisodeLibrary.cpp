@@ -32,7 +32,9 @@ const std::set<std::string>& SaveTextKeys() {
     return keys;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 // A script's file under Resources/, refusing paths that would leave it.
 fs::path ScriptFile(const ContentRoot& root, const std::string& resourcePath,
@@ -41,15 +43,18 @@ fs::path ScriptFile(const ContentRoot& root, const std::string& resourcePath,
     if (path.size() > 5 && path.compare(path.size() - 5, 5, ".yarn") == 0)
         path.resize(path.size() - 5);
     if (path.empty() || path.front() == '/')
-        throw ContentError(file, pointer, "the script path " + Quoted(resourcePath) +
-                                              " must be a resource path such as Scripts/Episode1");
+        throw ContentError(file, pointer,
+                           "the script path " + Quoted(resourcePath) +
+                               " must be a resource path such as Scripts/Episode1");
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find('/', start);
-        std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string part =
+            path.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (part.empty() || part == "." || part == "..")
-            throw ContentError(file, pointer, "the script path " + Quoted(resourcePath) +
-                                                  " has an empty, \".\" or \"..\" part");
+            throw ContentError(file, pointer,
+                               "the script path " + Quoted(resourcePath) +
+                                   " has an empty, \".\" or \"..\" part");
         if (end == std::string::npos)
             break;
         start = end + 1;
@@ -61,8 +66,8 @@ fs::path ScriptFile(const ContentRoot& root, const std::string& resourcePath,
     fs::path canonical = fs::canonical(found, ec);
     std::string rootText = root.Root().string() + "/";
     if (ec || canonical.string().compare(0, rootText.size(), rootText) != 0)
-        throw ContentError(file, pointer, "the script " + Quoted(resourcePath) +
-                                              " lies outside the content root");
+        throw ContentError(file, pointer,
+                           "the script " + Quoted(resourcePath) + " lies outside the content root");
     return canonical;
 }
 
@@ -112,8 +117,8 @@ script::Project CompileScripts(const std::vector<fs::path>& files, const Content
         const script::Diagnostic& first = result.errors.front();
         std::string more = result.errors.size() > 1
                                ? " (and " + std::to_string(result.errors.size() - 1) +
-                                     " more error(s), in the debug log; episode at " + file +
-                                     " " + pointer + ")"
+                                     " more error(s), in the debug log; episode at " + file + " " +
+                                     pointer + ")"
                                : " (episode at " + file + " " + pointer + ")";
         throw ContentError(first.file,
                            std::to_string(first.line) + ":" + std::to_string(first.column),
@@ -231,8 +236,8 @@ std::vector<EpisodeData> EpisodeLibrary::Parse(const json& doc, const std::strin
             if (correction.field == GameState::EPISODE_SECTION) {
                 if (auto vars = init->find("floatVars"); vars != init->end() && vars->is_array())
                     for (const json& pair : *vars)
-                        authored = authored || (pair.is_object() && pair.value("key", "") ==
-                                                                        correction.field);
+                        authored = authored ||
+                                   (pair.is_object() && pair.value("key", "") == correction.field);
             } else {
                 authored = init->contains(correction.field);
             }
@@ -242,8 +247,8 @@ std::vector<EpisodeData> EpisodeLibrary::Parse(const json& doc, const std::strin
     return episodes;
 }
 
-std::vector<EpisodeLibrary::Correction>
-EpisodeLibrary::Validate(std::vector<EpisodeData>& episodes, const std::string& file) {
+std::vector<EpisodeLibrary::Correction> EpisodeLibrary::Validate(std::vector<EpisodeData>& episodes,
+                                                                 const std::string& file) {
     std::vector<Correction> corrections;
     for (size_t i = 0; i < episodes.size(); ++i) {
         GameState& state = episodes[i].initState;

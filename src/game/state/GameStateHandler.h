@@ -9,13 +9,15 @@
 #include "engine/core/Ref.h"
 #include "game/state/CorvaneException.h"
 #include "game/state/GameState.h"
+#include "game/state/GameStateCommands.h"
+#include "game/state/GameStateVariables.h"
 #include "script/VariableStorage.h"
 
 #include <functional>
-#include <map>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace corvane {
 class PreferenceStore;
@@ -23,20 +25,9 @@ class PreferenceStore;
 
 namespace corvane::game {
 
-/// A variable asked for as one kind while the record holds it as another.
-class VariableCastException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class GameStateHandler : public Component, public script::VariableStorage {
 public:
     static inline Ref<GameStateHandler> instance;
-
-    /// Prefix of the preference keys that open episodes on the episode select.
-    static constexpr std::string_view EPISODE_UNLOCK = "EP #";
-    /// The name the portrait handler gives the protagonist when the script gives none.
-    static constexpr std::string_view DEFAULT_PROTAGONIST = "Alder Penwick";
 
     /// Authored: open every episode at start, as a debug build does.
     bool forceDebug = false;
@@ -50,10 +41,7 @@ public:
 
     void Fields(FieldVisitor& f) override;
 
-    // --- variable storage ---------------------------------------------------------------------
-    // Variables are looked for among the texts, then the numbers, then the flags; the first found
-    // answers. Found as another kind than asked: VariableCastException
-    // "Variable $x exists, but is the wrong type (expected <asked>, got <held>".
+    // --- variable storage, over the live record (see GameStateVariables) -----------------------
 
     bool TryGetValue(const std::string& variableName, float& result) override;
     bool TryGetValue(const std::string& variableName, std::string& result) override;
@@ -70,29 +58,22 @@ public:
     /// True when a text variable of that name exists (numbers and flags are not searched).
     bool Contains(const std::string& variableName) override;
 
-    /// Every variable by kind, built from the record's arrays (the first pair of a name wins).
-    struct Variables {
-        std::map<std::string, float> floats;
-        std::map<std::string, std::string> strings;
-        std::map<std::string, bool> bools;
-    };
-    Variables GetAllVariables() const;
+    /// Every variable by kind: floats, texts, flags.
+    GameStateVariables::AllVariables GetAllVariables();
     /// Clears first when `clear`; then sets every number, then every text, then every flag.
-    void SetAllVariables(const std::map<std::string, float>& floats,
-                         const std::map<std::string, std::string>& strings,
-                         const std::map<std::string, bool>& bools, bool clear = true);
+    void SetAllVariables(const std::vector<std::pair<std::string, float>>& floats,
+                         const std::vector<std::pair<std::string, std::string>>& strings,
+                         const std::vector<std::pair<std::string, bool>>& bools, bool clear = true);
 
     // --- episode unlocks ------------------------------------------------------------------------
 
-    /// "EP #" followed by the decimal index.
-    static std::string EpisodeUnlockKey(int index);
-    /// Whether the episode select opens episode `index`: 0 and 1 always; from 2 on, once the
-    /// episode before it has been finished, which writes the key of that episode's own index.
+    /// Whether the episode select opens episode `index`: 0 and 1 always; from 2 on, when its
+    /// unlock key ("EP #" and the index) exists, which finishing the episode before it writes.
     static bool IsEpisodeUnlocked(const PreferenceStore& prefs, int index);
 
     // --- script commands (none holds the script) ------------------------------------------------
 
-    /// Writes the unlock key of the episode being played, which opens the one after it.
+    /// Writes the unlock key of the episode after the one being played.
     static void UnlockNextEp();
     static void ResetTestimony();
     static void SetDetectMagic(bool enable);
@@ -111,18 +92,15 @@ public:
     static bool IsPsychFilled();
     static bool IsInsightFilled();
 
-    /// The part of an operating system user name that scripts see: the first word, without
-    /// decimal digits and hyphens.
-    static std::string ScriptUserName(std::string_view osName);
-    /// The protagonist name the portrait handler shows for `protag`.
-    static std::string ShownProtagonist(std::string_view protag);
-
     /// The live record; DoesntExistException when no handler is in the scene.
     static GameState& Live();
 
 protected:
     void OnCreate() override;
     void OnStart() override;
+
+private:
+    GameStateVariables variables{[this]() -> GameState& { return gameState; }};
 };
 
 } // namespace corvane::game

@@ -5,6 +5,7 @@
 #include "engine/services/Log.h"
 #include "engine/services/Platform.h"
 #include "engine/services/PreferenceStore.h"
+#include "game/GameEvents.h"
 #include "game/dialogue/DialogueRunner.h"
 #include "game/dialogue/LineLoader.h"
 #include "game/stage/EpisodeLibrary.h"
@@ -24,7 +25,9 @@ bool Fail(std::string* error, std::string message) {
 
 } // namespace
 
-void SaveHandler::OnCreate() { instance = this; }
+void SaveHandler::OnCreate() {
+    instance = this;
+}
 
 PreferenceStore& SaveHandler::Prefs() {
     Engine* engine = Engine::Instance();
@@ -63,7 +66,10 @@ bool SaveHandler::SaveToSlot(int slot) {
     }
     lastValid->saveDate = Platform::Now().Format("%m/%d/%Y - %H:%M");
     try {
-        return Prefs().SetText(key, lastValid->ToJson());
+        if (!Prefs().SetText(key, lastValid->ToJson()))
+            return false;
+        GameEvents::Emit("save", {{"slot", slot}});
+        return true;
     } catch (const std::invalid_argument& e) {
         Log::Error(key + ": not saved: " + e.what());
         return false;
@@ -87,7 +93,9 @@ std::optional<GameState> SaveHandler::GetDataFromSlot(int slot) const {
     return state;
 }
 
-void SaveHandler::DeleteDataAtSlot(int slot) { Prefs().DeleteKey(SlotKey(slot)); }
+void SaveHandler::DeleteDataAtSlot(int slot) {
+    Prefs().DeleteKey(SlotKey(slot));
+}
 
 bool SaveHandler::InstallAndResume(GameState state, std::string* error) {
     GameStateHandler* handler = GameStateHandler::instance.Get();
@@ -125,6 +133,7 @@ bool SaveHandler::LoadSlotAndResume(int slot, std::string* error) {
     std::optional<GameState> state = GetDataFromSlot(slot);
     if (!state)
         return Fail(error, SlotKey(slot) + " holds no readable save");
+    GameEvents::Emit("load", {{"slot", slot}});
     return InstallAndResume(std::move(*state), error);
 }
 
