@@ -7,6 +7,7 @@
 #include "engine/services/Log.h"
 #include "game/dialogue/Axiom.h"
 #include "game/dialogue/ScriptBindings.h"
+#include "game/state/GameStateHandler.h"
 
 #include <algorithm>
 #include <optional>
@@ -26,9 +27,12 @@ Colour Between(const Colour& from, const Colour& to, double t) {
             from.b + (to.b - from.b) * k, from.a + (to.a - from.a) * k};
 }
 
-// The live record is not in the game yet; until it is, the black screen's state is only its
-// image's alpha.
-void RecordBlackScreen(bool) {}
+// The black screen's state is part of the saved game; without a live record there is nothing
+// to keep it in.
+void RecordBlackScreen(bool covering) {
+    if (GameStateHandler* handler = GameStateHandler::instance.Get())
+        handler->gameState.blackScreen = covering;
+}
 
 constexpr Colour BLACK{0, 0, 0, 1};
 constexpr Colour WHITE{1, 1, 1, 1};

@@ -5,6 +5,7 @@
 #include "engine/services/Log.h"
 #include "game/dialogue/DialogueRunner.h"
 #include "game/dialogue/ScriptBindings.h"
+#include "game/state/GameStateHandler.h"
 #include "script/Compiler.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,62 @@ TEST_F(FadeTest, AFadeWhoseCoverIsDestroyedEndsWithoutTouchingIt) {
     for (int i = 0; i < 3; ++i)
         scene.Step(STEP);
     ASSERT_EQ(lines.lines.size(), 1u);
+}
+
+struct BlackScreenTest : FadeTest {
+    GameStateHandler* handler = nullptr;
+    BlackScreenFader* black = nullptr;
+    void SetUp() override {
+        FadeTest::SetUp();
+        handler = scene.CreateObject("State")->AddComponent<GameStateHandler>();
+        black = MakeCover<BlackScreenFader>("Black Screen", {0, 0, 0, 0});
+    }
+    bool Recorded() const { return handler->gameState.blackScreen; }
+};
+
+TEST_F(BlackScreenTest, SettingItsAlphaRecordsWhetherItCoversTheScreen) {
+    black->SetAlpha(0.01f);
+    EXPECT_TRUE(Recorded());
+    black->SetAlpha(0);
+    EXPECT_FALSE(Recorded());
+}
+
+TEST_F(BlackScreenTest, BlackFadeOutRecordsTheBlackScreenBeforeTheFadesFirstFrame) {
+    script::Library library;
+    ScriptBindings::AddFunctions(library);
+    script::CompileOptions options;
+    options.library = &library;
+    auto result = script::Compile(
+        {{"b.yarn",
+          "title: Start\n---\n<<BlackFadeOut 2>>\nDark.\n<<BlackFadeIn 2>>\nLight.\n===\n"}},
+        options);
+    ASSERT_TRUE(result.Succeeded());
+    runner->SetProject(result.project);
+    runner->StartDialogue("Start");
+    EXPECT_TRUE(Recorded());
+    EXPECT_LT(black->GetAlpha(), 0.1f);
+    for (int i = 0; i < 30; ++i)
+        scene.Step(STEP);
+    ASSERT_EQ(lines.lines.size(), 1u);
+}
+
+TEST_F(BlackScreenTest, BlackFadeInClearsTheRecordAtOnce) {
+    black->SetAlpha(1);
+    SequenceHandle fade = black->StartSequence(FadeModule::YarnBlackFadeIn(2));
+    EXPECT_FALSE(Recorded());
+    EXPECT_GT(black->GetAlpha(), 0.9f);
+    for (int i = 0; i < 30; ++i)
+        scene.Step(STEP);
+    EXPECT_FALSE(fade.IsRunning());
+    EXPECT_EQ(black->GetAlpha(), 0.0f);
+}
+
+TEST_F(BlackScreenTest, AFadeStartedByOtherCodeLeavesTheRecordAlone) {
+    SequenceHandle fade = black->StartSequence(black->Fade(1, {0, 0, 0, 1}, 2));
+    for (int i = 0; i < 30; ++i)
+        scene.Step(STEP);
+    EXPECT_EQ(black->GetAlpha(), 1.0f);
+    EXPECT_FALSE(Recorded());
 }
 
 } // namespace
