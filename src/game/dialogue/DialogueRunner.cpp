@@ -61,10 +61,11 @@ void DialogueRunner::OnDestroy() {
 }
 
 void DialogueRunner::SetProject(const script::Project& project) {
-    if (dialogue_)
-        dialogue_->Stop();
     project_ = project;
     hasProject_ = true;
+    // The dialogue runs the new project from now on (and stops what ran of the old one).
+    if (dialogue_)
+        dialogue_->SetProgram(project_);
 }
 
 script::VariableStorage& DialogueRunner::Storage() {

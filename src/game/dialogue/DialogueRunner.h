@@ -46,7 +46,8 @@ public:
 
     void Fields(FieldVisitor& f) override;
 
-    /// The compiled scripts being played; setting one stops what runs.
+    /// The compiled scripts being played; setting one stops what runs and gives the dialogue a
+    /// fresh program of the new project.
     const script::Project& GetProject() const { return project_; }
     bool HasProject() const { return hasProject_; }
     void SetProject(const script::Project& project);

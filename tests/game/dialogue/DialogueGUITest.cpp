@@ -1,0 +1,210 @@
+#include "game/dialogue/DialogueGUI.h"
+
+#include "engine/core/Scene.h"
+#include "engine/gui/Canvas.h"
+#include "engine/gui/RectTransform.h"
+#include "engine/gui/Text.h"
+#include "engine/runtime/Engine.h"
+#include "game/GameEvents.h"
+#include "game/dialogue/AutomatedTester.h"
+#include "game/dialogue/DialogueRunner.h"
+#include "script/Compiler.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace corvane;
+using namespace corvane::game;
+
+namespace {
+
+struct Storage : Component, script::MemoryVariableStorage {};
+
+// Frames at which lines completed their text and ended, as the transcript sees them.
+struct Timeline : DialogueObserver {
+    Scene* scene = nullptr;
+    std::vector<int64_t> completed, ended;
+    std::vector<std::string> texts;
+    int listener = 0;
+    Timeline() {
+        listener = GameEvents::AddListener([this](std::string_view kind, const nlohmann::json&) {
+            if (kind == "line-completed")
+                completed.push_back(scene->FrameCount());
+        });
+    }
+    ~Timeline() override { GameEvents::RemoveListener(listener); }
+    void LineEnded(const script::Line& line) override {
+        ended.push_back(scene->FrameCount());
+        texts.push_back(line.text);
+    }
+};
+
+struct DialogueGUITest : ::testing::Test {
+    Timeline timeline; // outlives the scene, which still reports while it is taken down
+    Scene scene;
+    DialogueRunner* runner = nullptr;
+    DialogueGUI* gui = nullptr;
+    Text* text = nullptr;
+    Text* nameplate = nullptr;
+    Text* occupation = nullptr;
+
+    void SetUp() override {
+        timeline.scene = &scene;
+        Object* canvas = scene.CreateObject("Canvas");
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<Canvas>();
+        Object* box = canvas->AdoptChild(std::make_unique<Object>("Box"));
+        box->AddComponent<RectTransform>()->SetSizeDelta({1600, 260});
+        text = box->AddComponent<Text>();
+        Object* plate = canvas->AdoptChild(std::make_unique<Object>("Name"));
+        plate->AddComponent<RectTransform>()->SetSizeDelta({400, 60});
+        nameplate = plate->AddComponent<Text>();
+        Object* job = canvas->AdoptChild(std::make_unique<Object>("Occupation"));
+        job->AddComponent<RectTransform>()->SetSizeDelta({400, 60});
+        occupation = job->AddComponent<Text>();
+
+        auto dialogueObject = std::make_unique<Object>("Dialogue");
+        gui = dialogueObject->AddComponent<DialogueGUI>();
+        gui->dialogueText = text;
+        gui->nameplateText = nameplate;
+        gui->occupation = occupation;
+        gui->typeDelay = 0.05f; // three frames a letter
+        dialogueObject->AddComponent<Storage>();
+        runner = dialogueObject->AddComponent<DialogueRunner>();
+        runner->views.push_back(gui);
+        runner->AddObserver(&timeline);
+        scene.Adopt(std::move(dialogueObject));
+        Run(3); // the font-size sequence settles
+    }
+    void TearDown() override { AutomatedTester::ForceFlags(false, false); }
+
+    void Play(const std::string& body) {
+        auto result = script::Compile({{"gui.yarn", "title: Start\n---\n" + body + "\n===\n"}});
+        ASSERT_TRUE(result.Succeeded()) << result.errors[0].ToString();
+        runner->SetProject(result.project);
+        start = scene.FrameCount();
+        runner->StartDialogue("Start");
+    }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i)
+            scene.Step(1.0 / 60);
+    }
+    int VisibleLetters() {
+        int n = 0;
+        for (const auto& q : text->Layout().quads)
+            n += q.hasGlyph && q.corners[0].a > 0.5f;
+        return n;
+    }
+    int64_t start = 0;
+};
+
+TEST_F(DialogueGUITest, LettersRevealAtTheTypeDelayAndTheLineWaitsForThePlayer) {
+    Play("Hi");
+    Run(30);
+    ASSERT_EQ(timeline.completed.size(), 1u);
+    // One frame to set up, one to lay out, then three frames for each of the two letters.
+    EXPECT_EQ(timeline.completed[0] - start, 8);
+    EXPECT_TRUE(timeline.ended.empty());
+    EXPECT_EQ(VisibleLetters(), 2);
+    // Autoplay switched on while the line waits ends it in the next frame.
+    gui->autoPlaying = true;
+    int64_t switched = scene.FrameCount();
+    Run(2);
+    ASSERT_EQ(timeline.ended.size(), 1u);
+    EXPECT_EQ(timeline.ended[0], switched + 1);
+}
+
+TEST_F(DialogueGUITest, SkipTagEndsTheLineTwoSecondsAfterItsTextCompletes) {
+    Play("Hi #skip:2");
+    Run(200);
+    ASSERT_EQ(timeline.ended.size(), 1u);
+    EXPECT_EQ(timeline.ended[0] - timeline.completed[0], 1 + 120);
+}
+
+TEST_F(DialogueGUITest, AutoprogLineEndsTheFrameAfterItsTextCompletes) {
+    Play("Hi #autoprog\nNext");
+    Run(20);
+    ASSERT_GE(timeline.ended.size(), 1u);
+    EXPECT_EQ(timeline.ended[0] - timeline.completed[0], 1);
+    EXPECT_EQ(timeline.texts[0], "Hi");
+}
+
+TEST_F(DialogueGUITest, AutomatedFastModeShowsFourCharactersPerFrame) {
+    AutomatedTester::ForceFlags(true, true);
+    Play("abcdefghijkl");
+    Run(3); // set-up, layout, then the first letter
+    EXPECT_EQ(VisibleLetters(), 1 + 4);
+    Run(10);
+    ASSERT_EQ(timeline.ended.size(), 1u);
+    EXPECT_EQ(timeline.completed[0] - start, 5);
+    EXPECT_EQ(timeline.ended[0] - start, 6);
+}
+
+TEST_F(DialogueGUITest, MarkupItalicsKeepTheNumberOfLettersAndShowAsTags) {
+    Play("[i]Very[/i] well");
+    Run(60);
+    EXPECT_EQ(text->GetText(), "<color=#0000><i>Very</i> well</color>");
+    EXPECT_EQ(VisibleLetters(), 8);
+}
+
+TEST_F(DialogueGUITest, SpeakerTagsAndBracketsChooseTheTextColour) {
+    struct Case {
+        std::string line;
+        Colour expected;
+    };
+    DialogueGUI defaults;
+    for (const Case& c : {Case{"Narrator: Quiet. #thought", defaults.normalColour},
+                          Case{"Wren: (Strange...)", defaults.monologueColour},
+                          Case{"Wren: I wonder. #thought", defaults.thoughtColour},
+                          Case{"Wren: Hello.", defaults.normalColour}}) {
+        Play(c.line);
+        Run(3);
+        EXPECT_EQ(text->GetColour(), c.expected) << c.line;
+        runner->Stop();
+    }
+}
+
+TEST_F(DialogueGUITest, AliasShowsSpacesOnTheNameplateAndHidesTheProfile) {
+    Play("Wren: Who am I? #alias:Masked_Stranger");
+    Run(3);
+    EXPECT_EQ(nameplate->GetText(), "Masked Stranger");
+    EXPECT_EQ(occupation->GetText(), "Occupation: ???");
+}
+
+TEST_F(DialogueGUITest, HasturLinesStayOutOfTheHistory) {
+    Play("Narrator: Seen. #autoprog\nNarrator: Unseen. #hastur #autoprog\nNarrator: Seen too.");
+    Run(120);
+    ASSERT_EQ(gui->dialogueHistory.size(), 2u);
+    EXPECT_EQ(gui->dialogueHistory[1].text, "Seen too.");
+}
+
+TEST_F(DialogueGUITest, MarkupTagsGoInAtTheirPositionsCountingEarlierTags) {
+    script::MarkupAttribute italic{"i", 0, 4, {}};
+    script::MarkupAttribute bold{"b", 5, 4, {}};
+    EXPECT_EQ(DialogueGUI::InsertMarkupTags("Very well", {italic, bold}), "<i>Very</i> <b>well</b>");
+    EXPECT_EQ(DialogueGUI::SplitTag("skip:2"), (std::pair<std::string, std::string>{"skip", "2"}));
+    EXPECT_EQ(DialogueGUI::SplitTag("eye:Happy:Sad").second, "Happy");
+}
+
+TEST(DialogueGUISpeed, FastTextSpeedHalvesEveryDelay) {
+    EngineOptions options;
+    options.content = std::string(CORVANE_FIXTURES) + "/engine/reload";
+    options.prefs = std::filesystem::temp_directory_path() / "corvane-dialogue-speed.json";
+    std::filesystem::remove(*options.prefs);
+    Engine engine(options);
+    engine.Prefs().SetInt("Text Speed", 1);
+    DialogueGUI gui;
+    gui.typeDelay = 0.04f;
+    gui.pauseDelay = 0.5f;
+    gui.UpdateTextSpeed();
+    EXPECT_FLOAT_EQ(gui.slowTextWait, 0.04f * 1.5f);
+    EXPECT_FLOAT_EQ(gui.textWait, 0.02f);
+    EXPECT_FLOAT_EQ(gui.fastTextPause, 0.125f);
+    engine.Prefs().SetInt("Text Speed", 0);
+    gui.UpdateTextSpeed();
+    EXPECT_FLOAT_EQ(gui.slowTextWait, 0.12f);
+    std::filesystem::remove(*options.prefs);
+}
+
+} // namespace
