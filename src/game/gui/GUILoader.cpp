@@ -112,7 +112,14 @@ Object* GUILoader::LoadGUIElement(const std::string& guiname) {
         Engine& engine = RunningEngine();
         const ContentRoot& root = engine.Content();
         std::string resourcePath = ParseResourcePath(templatePath);
-        tree = BuildTemplate(*doc, root.DisplayName(root.Resolve(ResourceKind::Template, resourcePath)));
+        // Templates that the element's template includes load from the same content.
+        TemplateResolver includes = [&engine](const std::string& path) {
+            const ContentRoot& content = engine.Content();
+            return IncludedTemplate{engine.LoadTemplate(path),
+                                    content.DisplayName(content.Resolve(ResourceKind::Template, path))};
+        };
+        tree = BuildTemplate(*doc, root.DisplayName(root.Resolve(ResourceKind::Template, resourcePath)),
+                             includes);
     } catch (const ContentError& error) {
         Rethrow(error, guiname, templatePath);
     }

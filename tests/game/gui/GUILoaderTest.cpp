@@ -125,6 +125,12 @@ TEST_F(LoaderTest, AnInstanceSitsWhereItsTemplateWasAuthored) {
     EXPECT_EQ(panel->GetComponent<GUIElementInstance>()->name, "Painting");
 }
 
+TEST_F(LoaderTest, AnElementTemplateMayIncludeAnotherTemplate) {
+    Object* framed = loader->LoadGUIElement("Framed");
+    ASSERT_NE(framed->Find("Inner"), nullptr);
+    EXPECT_NE(framed->Find("Inner")->GetComponent<Image>(), nullptr);
+}
+
 TEST_F(LoaderTest, AnElementWhoseTemplateIsMissingOrMalformedFailsNamingFileAndElement) {
     struct Case {
         const char* element;
