@@ -145,7 +145,6 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
     if (entry.texture && entry.vector) {
         const float divisor = static_cast<float>(1 << limit_);
         if (!entry.sized) {
-            entry.sized = true;
             const int exactW =
                 std::clamp(static_cast<int>(std::lround(drawW / divisor)), 1, MAX_RASTER_SIDE);
             const int exactH =
@@ -155,12 +154,12 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
             entry.sized = true;
             return entry;
         }
-        const int wantW = std::min(MAX_RASTER_SIDE, StepUp(drawW / divisor));
-        const int wantH = std::min(MAX_RASTER_SIDE, StepUp(drawH / divisor));
-        if (wantW > entry.textureW || wantH > entry.textureH) {
+        const float needW = drawW / divisor, needH = drawH / divisor;
+        if (needW > static_cast<float>(entry.textureW) + 0.5f ||
+            needH > static_cast<float>(entry.textureH) + 0.5f) {
             const float grow =
-                std::max(static_cast<float>(wantW) / static_cast<float>(entry.textureW),
-                         static_cast<float>(wantH) / static_cast<float>(entry.textureH));
+                std::max(static_cast<float>(StepUp(needW)) / static_cast<float>(entry.textureW),
+                         static_cast<float>(StepUp(needH)) / static_cast<float>(entry.textureH));
             const int w =
                 std::min(MAX_RASTER_SIDE,
                          static_cast<int>(std::ceil(static_cast<float>(entry.textureW) * grow)));
