@@ -55,7 +55,10 @@ void SaveHandler::OverwriteLastValidSave() {
     if (courtroomState)
         if (std::optional<CourtroomState> court = courtroomState())
             live.courtState = *court;
-    lastValid = live.Copy();
+    if (lastValid)
+        live.CopyInto(*lastValid);
+    else
+        lastValid = live.Copy();
 }
 
 bool SaveHandler::SaveToSlot(int slot) {
