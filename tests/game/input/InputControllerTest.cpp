@@ -1,5 +1,6 @@
 #include "game/input/InputController.h"
 
+#include "engine/core/Fields.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputDevices.h"
@@ -299,4 +300,33 @@ TEST_F(InputControllerTest, SetsAreCreatedChosenByNameAndQueriesWithoutASetAnswe
     EXPECT_EQ(prefs_->GetInt("InputSys - Pad Progress"), Key::PadB);
     EXPECT_EQ(c->GetInputSet("Pad").GetInputBlock(0).GetKeyCode(), Key::PadB);
     EXPECT_THROW(c->GetInputSet(5), std::out_of_range);
+}
+
+TEST(InputControllerFields, TheDocumentedTemplateLoadsTheBundledInputSet) {
+    const auto json = nlohmann::json::parse(R"({ "enforceOnlyOneInstance": true,
+      "inputSets": [ { "setName": "Default", "inputs": [
+        { "inputName": "Progress",  "inputCode": 32,  "altInput": 330 },
+        { "inputName": "Toggle UI", "inputCode": 104, "altInput": 333 },
+        { "inputName": "Autoplay",  "inputCode": 97,  "altInput": 332 },
+        { "inputName": "Text Log",  "inputCode": 108, "altInput": 339 },
+        { "inputName": "Save",      "inputCode": 115, "altInput": 334 },
+        { "inputName": "Settings",  "inputCode": 27,  "altInput": 336 } ],
+        "inputAxes": [ { "inputName": "Scroll", "isJoystick": true,
+                         "joystickParams": { "joystick": 4, "axis": 1 } } ] } ] })");
+    InputController c;
+    std::vector<corvane::PendingReference> references;
+    corvane::FieldVisitor load(json, "scene.json", "", nullptr, &references);
+    c.Fields(load);
+    load.Finish();
+    ASSERT_EQ(c.inputSets.size(), 1u);
+    const InputSet expected = InputController::DefaultInputSet();
+    ASSERT_EQ(c.inputSets[0].inputs.size(), expected.inputs.size());
+    for (size_t i = 0; i < expected.inputs.size(); ++i) {
+        EXPECT_EQ(c.inputSets[0].inputs[i].inputName, expected.inputs[i].inputName);
+        EXPECT_EQ(c.inputSets[0].inputs[i].inputCode, expected.inputs[i].inputCode);
+        EXPECT_EQ(c.inputSets[0].inputs[i].altInput, expected.inputs[i].altInput);
+    }
+    EXPECT_TRUE(c.enforceOnlyOneInstance);
+    EXPECT_EQ(c.inputSets[0].inputAxes[0].joystickParams.joystick,
+              InputAxisJoystick::Joystick::MouseScrollWheel);
 }
