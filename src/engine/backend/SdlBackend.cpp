@@ -221,6 +221,15 @@ SdlBackend::SdlBackend(const SdlOptions& options) : vsync_(options.vsync) {
         throw BackendError(std::string("No display to open a window on (") + SDL_GetError() +
                            "); run with --headless to play without one");
     }
+    // With no display SDL falls back to its offscreen driver by itself; a window nobody can
+    // see is only wanted when it was asked for by name (as the tests do).
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    const std::string fallback = chosen ? chosen : "";
+    if ((fallback == "offscreen" || fallback == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw BackendError("No display to open a window on (no X11 or Wayland display found); "
+                           "run with --headless to play without one");
+    }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         SDL_LogWarn(SDL_LOG_CATEGORY_INPUT, "No game controllers: %s", SDL_GetError());
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

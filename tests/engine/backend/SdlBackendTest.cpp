@@ -114,3 +114,18 @@ TEST(SdlBackend, WithoutADisplayItSaysSoAndPointsToHeadless) {
     }
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }
+
+TEST(SdlBackend, FallingBackToAnInvisibleWindowCountsAsNoDisplay) {
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "a display is present";
+    const std::string chosen = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+    unsetenv("SDL_VIDEODRIVER");
+    try {
+        SdlBackend backend;
+        ADD_FAILURE() << "a window opened without a display";
+    } catch (const BackendError& e) {
+        EXPECT_NE(std::string(e.what()).find("--headless"), std::string::npos);
+    }
+    if (!chosen.empty())
+        setenv("SDL_VIDEODRIVER", chosen.c_str(), 1);
+}
