@@ -6,7 +6,15 @@
 #include "engine/input/InputScript.h"
 #include "app/corvane/Transcript.h"
 #include "engine/runtime/Engine.h"
+#include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/DialogueRunner.h"
+#include "game/stage/EpisodeLibrary.h"
+#include "game/state/GameStateHandler.h"
+#include "game/state/SaveHandler.h"
+
+#include <chrono>
+#include <fstream>
+#include <unistd.h>
 #include "engine/services/ContentError.h"
 #include "engine/services/Log.h"
 #include "engine/services/Platform.h"
@@ -44,6 +52,15 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     cli.add_option("--transcript", options.transcript,
                    "write the events of the run as JSON Lines to FILE (- for standard output)");
+    cli.add_option("--episode", options.episode, "start episode N at once (headless harness)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--load-slot", options.loadSlot, "resume save slot N (0 to 9) at once")
+        ->check(CLI::Range(0, 9));
+    std::vector<std::string> saves;
+    cli.add_option("--save-at", saves, "FRAME:SLOT: at that frame, save into the slot");
+    cli.add_option("--dump-state", options.dumpState, "write the live save text to FILE at exit");
+    cli.add_flag("--auto", options.autoPlay, "the automated playthrough answers every choice");
+    cli.add_flag("--fast", options.fast, "with --auto: reveal and leave lines as fast as possible");
     std::string size;
     cli.add_option("--size", size, "WIDTHxHEIGHT of the headless screen (default 1920x1080)");
     try {
@@ -75,6 +92,28 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
         }
         options.width = w;
         options.height = h;
+    }
+    for (const std::string& save : saves) {
+        size_t colon = save.find(':');
+        int64_t frame = -1;
+        int slot = -1;
+        try {
+            if (colon != std::string::npos && colon > 0) {
+                frame = std::stoll(save.substr(0, colon));
+                slot = std::stoi(save.substr(colon + 1));
+            }
+        } catch (const std::exception&) {
+        }
+        if (frame < 0 || slot < 0 || slot > 9) {
+            std::cerr << "--save-at: expected FRAME:SLOT with a slot from 0 to 9, got '" << save
+                      << "'\n";
+            return EXIT_USAGE;
+        }
+        options.saveAt.emplace_back(frame, slot);
+    }
+    if (options.episode && options.loadSlot) {
+        std::cerr << "--episode and --load-slot: choose one\n";
+        return EXIT_USAGE;
     }
     if (options.inputs && !options.headless) {
         std::cerr << "--inputs: scripted input needs --headless\n";
@@ -113,9 +152,13 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& options, const std::strin
 
 namespace {
 
-// Why a run ended, as the transcript's "end" event tells it.
+// Why a run ended, as the transcript's "end" event tells it, and what a terminal is shown of it.
 struct RunState : game::DialogueObserver {
     std::string endReason;
+    int lines = 0;
+    std::string node;
+    void NodeStarted(const std::string& name) override { node = name; }
+    void LineEnded(const script::Line&) override { ++lines; }
     void DialogueCompleted() override {
         if (endReason.empty())
             endReason = "complete";
@@ -162,6 +205,15 @@ int Run(const AppOptions& options) {
             return EXIT_USAGE;
         }
         engine.SetBackend(backend.get());
+        // The scene's players and sounds talk to the backend until they are gone, so the scene
+        // is taken down before the backend whatever way this function is left.
+        struct SceneBeforeBackend {
+            Engine& engine;
+            ~SceneBeforeBackend() {
+                engine.GetScene().Clear();
+                engine.SetBackend(nullptr);
+            }
+        } sceneBeforeBackend{engine};
         for (auto& [frame, file] : options.screenshots)
             backend->RequestScreenshot(frame, file);
 
@@ -176,21 +228,56 @@ int Run(const AppOptions& options) {
                     runner->AddObserver(transcript.get());
             }
         };
+        game::AutomatedTester::ForceFlags(options.autoPlay, options.autoPlay && options.fast);
         engine.LoadMainScene();
 
         // A run that plays a game ends with its dialogue or when the game goes back to its title.
-        const bool playsGame = false;
+        const bool playsGame = options.episode || options.loadSlot;
+        if (options.episode) {
+            auto* library = game::EpisodeLibrary::instance.Get();
+            std::string error = "the scene has no episode library";
+            if (!library || !library->StartEpisode(*options.episode, &error))
+                return fail(EXIT_CONTENT, "episode " + std::to_string(*options.episode) + ": " + error);
+        }
+        if (options.loadSlot) {
+            auto* saves = game::SaveHandler::instance.Get();
+            std::string error = "the scene has no save handler";
+            if (!saves || !saves->LoadSlotAndResume(*options.loadSlot, &error))
+                return fail(EXIT_RUNTIME, "slot " + std::to_string(*options.loadSlot) + ": " + error);
+        }
         const int loadsAtStart = engine.SceneLoads();
+
+        // One progress line on a terminal, cleared at the end and followed by a summary.
+        const bool showProgress = options.headless && ::isatty(STDERR_FILENO);
+        using Clock = std::chrono::steady_clock;
+        const auto started = Clock::now();
+        auto lastShown = started;
+        auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
 
         DrawList frame;
         int64_t frames = 0;
         while (state.endReason.empty()) {
+            if (showProgress && Clock::now() - lastShown > std::chrono::milliseconds(200)) {
+                lastShown = Clock::now();
+                std::fprintf(stderr, "\r\033[K%d lines, node %s, %.1f s game time, %.1f s elapsed",
+                             state.lines, state.node.empty() ? "-" : state.node.c_str(),
+                             engine.GetScene().Time(), elapsed());
+                std::fflush(stderr);
+            }
             if (LimitReached(options, engine, frames) || Platform::QuitRequested() ||
                 !backend->BeginFrame()) {
                 state.endReason = "limit";
                 break;
             }
             engine.Step(backend->Clock().deltaTime);
+            for (auto& [at, slot] : options.saveAt)
+                if (at == engine.GetScene().FrameCount())
+                    if (auto* saves = game::SaveHandler::instance.Get()) {
+                        if (!saves->SaveToSlot(slot) && transcript)
+                            transcript->Write("error", {{"message", "nothing to save into slot " +
+                                                                        std::to_string(slot) +
+                                                                        " yet: no line has been shown"}});
+                    }
             frame.Clear();
             engine.Record(frame);
             backend->EndFrame(frame);
@@ -200,6 +287,19 @@ int Run(const AppOptions& options) {
             if (!playsGame && state.endReason == "complete")
                 state.endReason.clear();
         }
+        if (showProgress)
+            std::fprintf(stderr, "\r\033[Kcorvane: %lld frames (%.1f s game time) in %.1f s: %d lines, "
+                                 "ended by %s\n",
+                         static_cast<long long>(frames), engine.GetScene().Time(), elapsed(),
+                         state.lines, state.endReason.c_str());
+        if (options.dumpState) {
+            std::ofstream out(*options.dumpState, std::ios::binary | std::ios::trunc);
+            if (auto* handler = game::GameStateHandler::instance.Get())
+                out << handler->gameState.ToJson();
+            if (!out)
+                return fail(EXIT_RUNTIME, "cannot write the state to " + *options.dumpState);
+        }
+        engine.GetScene().Clear();
         if (transcript)
             transcript->Write("end", {{"reason", state.endReason}});
         return state.endReason == "error" ? EXIT_RUNTIME : EXIT_RAN;

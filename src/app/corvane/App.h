@@ -31,6 +31,12 @@ struct AppOptions {
     std::optional<std::string> inputs;                      ///< scripted input file (headless)
     int width = 1920, height = 1080;                        ///< headless screen size
     std::optional<std::string> transcript;                  ///< JSON Lines file, "-": stdout
+    std::optional<int> episode;                             ///< start this episode at once
+    std::optional<int> loadSlot;                            ///< resume this save slot at once
+    std::vector<std::pair<int64_t, int>> saveAt;            ///< frame and slot to save into
+    std::optional<std::string> dumpState;                   ///< live save text at exit
+    bool autoPlay = false;                                  ///< the automated playthrough
+    bool fast = false;                                      ///< ... in its fast mode
 };
 
 /// Parses the command line. Returns the options, or an exit code when the program should stop

@@ -1,5 +1,7 @@
 #include "game/dialogue/Axiom.h"
 
+#include "game/dialogue/DialogueGUI.h"
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Scene.h"
 #include "engine/runtime/Engine.h"
@@ -33,9 +35,13 @@ bool Axiom::IsMobile() {
 }
 
 void Axiom::SetDialogueActive(bool enable, bool keep_thoughts) {
-    // The dialogue box, the close-up, the thought texts and the emotion display are not in the
-    // game yet; this is where they are shown and hidden once they are.
-    (void)enable;
+    if (auto* box = DialogueGUI::instance.Get()) {
+        if (!enable)
+            box->SetDialogueText("");
+        box->SetAlpha(enable ? 1.0f : 0.0f);
+    }
+    // The close-up, the thought texts and the emotion display are hidden here too once they are
+    // in the game; until then `keep_thoughts` has nothing to keep.
     (void)keep_thoughts;
 }
 

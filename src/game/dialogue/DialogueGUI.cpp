@@ -131,12 +131,23 @@ std::string DialogueGUI::InsertMarkupTags(const std::string& text,
 
 void DialogueGUI::OnCreate() {
     instance = this;
+    // A game may start before the first frame, so the box joins the runner as soon as both exist.
+    if (auto* runner = DialogueRunner::instance.Get())
+        runner->AddView(*this);
     SetDialogueText("");
     SetNameplateText("");
     fontSizeRoutine_ = StartSequence(UpdateFontSizeRoutine());
 }
 
+void DialogueGUI::OnDestroy() {
+    if (auto* runner = DialogueRunner::instance.Get())
+        runner->RemoveView(*this);
+}
+
 void DialogueGUI::OnStart() {
+    // The box serves whichever runner the scene has, after the runner's own views.
+    if (auto* runner = DialogueRunner::instance.Get())
+        runner->AddView(*this);
     if (auto* sfx = SFXHandler::instance.Get()) {
         blip = sfx->GetSFX(AUDIO_BLIP);
         highBlip = sfx->GetSFX(AUDIO_BLIP_HIGH);

@@ -131,6 +131,7 @@ protected:
     void OnCreate() override;
     void OnStart() override;
     void OnUpdate() override;
+    void OnDestroy() override;
 
 private:
     Sequence RunLineRoutine(script::Line line, std::function<void()> onDialogueLineFinished);

@@ -93,6 +93,8 @@ script::Dialogue& DialogueRunner::GetDialogue() {
             Log::Warn("the dialogue runner's view " + ref->GetObject()->Path() +
                       " is not a dialogue view");
     }
+    for (auto* view : addedViews_)
+        d.AddView(*view);
     observerView_ = std::make_unique<ObserverView>(*this);
     d.AddView(*observerView_);
     ScriptBindings::BindCommands(d, *this);
@@ -149,6 +151,23 @@ std::string DialogueRunner::CurrentNodeName() const {
 
 void DialogueRunner::AddNodeStartListener(std::function<void(const std::string&)> listener) {
     nodeStartListeners_.push_back(std::move(listener));
+}
+
+void DialogueRunner::AddView(script::DialogueView& view) {
+    if (std::find(addedViews_.begin(), addedViews_.end(), &view) != addedViews_.end())
+        return;
+    for (auto& ref : views)
+        if (dynamic_cast<script::DialogueView*>(ref.Get()) == &view)
+            return;
+    addedViews_.push_back(&view);
+    if (dialogue_)
+        dialogue_->AddView(view);
+}
+
+void DialogueRunner::RemoveView(script::DialogueView& view) {
+    std::erase(addedViews_, &view);
+    if (dialogue_)
+        dialogue_->RemoveView(view);
 }
 
 void DialogueRunner::AddObserver(DialogueObserver* observer) { observers_.push_back(observer); }

@@ -68,6 +68,11 @@ public:
     /// added, and may change that node's instructions and labels for this run.
     void AddNodeStartListener(std::function<void(const std::string&)> listener);
 
+    /// Adds a dialogue view that lives elsewhere in the scene (it gets lines after the authored
+    /// views); it must be removed before it goes away.
+    void AddView(script::DialogueView& view);
+    void RemoveView(script::DialogueView& view);
+
     void AddObserver(DialogueObserver* observer);
     void RemoveObserver(DialogueObserver* observer);
 
@@ -85,6 +90,7 @@ private:
     std::unique_ptr<script::Dialogue> dialogue_;
     std::vector<std::function<void(const std::string&)>> nodeStartListeners_;
     std::vector<DialogueObserver*> observers_;
+    std::vector<script::DialogueView*> addedViews_;
 };
 
 } // namespace corvane::game
