@@ -2,6 +2,8 @@
 
 #include "engine/backend/HeadlessBackend.h"
 #include "engine/backend/SdlBackend.h"
+#include "engine/gui/Canvas.h"
+#include "engine/gui/RectTransform.h"
 #include "game/input/InputController.h"
 #include "engine/input/InputScript.h"
 #include "app/corvane/Transcript.h"
@@ -143,6 +145,19 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& options, const std::strin
     headless.height = options.height;
     headless.deltaTime = options.dt;
     auto backend = std::make_unique<HeadlessBackend>(headless);
+    // "click-object" steps name a GUI object by its path; they click the middle of its rectangle.
+    backend->SetObjectLocator([](const std::string& path) -> std::optional<Vec2> {
+        Engine* engine = Engine::Instance();
+        Object* object = engine ? engine->GetScene().Find(path) : nullptr;
+        auto* rect = object ? object->GetComponent<RectTransform>() : nullptr;
+        Canvas* canvas = object ? object->GetComponentInParent<Canvas>() : nullptr;
+        while (canvas && !canvas->IsRoot() && canvas->GetObject()->Parent())
+            canvas = canvas->GetObject()->Parent()->GetComponentInParent<Canvas>();
+        if (!rect || !canvas)
+            return std::nullopt;
+        Rect world = rect->WorldRect();
+        return canvas->CanvasToScreen({world.x + world.width / 2, world.y + world.height / 2});
+    });
     if (options.inputs)
         backend->LoadInputs(*options.inputs);
     return backend;
