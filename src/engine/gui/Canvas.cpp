@@ -60,10 +60,21 @@ struct Raycaster {
     Object* Visit(Object* o, const RectFrame& parent, bool catches) {
         if (!o->ActiveSelf() || o->IsDestroyed())
             return nullptr;
-        RectTransform* rect = nullptr;
+        RectTransform* rect = RectOf(o);
         AlphaGroup* group = nullptr;
         Graphic* graphic = nullptr;
         bool clips = false;
+        if (rect) {
+            const GuiParts& parts = rect->Parts();
+            auto live = [](const Component* c) { return c && c->Enabled() && !c->IsDestroyed(); };
+            if (live(parts.graphic))
+                graphic = parts.graphic;
+            if (live(parts.group))
+                group = parts.group;
+            clips = live(parts.mask);
+            if (!rect->Enabled())
+                rect = nullptr;
+        } else
         for (auto& c : o->Components()) {
             Component* comp = c.get();
             if (!comp->Enabled() || comp->IsDestroyed())

@@ -22,10 +22,21 @@ struct GuiRenderer::Pass {
     void Visit(Object* o, const RectFrame& parent) {
         if (!o->ActiveSelf() || o->IsDestroyed())
             return;
-        RectTransform* rect = nullptr;
+        RectTransform* rect = RectOf(o);
         Graphic* graphic = nullptr;
         AlphaGroup* group = nullptr;
         bool clips = false;
+        if (rect) {
+            const GuiParts& parts = rect->Parts();
+            auto live = [](const Component* c) { return c && c->Enabled() && !c->IsDestroyed(); };
+            if (live(parts.graphic))
+                graphic = parts.graphic;
+            if (live(parts.group))
+                group = parts.group;
+            clips = live(parts.mask);
+            if (!rect->Enabled())
+                rect = nullptr;
+        } else
         for (auto& c : o->Components()) {
             Component* comp = c.get();
             if (!comp->Enabled() || comp->IsDestroyed())

@@ -15,8 +15,8 @@ CORVANE_COMPONENT(AspectRatioFitter);
 namespace {
 
 bool IgnoresLayout(const RectTransform& rect) {
-    auto* e = rect.GetObject()->GetComponent<LayoutElement>();
-    return e && e->Enabled() && e->ignoreLayout;
+    auto* e = static_cast<LayoutElement*>(rect.Parts().element);
+    return e && e->Enabled() && !e->IsDestroyed() && e->ignoreLayout;
 }
 
 void FailUnless(FieldVisitor& f, bool ok, const char* field, const char* message) {

@@ -13,27 +13,33 @@ namespace {
 
 /// A group on `object` that arranges its children (a running LayoutController that is not a
 /// self controller).
-bool HasLayoutGroup(const Object* object) {
-    for (auto& c : object->Components())
-        if (auto* lc = dynamic_cast<LayoutController*>(c.get());
-            lc && !lc->IsSelfController() && c->Enabled() && !c->IsDestroyed())
+bool HasLayoutGroup(const RectTransform& rect) {
+    const GuiParts& parts = rect.Parts();
+    for (int i = 0; i < parts.controllerCount; ++i) {
+        auto& [c, lc] = parts.controllers[i];
+        if (!lc->IsSelfController() && c->Enabled() && !c->IsDestroyed())
             return true;
+    }
     return false;
 }
 
-void Collect(Object* object, std::vector<Object*>& out) {
+/// The rectangles below `object` that carry layout controllers, in tree order.
+void Collect(Object* object, std::vector<RectTransform*>& out) {
     if (!object->ActiveSelf() || object->IsDestroyed())
         return;
-    out.push_back(object);
+    if (auto* rect = RectOf(object); rect && rect->Parts().controllerCount > 0)
+        out.push_back(rect);
     for (auto& child : object->Children())
         Collect(child.get(), out);
 }
 
-template <class F> void ForControllers(Object* object, bool selfControllers, F f) {
-    for (auto& c : object->Components())
-        if (auto* lc = dynamic_cast<LayoutController*>(c.get());
-            lc && c->Enabled() && !c->IsDestroyed() && lc->IsSelfController() == selfControllers)
+template <class F> void ForControllers(RectTransform* rect, bool selfControllers, F f) {
+    const GuiParts& parts = rect->Parts();
+    for (int i = 0; i < parts.controllerCount; ++i) {
+        auto& [c, lc] = parts.controllers[i];
+        if (c->Enabled() && !c->IsDestroyed() && lc->IsSelfController() == selfControllers)
             f(*lc);
+    }
 }
 
 } // namespace
@@ -42,7 +48,7 @@ RectTransform* LayoutRebuilder::LayoutRoot(RectTransform* rect) {
     RectTransform* root = rect;
     for (Object* o = rect->GetObject() ? rect->GetObject()->Parent() : nullptr; o; o = o->Parent()) {
         auto* parentRect = RectOf(o);
-        if (!parentRect || !HasLayoutGroup(o))
+        if (!parentRect || !HasLayoutGroup(*parentRect))
             break;
         root = parentRect;
     }
@@ -64,12 +70,12 @@ void LayoutRebuilder::ForceRebuild(RectTransform* root) {
     struct Reset {
         ~Reset() { rebuilding_ = false; }
     } reset;
-    std::vector<Object*> objects;
+    std::vector<RectTransform*> objects;
     Collect(root->GetObject(), objects);
     for (int axis = 0; axis < 2; ++axis) {
         for (size_t i = objects.size(); i-- > 0;)
             ForControllers(objects[i], false, [&](LayoutController& c) { c.CalculateLayoutInput(axis); });
-        for (Object* o : objects) {
+        for (RectTransform* o : objects) {
             ForControllers(o, true, [&](LayoutController& c) { c.SetLayout(axis); });
             ForControllers(o, false, [&](LayoutController& c) { c.SetLayout(axis); });
         }
@@ -79,10 +85,11 @@ void LayoutRebuilder::ForceRebuild(RectTransform* root) {
 LayoutSizes LayoutRebuilder::SizesOf(const RectTransform& rect, int axis) {
     float values[3] = {0, 0, 0};
     int priority[3] = {-1000, -1000, -1000};
-    if (const Object* o = rect.GetObject())
-        for (auto& c : o->Components()) {
-            auto* source = dynamic_cast<LayoutSource*>(c.get());
-            if (!source || !c->Enabled() || c->IsDestroyed())
+    if (rect.GetObject()) {
+        const GuiParts& parts = rect.Parts();
+        for (int i = 0; i < parts.sourceCount; ++i) {
+            auto& [c, source] = parts.sources[i];
+            if (!c->Enabled() || c->IsDestroyed())
                 continue;
             LayoutSizes s = source->GetLayoutSizes(axis);
             int p = source->LayoutPriority();
@@ -98,6 +105,7 @@ LayoutSizes LayoutRebuilder::SizesOf(const RectTransform& rect, int axis) {
                 }
             }
         }
+    }
     LayoutSizes out;
     out.min = values[0];
     out.preferred = std::max(values[0], values[1]);

@@ -2,7 +2,10 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/gui/AlphaGroup.h"
 #include "engine/gui/Canvas.h"
+#include "engine/gui/Graphic.h"
+#include "engine/gui/LayoutGroup.h"
 #include "engine/gui/LayoutRebuilder.h"
 
 #include <algorithm>
@@ -135,10 +138,40 @@ RectFrame RectTransform::ParentFrame() const {
 }
 
 RectFrame RectTransform::ComputeFrame() const {
-    if (Object* o = GetObject())
-        if (auto* canvas = o->GetComponent<Canvas>(); canvas && canvas->IsRoot())
+    if (GetObject())
+        if (Canvas* canvas = Parts().canvas; canvas && !canvas->IsDestroyed() && canvas->IsRoot())
             return canvas->RootFrame();
     return FrameIn(ParentFrame());
+}
+
+const GuiParts& RectTransform::Parts() const {
+    const auto& components = GetObject()->Components();
+    if (components.size() == partsCount_ && components.data() == partsData_)
+        return parts_;
+    partsCount_ = components.size();
+    partsData_ = components.data();
+    parts_ = GuiParts{};
+    for (auto& owned : components) {
+        Component* c = owned.get();
+        if (!parts_.graphic)
+            if (auto* g = dynamic_cast<Graphic*>(c))
+                parts_.graphic = g;
+        if (!parts_.group)
+            if (auto* g = dynamic_cast<AlphaGroup*>(c))
+                parts_.group = g;
+        if (!parts_.canvas)
+            if (auto* k = dynamic_cast<Canvas*>(c))
+                parts_.canvas = k;
+        if (!parts_.mask && dynamic_cast<RectMask*>(c))
+            parts_.mask = c;
+        if (!parts_.element && dynamic_cast<LayoutElement*>(c))
+            parts_.element = c;
+        if (auto* s = dynamic_cast<LayoutSource*>(c); s && parts_.sourceCount < GuiParts::MAX)
+            parts_.sources[parts_.sourceCount++] = {c, s};
+        if (auto* l = dynamic_cast<LayoutController*>(c); l && parts_.controllerCount < GuiParts::MAX)
+            parts_.controllers[parts_.controllerCount++] = {c, l};
+    }
+    return parts_;
 }
 
 RectFrame RectTransform::FrameIn(const RectFrame& parent) const {

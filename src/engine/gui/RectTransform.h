@@ -21,7 +21,35 @@
 
 namespace corvane {
 
+class AlphaGroup;
 class Canvas;
+class Graphic;
+class LayoutController;
+class LayoutSource;
+
+/// The toolkit components on one object, found once and remembered until the object's list of
+/// components changes (the GUI traversals ask for them every frame). Users still check that a
+/// component is enabled and not destroyed.
+struct GuiParts {
+    Graphic* graphic = nullptr;
+    AlphaGroup* group = nullptr;
+    Canvas* canvas = nullptr;
+    Component* mask = nullptr;
+    Component* element = nullptr; ///< a LayoutElement
+    static constexpr int MAX = 6;
+    struct Source {
+        Component* component;
+        LayoutSource* source;
+    };
+    struct Controller {
+        Component* component;
+        LayoutController* controller;
+    };
+    Source sources[MAX]{};
+    int sourceCount = 0;
+    Controller controllers[MAX]{};
+    int controllerCount = 0;
+};
 
 /// An axis-aligned rectangle: x, y is the lower-left corner.
 struct Rect {
@@ -105,6 +133,9 @@ public:
     /// Marks the layout that places this rectangle (and what it contains) for a rebuild.
     void MarkLayoutDirty();
 
+    /// The toolkit components on this rectangle's object.
+    const GuiParts& Parts() const;
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -117,6 +148,10 @@ private:
     Vec2 pivot_{0.5f, 0.5f};
     Vec2 anchoredPosition_{0, 0};
     Vec2 sizeDelta_{100, 100};
+
+    mutable GuiParts parts_;
+    mutable size_t partsCount_ = size_t(-1);
+    mutable const void* partsData_ = nullptr;
 };
 
 /// The RectTransform on `object`, or nullptr.
