@@ -92,6 +92,20 @@ void BM_GuiLayoutAndHitTest(benchmark::State& state) {
 }
 BENCHMARK(BM_GuiLayoutAndHitTest)->Unit(benchmark::kMicrosecond);
 
+void BM_GuiOneGroupChangedAndHitTest(benchmark::State& state) {
+    // The common case: one group's spacing animates (a toolbar opening), the rest stands.
+    Gui gui;
+    auto* group = gui.root->Child(3)->GetComponent<VerticalLayoutGroup>();
+    int i = 0;
+    for (auto _ : state) {
+        group->SetSpacing(float(i % 7));
+        gui.canvas->FlushLayout();
+        PointerFrame(gui, i++);
+    }
+    state.counters["elements"] = gui.elements;
+}
+BENCHMARK(BM_GuiOneGroupChangedAndHitTest)->Unit(benchmark::kMicrosecond);
+
 void BM_GuiSteadyPointerFrame(benchmark::State& state) {
     Gui gui;
     int i = 0;
