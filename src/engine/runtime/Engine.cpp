@@ -2,7 +2,12 @@
 
 #include "engine/backend/Backend.h"
 #include "engine/backend/DrawList.h"
+#include "engine/gui/SpriteInfo.h"
 #include "engine/input/KeyCode.h"
+
+#include <SDL_image.h>
+
+#include <unordered_map>
 #include "engine/core/Template.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/Log.h"
@@ -11,12 +16,40 @@ namespace corvane {
 
 Engine* Engine::instance_ = nullptr;
 
+// The native size of each sprite, read once from its file: images report it to the layout.
+class Engine::SpriteSizes : public SpriteInfoProvider {
+public:
+    explicit SpriteSizes(const ContentRoot& root) : root_(root) {}
+
+    std::optional<Vec2> SpriteSize(const AssetPath& sprite) override {
+        if (auto it = sizes_.find(sprite.path); it != sizes_.end())
+            return it->second;
+        std::optional<Vec2> size;
+        try {
+            std::string file = root_.Resolve(ResourceKind::Sprite, sprite.path).string();
+            if (SDL_Surface* surface = IMG_Load(file.c_str())) {
+                size = Vec2{float(surface->w), float(surface->h)};
+                SDL_FreeSurface(surface);
+            }
+        } catch (const ContentError&) {
+        }
+        sizes_.emplace(sprite.path, size);
+        return size;
+    }
+
+private:
+    const ContentRoot& root_;
+    std::unordered_map<std::string, std::optional<Vec2>> sizes_;
+};
+
 Engine::Engine(const EngineOptions& options)
     : resources_(ContentRoot(options.content)),
       prefs_(std::make_unique<PreferenceStore>(
           options.prefs ? *options.prefs : PreferenceStore::DefaultPath(resources_.Root().Id()))),
       scene_(std::make_unique<Scene>()) {
     instance_ = this;
+    spriteSizes_ = std::make_unique<SpriteSizes>(resources_.Root());
+    SetSpriteInfoProvider(spriteSizes_.get());
     // Sprites are authored as resource paths; a path that names no file draws nothing.
     gui_.SetSpriteResolver([this](const std::string& resourcePath) -> std::string {
         try {
@@ -29,6 +62,8 @@ Engine::Engine(const EngineOptions& options)
 
 Engine::~Engine() {
     scene_.reset();
+    if (GetSpriteInfoProvider() == spriteSizes_.get())
+        SetSpriteInfoProvider(nullptr);
     if (instance_ == this)
         instance_ = nullptr;
 }

@@ -87,6 +87,8 @@ private:
     std::unique_ptr<Scene> scene_;
     Backend* backend_ = nullptr;
     GuiRenderer gui_;
+    class SpriteSizes;
+    std::unique_ptr<SpriteSizes> spriteSizes_;
     bool reloadRequested_ = false;
     int sceneLoads_ = 0;
 };

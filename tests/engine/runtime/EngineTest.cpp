@@ -1,5 +1,6 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/runtime/Engine.h"
+#include "engine/gui/SpriteInfo.h"
 #include "engine/services/ContentError.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,23 @@ TEST(EngineTest, TemplatePathOutsideTheContentRootIsRefused) {
     EXPECT_THROW(engine.InstantiateTemplate("../reload/game"), ContentError);
     EXPECT_THROW(engine.InstantiateTemplate("Scenes/Missing"), ContentError);
     EXPECT_TRUE(engine.GetScene().Roots().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(EngineTest, SpritesReportTheirNativeSizeFromTheirFiles) {
+    EngineOptions options;
+    options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
+    options.prefs = std::filesystem::temp_directory_path() / "corvane-engine-sprite-prefs.json";
+    Engine engine(options);
+    auto* sizes = GetSpriteInfoProvider();
+    ASSERT_NE(sizes, nullptr);
+    auto icon = sizes->SpriteSize({"Art/Evidence/Key"});
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(*icon, (Vec2{256, 256}));
+    EXPECT_FALSE(sizes->SpriteSize({"Art/Evidence/No Such Icon"}));
 }
 
 } // namespace
