@@ -10,6 +10,7 @@
 #include "engine/runtime/Engine.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/DialogueRunner.h"
+#include "game/gui/GUILoader.h"
 #include "game/stage/EpisodeLibrary.h"
 #include "game/state/GameStateHandler.h"
 #include "game/state/SaveHandler.h"
@@ -260,6 +261,11 @@ int Run(const AppOptions& options) {
             if (!saves || !saves->LoadSlotAndResume(*options.loadSlot, &error))
                 return fail(EXIT_RUNTIME, "slot " + std::to_string(*options.loadSlot) + ": " + error);
         }
+        // A game started from the command line skips the title, as choosing it there would.
+        if (playsGame)
+            if (auto* loader = game::GUILoader::instance.Get())
+                if (Object* title = loader->GetGUIElement(game::GUILoader::TITLE_SCREEN))
+                    Object::Destroy(title);
         const int loadsAtStart = engine.SceneLoads();
 
         // One progress line on a terminal, cleared at the end and followed by a summary.
