@@ -1,9 +1,11 @@
 // Runs the corvane program itself, as a user or a CI script would.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -69,6 +71,46 @@ TEST(CommandLine, VersionAndHelpExitCleanly) {
     auto help = RunCorvane("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<nlohmann::json> ReadTranscript(const std::filesystem::path& file) {
+    std::vector<nlohmann::json> events;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        events.push_back(nlohmann::json::parse(line));
+    return events;
+}
+
+TEST(CommandLine, ASaveTakenMidNodeResumesAtTheLineThatWasShowing) {
+    auto dir = std::filesystem::temp_directory_path() / ("corvane-resume-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string prefs = (dir / "prefs.json").string();
+    std::string first = (dir / "first.jsonl").string(), second = (dir / "second.jsonl").string();
+    std::string binary = CORVANE_BINARY;
+    ASSERT_EQ(std::system((binary + " --headless --episode 1 --auto --fast --save-at 45:2 --frames 80"
+                           " --prefs " + prefs + " --transcript " + first + " 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((binary + " --headless --load-slot 2 --auto --fast --frames 40 --prefs " +
+                           prefs + " --transcript " + second + " 2>/dev/null").c_str()), 0);
+
+    std::string showing; // the line on screen at the save: the first to end after it
+    for (auto& e : ReadTranscript(first))
+        if (e["event"] == "line" && e["ended"].get<int>() > 45 && showing.empty())
+            showing = e["id"];
+    std::string resumed;
+    bool loaded = false;
+    for (auto& e : ReadTranscript(second)) {
+        loaded = loaded || (e["event"] == "load" && e["slot"] == 2);
+        if (e["event"] == "line" && resumed.empty())
+            resumed = e["id"];
+    }
+    EXPECT_TRUE(loaded);
+    ASSERT_FALSE(showing.empty());
+    EXPECT_EQ(resumed, showing);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
