@@ -60,37 +60,7 @@ struct Raycaster {
     Object* Visit(Object* o, const RectFrame& parent, bool catches) {
         if (!o->ActiveSelf() || o->IsDestroyed())
             return nullptr;
-        RectTransform* rect = RectOf(o);
-        AlphaGroup* group = nullptr;
-        Graphic* graphic = nullptr;
-        bool clips = false;
-        if (rect) {
-            const GuiParts& parts = rect->Parts();
-            auto live = [](const Component* c) { return c && c->Enabled() && !c->IsDestroyed(); };
-            if (live(parts.graphic))
-                graphic = parts.graphic;
-            if (live(parts.group))
-                group = parts.group;
-            clips = live(parts.mask);
-            if (!rect->Enabled())
-                rect = nullptr;
-        } else
-        for (auto& c : o->Components()) {
-            Component* comp = c.get();
-            if (!comp->Enabled() || comp->IsDestroyed())
-                continue;
-            if (!rect)
-                if ((rect = dynamic_cast<RectTransform*>(comp)))
-                    continue;
-            if (!graphic)
-                if ((graphic = dynamic_cast<Graphic*>(comp)))
-                    continue;
-            if (!group)
-                if ((group = dynamic_cast<AlphaGroup*>(comp)))
-                    continue;
-            if (dynamic_cast<RectMask*>(comp))
-                clips = true;
-        }
+        auto [rect, graphic, group, clips] = FindLiveGuiParts(o);
         RectFrame frame = rect ? rect->FrameIn(parent) : parent;
         if (group && !group->BlocksRaycasts())
             catches = false;

@@ -22,52 +22,15 @@ struct GuiRenderer::Pass {
     void Visit(Object* o, const RectFrame& parent) {
         if (!o->ActiveSelf() || o->IsDestroyed())
             return;
-        RectTransform* rect = RectOf(o);
-        Graphic* graphic = nullptr;
-        AlphaGroup* group = nullptr;
-        bool clips = false;
-        if (rect) {
-            const GuiParts& parts = rect->Parts();
-            auto live = [](const Component* c) { return c && c->Enabled() && !c->IsDestroyed(); };
-            if (live(parts.graphic))
-                graphic = parts.graphic;
-            if (live(parts.group))
-                group = parts.group;
-            clips = live(parts.mask);
-            if (!rect->Enabled())
-                rect = nullptr;
-        } else
-        for (auto& c : o->Components()) {
-            Component* comp = c.get();
-            if (!comp->Enabled() || comp->IsDestroyed())
-                continue;
-            if (!rect && (rect = dynamic_cast<RectTransform*>(comp)))
-                continue;
-            if (!graphic && (graphic = dynamic_cast<Graphic*>(comp)))
-                continue;
-            if (!group && (group = dynamic_cast<AlphaGroup*>(comp)))
-                continue;
-            if (dynamic_cast<RectMask*>(comp))
-                clips = true;
-        }
+        auto [rect, graphic, group, clips] = FindLiveGuiParts(o);
         RectFrame frame = rect ? rect->FrameIn(parent) : parent;
         Draw(o, frame, graphic, group, clips);
     }
 
     void VisitRoot(Object* root, const RectFrame& frame) {
-        Graphic* graphic = nullptr;
-        AlphaGroup* group = nullptr;
-        bool clips = false;
-        for (auto& c : root->Components()) {
-            if (!c->Enabled() || c->IsDestroyed())
-                continue;
-            if (!graphic)
-                graphic = dynamic_cast<Graphic*>(c.get());
-            if (!group)
-                group = dynamic_cast<AlphaGroup*>(c.get());
-            clips = clips || dynamic_cast<RectMask*>(c.get());
-        }
-        Draw(root, frame, graphic, group, clips);
+        // The root's own rectangle is the canvas frame given; only its other parts matter.
+        LiveGuiParts live = FindLiveGuiParts(root);
+        Draw(root, frame, live.graphic, live.group, live.clips);
     }
 
     void Draw(Object* o, const RectFrame& frame, Graphic* graphic, AlphaGroup* group, bool clips) {

@@ -26,6 +26,32 @@ RectTransform* RectOf(const Object* object) {
     return object ? object->GetComponent<RectTransform>() : nullptr;
 }
 
+LiveGuiParts FindLiveGuiParts(const Object* o) {
+    LiveGuiParts live;
+    auto running = [](const Component* c) { return c && c->Enabled() && !c->IsDestroyed(); };
+    if (RectTransform* rect = RectOf(o)) {
+        // The rectangle remembers its object's toolkit components, so no search is needed.
+        const GuiParts& parts = rect->Parts();
+        live.graphic = running(parts.graphic) ? parts.graphic : nullptr;
+        live.group = running(parts.group) ? parts.group : nullptr;
+        live.clips = running(parts.mask);
+        live.rect = rect->Enabled() ? rect : nullptr;
+        return live;
+    }
+    for (auto& c : o->Components()) {
+        Component* comp = c.get();
+        if (!running(comp))
+            continue;
+        if (!live.graphic && (live.graphic = dynamic_cast<Graphic*>(comp)))
+            continue;
+        if (!live.group && (live.group = dynamic_cast<AlphaGroup*>(comp)))
+            continue;
+        if (dynamic_cast<RectMask*>(comp))
+            live.clips = true;
+    }
+    return live;
+}
+
 void RectTransform::Fields(FieldVisitor& f) {
     Component::Fields(f);
     f("anchorMin", anchorMin_);

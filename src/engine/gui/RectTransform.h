@@ -157,4 +157,14 @@ private:
 /// The RectTransform on `object`, or nullptr.
 RectTransform* RectOf(const Object* object);
 
+/// What the drawing and hit-testing traversals need of one object: its enabled rectangle, graphic
+/// and alpha group (each nullptr when absent, disabled or destroyed) and whether a mask clips it.
+struct LiveGuiParts {
+    RectTransform* rect = nullptr;
+    Graphic* graphic = nullptr;
+    AlphaGroup* group = nullptr;
+    bool clips = false;
+};
+LiveGuiParts FindLiveGuiParts(const Object* object);
+
 } // namespace corvane
