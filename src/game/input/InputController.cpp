@@ -167,25 +167,19 @@ void InputController::InputResetToDefault(const std::string& input) {
 }
 
 corvane::Sequence InputController::RebindInput(std::string input_name) {
-    rebinding = true;
-    for (;;) {
-        const KeyCode key = GetCurrentKeyPress();
-        if (key != corvane::Key::None && key != corvane::Key::MouseLeft) {
-            InputOverride(input_name, key);
-            co_await corvane::WaitFrame();
-            rebinding = false;
-            co_return;
-        }
-        co_await corvane::WaitFrame();
-    }
+    return WaitForKeyThen([this, input_name](KeyCode key) { InputOverride(input_name, key); });
 }
 
 corvane::Sequence InputController::RebindAltInput(std::string input_name) {
+    return WaitForKeyThen([this, input_name](KeyCode key) { InputSetAlt(input_name, key); });
+}
+
+corvane::Sequence InputController::WaitForKeyThen(std::function<void(KeyCode)> bind) {
     rebinding = true;
     for (;;) {
         const KeyCode key = GetCurrentKeyPress();
         if (key != corvane::Key::None && key != corvane::Key::MouseLeft) {
-            InputSetAlt(input_name, key);
+            bind(key);
             co_await corvane::WaitFrame();
             rebinding = false;
             co_return;

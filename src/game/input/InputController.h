@@ -15,6 +15,7 @@
 #include "engine/core/Sequence.h"
 #include "game/input/InputSet.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,8 @@ private:
     const InputBlock& FirstBlock(const std::string& name) const;
     const AxisBlock& FirstStickAxis(const std::string& name) const;
     std::string PlayerKey(const InputSet& set, const std::string& input) const;
+    /// Waits for the first key pressed (the left mouse button aside) and hands it to `bind`.
+    corvane::Sequence WaitForKeyThen(std::function<void(KeyCode)> bind);
     void Store(const std::string& key, int value);
 
     static inline corvane::PreferenceStore* preferences_ = nullptr;
