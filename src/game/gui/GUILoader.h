@@ -106,6 +106,25 @@ public:
     void SortElements();
     void EndWait() { waiting = false; }
 
+    // --- script commands of the investigation and the story (GUILoaderCommands.cpp) ----------
+
+    /// "RemoveEvidence": takes the name out of the collected clues, then out of the spells.
+    static void YarnRemoveEvidence(std::string evidence_name);
+    /// "ClearClues": no collected clue is left.
+    static void YarnClearClues();
+    /// "ClearSpells": no collected spell is left.
+    static void YarnClearSpells();
+    /// "Tutorial": shows the tutorial card ("/n" in the message breaks the line) until
+    /// "Progress" is pressed, or at once under the automated playthrough, then hides it.
+    /// \throws DoesntExistException (kind "GUI") when the registry lacks "Tutorial".
+    static Sequence YarnTutorial(std::string img_path, std::string header, std::string message);
+
+    /// The answer to the act break's save question: starts ActBreakRoutine on this loader.
+    void ActBreakResolve(int param);
+    /// "No" (param != 0) ends the wait on the next frame; "Yes" (0) opens "Save Load" and ends
+    /// the wait one frame after that screen has gone.
+    Sequence ActBreakRoutine(int param);
+
     /// The container instances are created under.
     Object* Container() const;
 

@@ -1,0 +1,113 @@
+// The loader's script commands for the investigation and the story: handing out and taking
+// away evidence, tutorials and the act break. Each command does its own part (what it loads,
+// what it writes into the live record, what it waits for); the elements it opens do the rest.
+
+#include "game/gui/GUILoader.h"
+
+#include "engine/core/Object.h"
+#include "game/GameEvents.h"
+#include "game/dialogue/AutomatedTester.h"
+#include "game/dialogue/Axiom.h"
+#include "game/dialogue/ScriptBindings.h"
+#include "game/gui/TutorialPrompt.h"
+#include "game/input/InputController.h"
+#include "game/state/CorvaneException.h"
+#include "game/state/GameStateHandler.h"
+
+#include <string>
+
+namespace corvane::game {
+
+namespace {
+
+GUILoader& Loader(const char* command) {
+    GUILoader* loader = GUILoader::instance.Get();
+    if (!loader)
+        throw CorvaneException(std::string("The command ") + command +
+                               " needs the GUI loader, but the scene has none.");
+    return *loader;
+}
+
+void HideDialogue() {
+    Axiom::SetDialogueActive(false, false);
+}
+
+// Scripts write a line break in a command's text as "/n".
+std::string WithLineBreaks(std::string text) {
+    for (size_t at = text.find("/n"); at != std::string::npos; at = text.find("/n", at + 1))
+        text.replace(at, 2, "\n");
+    return text;
+}
+
+bool ProgressPressed() {
+    using Tallowmere::RebindableKeys::InputController;
+    const InputController* input = InputController::instance.Get();
+    return input && input->GetKeyDown("Progress");
+}
+
+bool Gone(const Ref<TutorialPrompt>& prompt) {
+    return !prompt || prompt->IsDestroyed();
+}
+
+} // namespace
+
+void GUILoader::YarnRemoveEvidence(std::string evidence_name) {
+    GameState& state = GameStateHandler::Live();
+    GameState::RemoveFromArray(state.unlockedClues, evidence_name);
+    GameState::RemoveFromArray(state.unlockedSpells, evidence_name);
+    GameEvents::Emit("evidence-removed", {{"name", evidence_name}});
+}
+
+void GUILoader::YarnClearClues() {
+    GameStateHandler::Live().unlockedClues.clear();
+    GameEvents::Emit("evidence-cleared", {{"kind", "clues"}});
+}
+
+void GUILoader::YarnClearSpells() {
+    GameStateHandler::Live().unlockedSpells.clear();
+    GameEvents::Emit("evidence-cleared", {{"kind", "spells"}});
+}
+
+Sequence GUILoader::YarnTutorial(std::string img_path, std::string header, std::string message) {
+    HideDialogue();
+    Object* element = Loader("Tutorial").LoadGUIElement(TUTORIAL);
+    Ref<TutorialPrompt> prompt(element->GetComponentInChildren<TutorialPrompt>());
+    if (!prompt)
+        throw CorvaneException("The GUI \"Tutorial\" has no TutorialPrompt on its template.");
+    prompt->SetData(img_path, header, WithLineBreaks(message));
+    GameEvents::Emit("tutorial", {{"header", header}, {"image", img_path}});
+
+    // The restore may take the card away at any point; the command then simply ends.
+    co_await prompt->Show();
+    do
+        co_await WaitFrame();
+    while (!Gone(prompt) && !ProgressPressed() && !AutomatedTester::AutoTestOn());
+    if (Gone(prompt))
+        co_return;
+    co_await prompt->Hide();
+    GameEvents::Emit("tutorial-dismissed", {{"header", header}});
+}
+
+void GUILoader::ActBreakResolve(int param) {
+    StartSequence(ActBreakRoutine(param));
+}
+
+Sequence GUILoader::ActBreakRoutine(int param) {
+    if (param != 0) {
+        co_await WaitFrame();
+        waiting = false;
+        co_return;
+    }
+    Ref<Object> screen(LoadGUIElement(SAVE_LOAD));
+    while (screen && !screen->IsDestroyed())
+        co_await WaitFrame();
+    co_await WaitFrame();
+    waiting = false;
+}
+
+CORVANE_SCRIPT_COMMAND("RemoveEvidence", GUILoader::YarnRemoveEvidence);
+CORVANE_SCRIPT_COMMAND("ClearClues", GUILoader::YarnClearClues);
+CORVANE_SCRIPT_COMMAND("ClearSpells", GUILoader::YarnClearSpells);
+CORVANE_SCRIPT_COMMAND("Tutorial", GUILoader::YarnTutorial);
+
+} // namespace corvane::game
