@@ -3,23 +3,56 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
+#include "engine/gui/Button.h"
+#include "engine/input/InputDevices.h"
 #include "engine/services/Log.h"
 #include "game/GameEvents.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/Axiom.h"
+#include "game/dialogue/DialogueGUI.h"
 #include "game/dialogue/DialogueRunner.h"
 #include "game/dialogue/LineLoader.h"
+#include "game/gui/GUIElementInstance.h"
+#include "game/input/InputController.h"
 #include "game/state/GameStateHandler.h"
 
+#include <algorithm>
+
 namespace corvane::game {
+
+namespace {
+
+using Tallowmere::RebindableKeys::InputController;
+
+bool AnyWentDown(const InputDevices& devices, std::initializer_list<KeyCode> keys) {
+    return std::any_of(keys.begin(), keys.end(), [&](KeyCode k) { return devices.KeyWentDown(k); });
+}
+
+} // namespace
 
 void YarnOptionViewGUI::Fields(FieldVisitor& f) {
     Component::Fields(f);
     f("dontHideOnChoice", dontHideOnChoice);
+    f("keyboardNavigation", keyboardNavigation);
+}
+
+void YarnOptionViewGUI::OptionsArrived(std::vector<std::string> texts) {
+    offeredTexts_ = std::move(texts);
+    optionsInHand_ = true;
+    const Scene* scene = GetScene();
+    arrivedFrame_ = scene ? scene->FrameCount() : 0;
+    if (Button* old = selected_.Get())
+        old->Deselect();
+    selected_.Reset(nullptr);
 }
 
 void YarnOptionViewGUI::ResolveOps(const std::vector<script::Option>& dialogueOptions,
                                    OptionSelected onOptionSelected) {
+    std::vector<std::string> texts;
+    texts.reserve(dialogueOptions.size());
+    for (const script::Option& option : dialogueOptions)
+        texts.push_back(option.line.text);
+    OptionsArrived(std::move(texts));
     const bool automated = AutomatedTester::AutoTestOn();
     if (automated)
         AutoInit(dialogueOptions, onOptionSelected);
@@ -32,7 +65,14 @@ void YarnOptionViewGUI::ResolveOption(const OptionSelected& onOptionSelected, in
     if (choiceMade)
         return;
     choiceMade = true;
-    onOptionSelected(param);
+    optionsInHand_ = false;
+    std::string text;
+    if (param >= 0 && size_t(param) < offeredTexts_.size())
+        text = offeredTexts_[size_t(param)];
+    std::string view = TypeName().empty() && GetObject() ? GetObject()->Name() : TypeName();
+    GameEvents::Emit("choice", {{"view", view}, {"index", param}, {"text", text}});
+    if (onOptionSelected)
+        onOptionSelected(param);
     if (!dontHideOnChoice) {
         // The hiding outlives the view (it destroys it), so it runs on the long-lived owner.
         if (Axiom* axiom = Axiom::instance.Get())
@@ -56,7 +96,8 @@ void YarnOptionViewGUI::AutoInit(const std::vector<script::Option>& dialogueOpti
     }
 }
 
-Sequence YarnOptionViewGUI::AutoResolve(std::vector<script::Option>, OptionSelected onOptionSelected) {
+Sequence YarnOptionViewGUI::AutoResolve(std::vector<script::Option>,
+                                        OptionSelected onOptionSelected) {
     co_await WaitSeconds(0.5);
     auto* handler = GameStateHandler::instance.Get();
     if (!handler)
@@ -65,6 +106,91 @@ Sequence YarnOptionViewGUI::AutoResolve(std::vector<script::Option>, OptionSelec
     if (index <= 0)
         handler->gameState.autoOptionInit = false;
     ResolveOption(onOptionSelected, index);
+}
+
+void YarnOptionViewGUI::AddChoiceAction(Button* button, std::function<void()> action) {
+    if (!button)
+        return;
+    choiceActions_.push_back({Ref<Button>(button), button->onClick.AddListener(std::move(action))});
+}
+
+void YarnOptionViewGUI::ClearChoiceActions(Button* button) {
+    std::erase_if(choiceActions_, [button](const ChoiceAction& a) {
+        Button* target = a.button.Get();
+        if (!target)
+            return true;
+        if (target != button)
+            return false;
+        target->onClick.RemoveListener(a.id);
+        return true;
+    });
+}
+
+void YarnOptionViewGUI::OnDestroy() {
+    for (const ChoiceAction& a : choiceActions_)
+        if (Button* target = a.button.Get())
+            target->onClick.RemoveListener(a.id);
+    choiceActions_.clear();
+}
+
+std::vector<Button*> YarnOptionViewGUI::NavigableButtons() const {
+    std::vector<Button*> buttons;
+    const Object* element = GUIElementInstance::ElementOf(this);
+    if (!element)
+        return buttons;
+    for (Button* b : element->GetComponentsInChildren<Button>())
+        if (b->IsRunning() && b->IsInteractable())
+            buttons.push_back(b);
+    return buttons;
+}
+
+void YarnOptionViewGUI::MoveSelection(int step) {
+    std::vector<Button*> buttons = NavigableButtons();
+    if (buttons.empty())
+        return;
+    Button* current = selected_.Get();
+    auto at = std::find(buttons.begin(), buttons.end(), current);
+    size_t next = 0;
+    if (at != buttons.end()) {
+        const int n = int(buttons.size());
+        next = size_t(((int(at - buttons.begin()) + step) % n + n) % n);
+    }
+    if (current)
+        current->Deselect();
+    buttons[next]->Select();
+    selected_.Reset(buttons[next]);
+}
+
+void YarnOptionViewGUI::OnUpdate() {
+    const InputDevices* devices = InputDevices::Current();
+    const Scene* scene = GetScene();
+    // A key that ended the line before these options came must not also pick one of them.
+    if (!keyboardNavigation || !optionsInHand_ || choiceMade || !devices || !scene ||
+        scene->FrameCount() <= arrivedFrame_)
+        return;
+    if (AnyWentDown(*devices,
+                    {Key::Down, Key::Right, Key::Tab, Key::PadDpadDown, Key::PadDpadRight})) {
+        MoveSelection(+1);
+        return;
+    }
+    if (AnyWentDown(*devices, {Key::Up, Key::Left, Key::PadDpadUp, Key::PadDpadLeft})) {
+        MoveSelection(-1);
+        return;
+    }
+    const InputController* input = InputController::instance.Get();
+    bool confirm = AnyWentDown(*devices, {Key::Return, Key::KeypadEnter, Key::PadA}) ||
+                   (input && input->GetKeyDown(DialogueGUI::PROGRESS_INPUT));
+    if (!confirm)
+        return;
+    Button* current = selected_.Get();
+    std::vector<Button*> buttons = NavigableButtons();
+    if (!current || std::find(buttons.begin(), buttons.end(), current) == buttons.end()) {
+        // The first confirm only shows where the selection is, so no choice is made unseen.
+        selected_.Reset(nullptr);
+        MoveSelection(0);
+        return;
+    }
+    current->Press();
 }
 
 void OptionHandler::OnCreate() {
@@ -85,7 +211,9 @@ void OptionHandler::OnDestroy() {
     LineLoader::optionViewSavesState = nullptr;
 }
 
-void OptionHandler::RunLine(const script::Line&, std::function<void()> done) { done(); }
+void OptionHandler::RunLine(const script::Line&, std::function<void()> done) {
+    done();
+}
 
 void OptionHandler::RunOptions(const std::vector<script::Option>& dialogueOptions,
                                std::function<void(int)> onOptionSelected) {
@@ -93,6 +221,9 @@ void OptionHandler::RunOptions(const std::vector<script::Option>& dialogueOption
         view->ResolveOps(dialogueOptions, std::move(onOptionSelected));
         return;
     }
+    // During a testimony the dialogue box answers the options itself.
+    if (auto* state = GameStateHandler::instance.Get(); state && state->gameState.testimony)
+        return;
     // No screen was opened for these options: the script waits, and the author learns where.
     std::string node;
     if (auto* runner = DialogueRunner::instance.Get())

@@ -1,7 +1,10 @@
 #include "game/dialogue/YarnOptionViewGUI.h"
 
 #include "engine/core/Scene.h"
+#include "engine/gui/Button.h"
+#include "engine/input/InputDevices.h"
 #include "engine/services/Log.h"
+#include "game/GameEvents.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/DialogueRunner.h"
 #include "game/state/GameStateHandler.h"
@@ -32,6 +35,24 @@ struct ProbeView : YarnOptionViewGUI {
     }
 };
 
+// A screen with one real button per option, as the option screens build theirs.
+struct ButtonView : YarnOptionViewGUI {
+    std::vector<Button*> buttons;
+    Sequence Show() override { co_return; }
+    Sequence Hide() override { co_return; }
+    void ResolveOptions(const std::vector<script::Option>& options,
+                        OptionSelected selected) override {
+        choiceMade = false;
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            ClearChoiceActions(buttons[i]);
+            int index = int(i);
+            AddChoiceAction(buttons[i],
+                            [this, selected, index] { ResolveOption(selected, index); });
+            buttons[i]->GetObject()->SetActive(i < options.size());
+        }
+    }
+};
+
 struct OptionViewTest : ::testing::Test {
     Scene scene;
     DialogueRunner* runner = nullptr;
@@ -55,8 +76,9 @@ struct OptionViewTest : ::testing::Test {
         handler->activeOptionView = view;
         observer.out = &lines;
         runner->AddObserver(&observer);
-        auto result = script::Compile({{"menu.yarn", "title: Start\n---\n-> A\n    Chose A.\n-> B\n"
-                                                     "    Chose B.\n-> C\n    Chose C.\n<<jump Start>>\n===\n"}});
+        auto result = script::Compile(
+            {{"menu.yarn", "title: Start\n---\n-> A\n    Chose A.\n-> B\n"
+                           "    Chose B.\n-> C\n    Chose C.\n<<jump Start>>\n===\n"}});
         ASSERT_TRUE(result.Succeeded());
         runner->SetProject(result.project);
     }
@@ -106,6 +128,110 @@ TEST_F(OptionViewTest, ADestroyedViewReceivesNothingAndTheWaitIsReportedOnce) {
     for (auto& e : log.Entries())
         reports += e.message.find("node Start arrived with no option screen") != std::string::npos;
     EXPECT_EQ(reports, 1);
+}
+
+} // namespace
+
+namespace {
+
+struct ButtonViewTest : OptionViewTest {
+    ButtonView* buttons = nullptr;
+    InputDevices devices;
+    std::vector<nlohmann::json> choices;
+    int listener = 0;
+
+    void SetUp() override {
+        OptionViewTest::SetUp();
+        Object* screen = scene.CreateObject("Buttons");
+        buttons = screen->AddComponent<ButtonView>();
+        for (const char* name : {"A", "B", "C", "Spare"})
+            buttons->buttons.push_back(
+                screen->AdoptChild(std::make_unique<Object>(name))->AddComponent<Button>());
+        handler->activeOptionView = buttons;
+        InputDevices::SetCurrent(&devices);
+        listener = GameEvents::AddListener([this](std::string_view kind, const nlohmann::json& f) {
+            if (kind == "choice")
+                choices.push_back(f);
+        });
+    }
+    void TearDown() override {
+        GameEvents::RemoveListener(listener);
+        InputDevices::SetCurrent(nullptr);
+        OptionViewTest::TearDown();
+    }
+    /// One frame in which `key` goes down (and comes up again).
+    void Tap(KeyCode key) {
+        devices.BeginFrame();
+        devices.SetKey(key, true);
+        devices.SetKey(key, false);
+        scene.Step(1.0 / 60);
+        devices.BeginFrame();
+        scene.Step(1.0 / 60);
+    }
+};
+
+TEST_F(ButtonViewTest, TwoClicksOnTwoButtonsInOneFrameMakeOneChoice) {
+    auto once = script::Compile({{"once.yarn", "title: Start\n---\n-> A\n    Chose A.\n-> B\n"
+                                               "    Chose B.\n-> C\n    Chose C.\n===\n"}});
+    ASSERT_TRUE(once.Succeeded());
+    runner->SetProject(once.project);
+    runner->StartDialogue("Start");
+    buttons->buttons[2]->Press();
+    buttons->buttons[0]->Press();
+    Run(1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Chose C."}));
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0], (nlohmann::json{{"view", "Buttons"}, {"index", 2}, {"text", "C"}}));
+}
+
+TEST_F(ButtonViewTest, TheAutomatedChoiceIsReportedLikeAClick) {
+    AutomatedTester::ForceFlags(true, false);
+    runner->StartDialogue("Start");
+    Run(31);
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0]["index"], 2);
+    EXPECT_EQ(choices[0]["text"], "C");
+}
+
+TEST_F(ButtonViewTest, TheKeyboardSelectsAmongTheShownButtonsAndConfirmsTheSelectedOne) {
+    runner->StartDialogue("Start");
+    Tap(Key::Return); // only shows the selection: A
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(buttons->SelectedButton(), buttons->buttons[0]);
+    Tap(Key::Up); // wraps past the hidden spare button to C
+    EXPECT_EQ(buttons->SelectedButton(), buttons->buttons[2]);
+    Tap(Key::PadDpadDown); // back to A
+    Tap(Key::Down);        // B
+    Tap(Key::Return);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Chose B."}));
+}
+
+// Starts the dialogue in its frame hook when Return goes down, as a line ended by that key leads
+// straight to options.
+struct StartOnReturn : Component {
+    DialogueRunner* runner = nullptr;
+    void OnUpdate() override {
+        if (InputDevices::Current()->KeyWentDown(Key::Return) && !runner->IsDialogueRunning())
+            runner->StartDialogue("Start");
+    }
+};
+
+TEST_F(ButtonViewTest, TheKeyThatBringsTheOptionsDoesNotAlsoChooseOne) {
+    auto* starter = scene.CreateObject("Starter")->AddComponent<StartOnReturn>();
+    starter->runner = runner;
+    // Made after the starter, the view runs after it in the frame and would see the key.
+    Object* screen = scene.CreateObject("Late");
+    auto* late = screen->AddComponent<ButtonView>();
+    late->buttons.push_back(
+        screen->AdoptChild(std::make_unique<Object>("A"))->AddComponent<Button>());
+    handler->activeOptionView = late;
+    scene.Step(1.0 / 60);
+    Tap(Key::Return);
+    ASSERT_TRUE(runner->IsDialogueRunning());
+    EXPECT_EQ(late->SelectedButton(), nullptr);
+    Tap(Key::Return);
+    EXPECT_EQ(late->SelectedButton(), late->buttons[0]);
+    EXPECT_TRUE(choices.empty());
 }
 
 } // namespace

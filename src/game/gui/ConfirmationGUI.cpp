@@ -1,0 +1,118 @@
+#include "game/gui/ConfirmationGUI.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Object.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Text.h"
+#include "engine/services/Log.h"
+#include "game/dialogue/DialogueGUI.h"
+#include "game/gui/GUIElementInstance.h"
+#include "game/gui/TextButton.h"
+#include "game/state/GameStateHandler.h"
+
+namespace corvane::game {
+
+CORVANE_COMPONENT(ConfirmationGUI);
+
+void ConfirmationGUI::Fields(FieldVisitor& f) {
+    YarnOptionViewGUI::Fields(f);
+    f("messageTextModule", messageTextModule);
+    f("singleButton", singleButton);
+    f("leftButton", leftButton);
+    f("rightButton", rightButton);
+}
+
+Sequence ConfirmationGUI::Show() {
+    Log::Info("Confirm");
+    co_await WaitFrame();
+}
+
+Sequence ConfirmationGUI::Hide() {
+    GUIElementInstance::DestroyElement(this);
+    co_await WaitFrame();
+}
+
+void ConfirmationGUI::SetMessage(const std::string& message) {
+    if (Text* text = messageTextModule.Get())
+        text->SetText(message);
+}
+
+void ConfirmationGUI::ResolveOptions(const std::vector<script::Option>& dialogueOptions,
+                                     OptionSelected onOptionSelected) {
+    std::vector<std::string> answers;
+    for (const script::Option& option : dialogueOptions)
+        answers.push_back(option.line.text);
+    Ask(onOptionSelected, answers);
+}
+
+void ConfirmationGUI::ResolveOptions(const std::string& message, OptionSelected onOptionSelected,
+                                     std::vector<std::string> answers) {
+    OptionsArrived(answers);
+    SetMessage(message);
+    Ask(onOptionSelected, answers);
+}
+
+void ConfirmationGUI::Ask(const OptionSelected& onOptionSelected,
+                          const std::vector<std::string>& answers) {
+    choiceMade = false;
+    // Asking again before an answer keeps the one block the question holds.
+    if (!blockHeld_) {
+        ++DialogueGUI::progressBlock;
+        blockHeld_ = true;
+    }
+    const size_t n = answers.size();
+    auto bind = [&](TextButton* slot, int index) {
+        if (!slot)
+            return;
+        if (Button* button = slot->button.Get()) {
+            ClearChoiceActions(button);
+            AddChoiceAction(button, [this, onOptionSelected, index] {
+                ResolveOption(onOptionSelected, index);
+            });
+        }
+        if (Text* label = slot->textModule.Get())
+            label->SetText(answers[size_t(index)]);
+    };
+    if (n == 2) {
+        bind(leftButton.Get(), 0);
+        bind(rightButton.Get(), 1);
+    }
+    if (n == 1)
+        bind(singleButton.Get(), 0);
+    if (TextButton* slot = singleButton.Get())
+        slot->GetObject()->SetActive(n == 1);
+    for (TextButton* slot : {leftButton.Get(), rightButton.Get()})
+        if (slot)
+            slot->GetObject()->SetActive(n == 2);
+}
+
+void ConfirmationGUI::ResolveOption(const OptionSelected& onOptionSelected, int param) {
+    if (!choiceMade && blockHeld_) {
+        --DialogueGUI::progressBlock;
+        blockHeld_ = false;
+    }
+    YarnOptionViewGUI::ResolveOption(onOptionSelected, param);
+}
+
+void ConfirmationGUI::OnDestroy() {
+    // A question taken away unanswered (a load clears the GUI) must not keep the dialogue held.
+    if (blockHeld_) {
+        --DialogueGUI::progressBlock;
+        blockHeld_ = false;
+    }
+    YarnOptionViewGUI::OnDestroy();
+}
+
+void ConfirmationGUI::AutoInit(const std::vector<script::Option>&, const OptionSelected&) {
+    if (GameStateHandler* handler = GameStateHandler::instance.Get())
+        handler->gameState.autoOptionInit = false;
+}
+
+Sequence ConfirmationGUI::AutoResolve(std::vector<script::Option>,
+                                      OptionSelected onOptionSelected) {
+    co_await WaitSeconds(0.5);
+    ResolveOption(onOptionSelected, 0);
+}
+
+} // namespace corvane::game
