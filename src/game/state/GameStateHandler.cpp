@@ -7,6 +7,7 @@
 #include "engine/services/PreferenceStore.h"
 #include "game/dialogue/ScriptBindings.h"
 #include "game/stage/EpisodeLibrary.h"
+#include "game/stage/PortraitHandler.h"
 
 namespace corvane::game {
 
@@ -125,6 +126,8 @@ void GameStateHandler::DiscreteUnlockProfile(std::string char_name) {
 
 void GameStateHandler::SetProtag(std::string protag) {
     std::string shown = GameStateCommands::SetProtag(Live(), protag);
+    if (PortraitHandler* portraits = PortraitHandler::instance.Get())
+        portraits->protagonist = shown;
     if (protagonistListener)
         protagonistListener(shown);
 }

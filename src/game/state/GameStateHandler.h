@@ -35,8 +35,7 @@ public:
     GameState gameState;
 
     /// Told of the protagonist's name whenever the script sets it (empty or blank given as the
-    /// default name). The portrait handler listens here; with no listener the name is only kept
-    /// in the record.
+    /// default name), after the portrait handler has taken it.
     static inline std::function<void(const std::string& name)> protagonistListener;
 
     void Fields(FieldVisitor& f) override;

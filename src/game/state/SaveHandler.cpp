@@ -8,7 +8,9 @@
 #include "game/GameEvents.h"
 #include "game/dialogue/DialogueRunner.h"
 #include "game/dialogue/LineLoader.h"
+#include "game/stage/CharacterLibrary.h"
 #include "game/stage/EpisodeLibrary.h"
+#include "game/stage/PortraitHandler.h"
 #include "game/state/GameStateHandler.h"
 
 #include <stdexcept>
@@ -50,6 +52,8 @@ void SaveHandler::OverwriteLastValidSave() {
     std::optional<std::pair<std::string, std::string>> portrait;
     if (portraitOnStage)
         portrait = portraitOnStage();
+    else if (const PortraitHandler* portraits = PortraitHandler::instance.Get())
+        portrait = portraits->PortraitOnStage();
     live.loadedChar = portrait ? portrait->first : "";
     live.charEmotion = portrait ? portrait->second : "";
     if (courtroomState)
@@ -125,8 +129,15 @@ bool SaveHandler::InstallAndResume(GameState state, std::string* error) {
     std::string node = state.currentNode;
     int line = state.currentProgram;
     int pushes = state.pushes;
+    std::string loadedChar = state.loadedChar;
+    std::string charEmotion = state.charEmotion;
     handler->gameState = std::move(state);
     runner->SetProject(episode->project);
+    if (PortraitHandler* portraits = PortraitHandler::instance.Get()) {
+        portraits->DestroyCurrentPortrait();
+        if (!IsBlankText(loadedChar))
+            portraits->LoadCharacter(loadedChar, charEmotion);
+    }
     loader->UpdateProject();
     loader->LoadProgramCounter(node, line, pushes);
     return true;

@@ -37,9 +37,10 @@ public:
     std::optional<GameState> lastValid;
 
     /// What the stage shows at a safe point, asked of the components that own it. The portrait
-    /// handler answers (character name, emotion) of the portrait on stage, or nothing when none
-    /// is; the courtroom handler answers its state while a courtroom exists. Left empty, no
-    /// portrait is on stage and the record's courtroom state is kept as it is.
+    /// question answers (character name, emotion) of the portrait on stage, or nothing when none
+    /// is; left empty, the scene's portrait handler is asked (no portrait without one). The
+    /// courtroom handler answers its state while a courtroom exists; left empty, the record's
+    /// courtroom state is kept as it is.
     static inline std::function<std::optional<std::pair<std::string, std::string>>()>
         portraitOnStage;
     static inline std::function<std::optional<CourtroomState>()> courtroomState;
@@ -66,8 +67,9 @@ public:
     static std::string SlotKey(int slot);
 
     /// Makes `state` the live record and resumes its script: the runner gets the project of the
-    /// record's episode and the script restarts in `currentNode` at `currentProgram`, with
-    /// `pushes` empty values on the value stack. Nothing is changed when the record cannot be
+    /// record's episode, the portrait on stage is replaced by the record's character in its
+    /// emotion (or removed, when the record has none), and the script restarts in `currentNode`
+    /// at `currentProgram`, with `pushes` empty values on the value stack. Nothing is changed when the record cannot be
     /// resumed (no such episode, node or instruction; the scene lacks the state handler, the
     /// episode library, the line loader or the runner): the answer is then false with the reason
     /// in `error`, and the caller decides where the game goes instead.
