@@ -97,7 +97,8 @@ std::string CharacterLibrary::GetFullName(const std::string& first_name) const {
     return "";
 }
 
-std::shared_ptr<const PortraitTemplate> CharacterLibrary::GetCharTemplate(const std::string& char_name) {
+std::shared_ptr<const PortraitTemplate>
+CharacterLibrary::GetCharTemplate(const std::string& char_name) {
     const CharacterData* character = GetCharacter(char_name);
     if (!character)
         return nullptr;
@@ -111,7 +112,8 @@ std::shared_ptr<const PortraitTemplate> CharacterLibrary::GetCharTemplate(const 
 std::shared_ptr<const PortraitTemplate>
 CharacterLibrary::LoadPortraitTemplate(const CharacterData& character) const {
     const std::string path = Axiom::ParseResourcePath(character.template_);
-    const std::string failure = "the portrait template of \"" + character.name + "\" (" + path + ")";
+    const std::string failure =
+        "the portrait template of \"" + character.name + "\" (" + path + ")";
     Engine* engine = Engine::Instance();
     if (!engine) {
         Log::Once("portrait template without content: " + character.name,
@@ -126,9 +128,11 @@ CharacterLibrary::LoadPortraitTemplate(const CharacterData& character) const {
         loaded->file = root.DisplayName(root.Resolve(ResourceKind::Template, path));
         // Built once here, off-scene, so that a faulty template is reported when it is first
         // asked for and never half-built on the stage.
-        std::unique_ptr<Object> check = BuildTemplate(*loaded->doc, loaded->file, ContentResolver(*engine));
+        std::unique_ptr<Object> check =
+            BuildTemplate(*loaded->doc, loaded->file, ContentResolver(*engine));
         if (!check->GetComponent<CharacterPortrait>())
-            throw ContentError(loaded->file, "", "a portrait template needs a CharacterPortrait on its root");
+            throw ContentError(loaded->file, "",
+                               "a portrait template needs a CharacterPortrait on its root");
         return loaded;
     } catch (const ContentError& e) {
         Log::Once("portrait template failed: " + character.name,

@@ -73,7 +73,8 @@ protected:
     void OnCreate() override;
 
 private:
-    std::shared_ptr<const PortraitTemplate> LoadPortraitTemplate(const CharacterData& character) const;
+    std::shared_ptr<const PortraitTemplate>
+    LoadPortraitTemplate(const CharacterData& character) const;
 };
 
 /// `text` lower-cased (ASCII letters only; other bytes stay as they are).

@@ -69,10 +69,10 @@ public:
     /// Makes `state` the live record and resumes its script: the runner gets the project of the
     /// record's episode, the portrait on stage is replaced by the record's character in its
     /// emotion (or removed, when the record has none), and the script restarts in `currentNode`
-    /// at `currentProgram`, with `pushes` empty values on the value stack. Nothing is changed when the record cannot be
-    /// resumed (no such episode, node or instruction; the scene lacks the state handler, the
-    /// episode library, the line loader or the runner): the answer is then false with the reason
-    /// in `error`, and the caller decides where the game goes instead.
+    /// at `currentProgram`, with `pushes` empty values on the value stack. Nothing is changed when
+    /// the record cannot be resumed (no such episode, node or instruction; the scene lacks the
+    /// state handler, the episode library, the line loader or the runner): the answer is then false
+    /// with the reason in `error`, and the caller decides where the game goes instead.
     static bool InstallAndResume(GameState state, std::string* error = nullptr);
 
     /// `GetDataFromSlot(slot)`, then `InstallAndResume`. False, with the reason, for an empty or

@@ -13,12 +13,18 @@ TEST(CharacterLibrary, AFirstWordInAnyCaseGivesTheFullNameOfTheFirstMatch) {
         const char* given;
         const char* full;
     } cases[] = {
-        {"Alder", "Alder Penwick"},         {"alder", "Alder Penwick"},
-        {"ALDER", "Alder Penwick"},         {"Alder Anyone", "Alder Penwick"},
-        {"alder penwick", "Alder Penwick"}, {"Wren", "Wren Ashby"},
-        {"Wren Other", "Wren Ashby"},       {"", ""},
-        {"   ", ""},                        {"\t", ""},
-        {"Nobody", ""},                     {"Penwick", ""},
+        {"Alder", "Alder Penwick"},
+        {"alder", "Alder Penwick"},
+        {"ALDER", "Alder Penwick"},
+        {"Alder Anyone", "Alder Penwick"},
+        {"alder penwick", "Alder Penwick"},
+        {"Wren", "Wren Ashby"},
+        {"Wren Other", "Wren Ashby"},
+        {"", ""},
+        {"   ", ""},
+        {"\t", ""},
+        {"Nobody", ""},
+        {"Penwick", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(world.library().GetFullName(c.given), c.full) << "given \"" << c.given << "\"";

@@ -15,7 +15,9 @@ namespace {
 struct HandlerTest : ::testing::Test {
     StageWorld world;
     PortraitHandler& handler = world.handler();
-    size_t Portraits() const { return handler.GetObject()->GetComponentsInChildren<CharacterPortrait>(true).size(); }
+    size_t Portraits() const {
+        return handler.GetObject()->GetComponentsInChildren<CharacterPortrait>(true).size();
+    }
 };
 
 TEST_F(HandlerTest, LoadingACharacterMakesItsPortraitCurrentUnderTheNameGiven) {
@@ -27,7 +29,8 @@ TEST_F(HandlerTest, LoadingACharacterMakesItsPortraitCurrentUnderTheNameGiven) {
     EXPECT_EQ(handler.currentCharName, "alder PENWICK");
     EXPECT_EQ(portrait->currentEmotion.emotion, "Angry");
     ASSERT_EQ(world.Count("character"), 1);
-    EXPECT_EQ(world.events.back().fields, (nlohmann::json{{"name", "alder PENWICK"}, {"emotion", "Angry"}}));
+    EXPECT_EQ(world.events.back().fields,
+              (nlohmann::json{{"name", "alder PENWICK"}, {"emotion", "Angry"}}));
 }
 
 TEST_F(HandlerTest, AnEmotionTheCharacterLacksShowsItsFirst) {
@@ -85,10 +88,12 @@ TEST_F(HandlerTest, ACollapsedPortraitStaysCurrentUntilUnloaded) {
     EXPECT_EQ(world.FramesUntilDone(collapse), 20 + 60 + 1);
     ASSERT_NE(world.current(), nullptr);
     EXPECT_EQ(world.current()->GetAlpha(), 0.0f);
-    EXPECT_EQ(handler.PortraitOnStage(), (std::pair<std::string, std::string>{"Alder Penwick", "Angry"}));
+    EXPECT_EQ(handler.PortraitOnStage(),
+              (std::pair<std::string, std::string>{"Alder Penwick", "Angry"}));
 
     SequenceHandle unload = world.Start(PortraitHandler::YarnUnloadChar());
-    EXPECT_EQ(world.FramesUntilDone(unload), 1) << "a frame's wait, then a fade with nothing left to fade";
+    EXPECT_EQ(world.FramesUntilDone(unload), 1)
+        << "a frame's wait, then a fade with nothing left to fade";
     EXPECT_EQ(Portraits(), 0u);
     EXPECT_EQ(handler.currentCharName, "");
     EXPECT_EQ(handler.PortraitOnStage(), std::nullopt);
