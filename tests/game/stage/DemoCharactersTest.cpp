@@ -3,6 +3,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/gui/Image.h"
+#include "engine/gui/RectTransform.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/Log.h"
 #include "game/dialogue/Axiom.h"
@@ -28,7 +29,13 @@ struct DemoCharacters : ::testing::Test {
         options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
         options.prefs = prefs;
         engine = std::make_unique<Engine>(options);
-        engine->LoadMainScene();
+        engine->InstantiateTemplate("Audio/SFX");
+        engine->InstantiateTemplate("Libraries/Characters");
+        Object* stage = engine->GetScene().CreateObject("Stage Canvas");
+        stage->AddComponent<RectTransform>();
+        Object* handler = stage->AdoptChild(std::make_unique<Object>("Portrait Handler"));
+        handler->AddComponent<RectTransform>();
+        handler->AddComponent<PortraitHandler>();
         engine->Step(1.0 / 60);
     }
     void TearDown() override {
@@ -43,8 +50,6 @@ struct DemoCharacters : ::testing::Test {
 TEST_F(DemoCharacters, EveryCharacterShowsEachOfItsEmotionsFromExistingArt) {
     ASSERT_TRUE(CharacterLibrary::instance);
     ASSERT_TRUE(PortraitHandler::instance);
-    EXPECT_EQ(PortraitHandler::instance->GetObject()->Parent()->Name(), "Stage Canvas");
-    EXPECT_EQ(PortraitHandler::instance->GetObject()->SiblingIndex(), 1);
     LogCapture log;
     const auto& list = CharacterLibrary::instance->characterList;
     ASSERT_GE(list.size(), 6u);
@@ -90,6 +95,24 @@ TEST_F(DemoCharacters, EveryCharacterShowsEachOfItsEmotionsFromExistingArt) {
     }
     EXPECT_GE(withStartUp, 1);
     EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().message;
+}
+
+TEST_F(DemoCharacters, TheMainSceneHasTheLibraryAndTheHandlerAsTheStagesSecondChild) {
+    const nlohmann::json& main = *engine->LoadTemplate("Scenes/Main");
+    bool library = false;
+    const nlohmann::json* stage = nullptr;
+    for (const nlohmann::json& child : main.at("children")) {
+        library |= child.value("template", "") == "Libraries/Characters";
+        if (child.value("name", "") == "Stage Canvas")
+            stage = &child;
+    }
+    EXPECT_TRUE(library);
+    ASSERT_NE(stage, nullptr);
+    const nlohmann::json& second = stage->at("children").at(1);
+    bool handler = false;
+    for (const nlohmann::json& component : second.at("components"))
+        handler |= component.value("type", "") == "PortraitHandler";
+    EXPECT_TRUE(handler) << second.dump();
 }
 
 TEST_F(DemoCharacters, TheProtagonistIsInTheLibraryAndAFirstNameFindsEveryone) {
