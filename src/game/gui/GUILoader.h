@@ -119,6 +119,17 @@ public:
     /// \throws DoesntExistException (kind "GUI") when the registry lacks "Tutorial".
     static Sequence YarnTutorial(std::string img_path, std::string header, std::string message);
 
+    /// "LoadTalk": opens "Talk Options", shows it and makes it the active option view; the
+    /// dialogue box stays as it is.
+    static void YarnLoadTalkOptions();
+    /// "Confirmation": hides the dialogue and opens "Confirmation" with the message ("/n" breaks
+    /// the line) as the active option view; the script's next options become its buttons.
+    static void YarnConfirmation(std::string message);
+    /// "ActBreak": stops the music, counts the episode's section up and, unless the automated
+    /// playthrough is on, takes a save point at the start of `next_node` in `location` and holds
+    /// the script while it asks whether to save. The script moves on to `next_node` itself.
+    static Sequence YarnActBreak(std::string next_node, std::string location);
+
     /// The answer to the act break's save question: starts ActBreakRoutine on this loader.
     void ActBreakResolve(int param);
     /// "No" (param != 0) ends the wait on the next frame; "Yes" (0) opens "Save Load" and ends

@@ -9,16 +9,22 @@
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/Axiom.h"
 #include "game/dialogue/ScriptBindings.h"
+#include "game/dialogue/YarnOptionViewGUI.h"
+#include "game/gui/ConfirmationGUI.h"
+#include "game/gui/TalkOptionGUI.h"
 #include "game/gui/TutorialPrompt.h"
 #include "game/input/InputController.h"
 #include "game/state/CorvaneException.h"
 #include "game/state/GameStateHandler.h"
+#include "game/state/SaveHandler.h"
 
 #include <string>
 
 namespace corvane::game {
 
 namespace {
+
+const char* const SAVE_QUESTION = "Would you like to save your progress?";
 
 GUILoader& Loader(const char* command) {
     GUILoader* loader = GUILoader::instance.Get();
@@ -44,6 +50,22 @@ bool ProgressPressed() {
     const InputController* input = InputController::instance.Get();
     return input && input->GetKeyDown("Progress");
 }
+
+// The element's component of type T, found on the instance or below it.
+template <class T> T* Part(Object* element, const char* guiname, const char* type) {
+    T* part = element->GetComponentInChildren<T>();
+    if (!part)
+        throw CorvaneException(std::string("The GUI \"") + guiname + "\" has no " + type +
+                               " on its template.");
+    return part;
+}
+
+void MakeActiveOptionView(YarnOptionViewGUI* view) {
+    if (OptionHandler* handler = OptionHandler::instance.Get())
+        handler->activeOptionView = view;
+}
+
+void StartShow(YarnOptionViewGUI* view) { view->StartSequence(view->Show()); }
 
 bool Gone(const Ref<TutorialPrompt>& prompt) {
     return !prompt || prompt->IsDestroyed();
@@ -71,9 +93,7 @@ void GUILoader::YarnClearSpells() {
 Sequence GUILoader::YarnTutorial(std::string img_path, std::string header, std::string message) {
     HideDialogue();
     Object* element = Loader("Tutorial").LoadGUIElement(TUTORIAL);
-    Ref<TutorialPrompt> prompt(element->GetComponentInChildren<TutorialPrompt>());
-    if (!prompt)
-        throw CorvaneException("The GUI \"Tutorial\" has no TutorialPrompt on its template.");
+    Ref<TutorialPrompt> prompt(Part<TutorialPrompt>(element, TUTORIAL, "TutorialPrompt"));
     prompt->SetData(img_path, header, WithLineBreaks(message));
     GameEvents::Emit("tutorial", {{"header", header}, {"image", img_path}});
 
@@ -88,7 +108,54 @@ Sequence GUILoader::YarnTutorial(std::string img_path, std::string header, std::
     GameEvents::Emit("tutorial-dismissed", {{"header", header}});
 }
 
+void GUILoader::YarnLoadTalkOptions() {
+    Object* element = Loader("LoadTalk").LoadGUIElement(TALK_OPTIONS);
+    TalkOptionGUI::instance = Part<TalkOptionGUI>(element, TALK_OPTIONS, "TalkOptionGUI");
+    StartShow(TalkOptionGUI::instance.Get());
+    MakeActiveOptionView(TalkOptionGUI::instance.Get());
+}
+
+void GUILoader::YarnConfirmation(std::string message) {
+    HideDialogue();
+    Object* element = Loader("Confirmation").LoadGUIElement(CONFIRMATION);
+    auto* dialog = Part<ConfirmationGUI>(element, CONFIRMATION, "ConfirmationGUI");
+    dialog->SetMessage(WithLineBreaks(message));
+    MakeActiveOptionView(dialog);
+}
+
+Sequence GUILoader::YarnActBreak(std::string next_node, std::string location) {
+    HideDialogue();
+    GameState& state = GameStateHandler::Live();
+    const float section = state.GetFloat(GameState::EPISODE_SECTION) + 1;
+    state.SetValue(GameState::EPISODE_SECTION, section);
+    GameEvents::Emit("act-break",
+                     {{"next", next_node}, {"location", location}, {"section", section}});
+    if (AutomatedTester::AutoTestOn())
+        co_return;
+
+    GUILoader& loader = Loader("ActBreak");
+    Object* element = loader.LoadGUIElement(CONFIRMATION);
+    auto* dialog = Part<ConfirmationGUI>(element, CONFIRMATION, "ConfirmationGUI");
+
+    state.currentNode = next_node;
+    state.currentProgram = 1;
+    state.location = location;
+    if (SaveHandler* saves = SaveHandler::instance.Get())
+        saves->OverwriteLastValidSave();
+
+    loader.waiting = true;
+    Ref<GUILoader> self(&loader);
+    OptionSelected answer = [self](int param) {
+        if (GUILoader* live = self.Get())
+            live->ActBreakResolve(param);
+    };
+    dialog->ResolveOptions(SAVE_QUESTION, answer, {"Yes", "No"});
+    while (self && self->waiting)
+        co_await WaitFrame();
+}
+
 void GUILoader::ActBreakResolve(int param) {
+    GameEvents::Emit("act-break-answer", {{"save", param == 0}});
     StartSequence(ActBreakRoutine(param));
 }
 
@@ -109,5 +176,8 @@ CORVANE_SCRIPT_COMMAND("RemoveEvidence", GUILoader::YarnRemoveEvidence);
 CORVANE_SCRIPT_COMMAND("ClearClues", GUILoader::YarnClearClues);
 CORVANE_SCRIPT_COMMAND("ClearSpells", GUILoader::YarnClearSpells);
 CORVANE_SCRIPT_COMMAND("Tutorial", GUILoader::YarnTutorial);
+CORVANE_SCRIPT_COMMAND("LoadTalk", GUILoader::YarnLoadTalkOptions);
+CORVANE_SCRIPT_COMMAND("Confirmation", GUILoader::YarnConfirmation);
+CORVANE_SCRIPT_COMMAND("ActBreak", GUILoader::YarnActBreak);
 
 } // namespace corvane::game
