@@ -1,9 +1,9 @@
 // The held item of a portrait pops in and out with a squash-and-stretch bounce of its scale.
 
+#include "game/stage/EvidenceSprite.h"
 #include "engine/core/Scene.h"
 #include "engine/gui/Image.h"
 #include "engine/gui/RectTransform.h"
-#include "game/stage/EvidenceSprite.h"
 
 #include <gtest/gtest.h>
 
