@@ -232,7 +232,7 @@ void OptionHandler::RunOptions(const std::vector<script::Option>& dialogueOption
                           " arrived with no option screen open (a command such as LoadNPC or "
                           "Confirmation opens one); the script waits";
     if (Log::Once("options-without-view:" + node, message))
-        GameEvents::Emit("error", {{"message", message}});
+        GameEvents::Emit("error", {{"message", message}, {"node", node}});
 }
 
 CORVANE_COMPONENT(OptionHandler);

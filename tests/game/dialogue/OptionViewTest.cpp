@@ -121,9 +121,17 @@ TEST_F(OptionViewTest, ADestroyedViewReceivesNothingAndTheWaitIsReportedOnce) {
     Object::Destroy(view->GetObject());
     Run(1);
     LogCapture log;
+    std::vector<nlohmann::json> errors;
+    int id = GameEvents::AddListener([&](std::string_view kind, const nlohmann::json& f) {
+        if (kind == "error")
+            errors.push_back(f);
+    });
     runner->StartDialogue("Start");
     runner->StartDialogue("Start");
+    GameEvents::RemoveListener(id);
     EXPECT_TRUE(lines.empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["node"], "Start");
     int reports = 0;
     for (auto& e : log.Entries())
         reports += e.message.find("node Start arrived with no option screen") != std::string::npos;
