@@ -177,9 +177,17 @@ void YarnOptionViewGUI::OnUpdate() {
         MoveSelection(-1);
         return;
     }
+    // The pointer takes over from the keyboard: one highlight at a time.
+    if (Button* current = selected_.Get();
+        current && (devices->PointerMovement().x != 0 || devices->PointerMovement().y != 0)) {
+        current->Deselect();
+        selected_.Reset(nullptr);
+    }
     const InputController* input = InputController::instance.Get();
+    // "Progress" may be bound to a mouse button; a click is the pointer's business, not a confirm.
+    const bool clicked = AnyWentDown(*devices, {Key::MouseLeft, Key::MouseRight, Key::MouseMiddle});
     bool confirm = AnyWentDown(*devices, {Key::Return, Key::KeypadEnter, Key::PadA}) ||
-                   (input && input->GetKeyDown(DialogueGUI::PROGRESS_INPUT));
+                   (!clicked && input && input->GetKeyDown(DialogueGUI::PROGRESS_INPUT));
     if (!confirm)
         return;
     Button* current = selected_.Get();

@@ -214,6 +214,18 @@ TEST_F(ButtonViewTest, TheKeyboardSelectsAmongTheShownButtonsAndConfirmsTheSelec
     EXPECT_EQ(lines, (std::vector<std::string>{"Chose B."}));
 }
 
+TEST_F(ButtonViewTest, MovingThePointerHandsTheHighlightBackToIt) {
+    runner->StartDialogue("Start");
+    Tap(Key::Down);
+    ASSERT_NE(buttons->SelectedButton(), nullptr);
+    devices.BeginFrame();
+    devices.MovePointer(10, 10);
+    devices.MovePointer(20, 10);
+    scene.Step(1.0 / 60);
+    EXPECT_EQ(buttons->SelectedButton(), nullptr);
+    EXPECT_EQ(buttons->buttons[0]->CurrentState(), Selectable::State::Normal);
+}
+
 // Starts the dialogue in its frame hook when Return goes down, as a line ended by that key leads
 // straight to options.
 struct StartOnReturn : Component {
