@@ -1,0 +1,89 @@
+#include "game/stage/SpellLibrary.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Template.h"
+#include "engine/runtime/Engine.h"
+#include "engine/services/ContentError.h"
+#include "engine/services/ContentRoot.h"
+#include "engine/services/Log.h"
+#include "engine/services/ResourcePath.h"
+
+namespace corvane::game {
+
+CORVANE_COMPONENT(SpellLibrary);
+
+void SpellLibrary::Fields(FieldVisitor& f) {
+    Component::Fields(f);
+    f("spellList", spellList);
+    f("library", library);
+}
+
+void SpellLibrary::OnCreate() {
+    instance = this;
+    Engine* engine = Engine::Instance();
+    if (!engine || library.Empty())
+        return;
+    const ContentRoot& root = engine->Content();
+    std::vector<Spell> loaded = Load(root, library.path);
+    std::string file = root.DisplayName(root.Resolve(ResourceKind::Template, library.path));
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        const std::string& icon = loaded[i].iconPath;
+        // A missing icon only costs the player a picture; the scene still loads.
+        if (!icon.empty() && !root.Exists(ResourceKind::Sprite, ParseResourcePath(icon)))
+            Log::Warn(file + " /spellList/" + std::to_string(i) + "/iconPath: no picture \"" +
+                      icon + "\" in the content");
+    }
+    spellList.insert(spellList.end(), std::make_move_iterator(loaded.begin()),
+                     std::make_move_iterator(loaded.end()));
+}
+
+const Spell* SpellLibrary::GetSpell(const std::string& spell_name) const {
+    for (const Spell& spell : spellList)
+        if (spell.name == spell_name)
+            return &spell;
+    return nullptr;
+}
+
+std::vector<Spell> SpellLibrary::Load(const ContentRoot& root, std::string_view resourcePath) {
+    std::filesystem::path path = root.Resolve(ResourceKind::Template, resourcePath);
+    std::string file = root.DisplayName(path);
+    return Parse(ReadJsonFile(path.string(), file), file);
+}
+
+std::vector<Spell> SpellLibrary::Parse(const nlohmann::json& doc, const std::string& file) {
+    if (!doc.is_object())
+        throw ContentError(file, "", "a spell library is an object with \"spellList\"");
+    // Authors write the school by name; the record keeps its number.
+    nlohmann::json named = doc;
+    if (auto list = named.find("spellList"); list != named.end() && list->is_array())
+        for (size_t i = 0; i < list->size(); ++i) {
+            nlohmann::json& entry = (*list)[i];
+            if (!entry.is_object())
+                continue;
+            auto school = entry.find("spellSchool");
+            if (school == entry.end() || !school->is_string())
+                continue;
+            int number = Spell::SchoolByName(school->get<std::string>());
+            if (number < 0)
+                throw ContentError(file, "/spellList/" + std::to_string(i) + "/spellSchool",
+                                   "no school \"" + school->get<std::string>() +
+                                       "\" (Evocation, Transmutation, Conjuration, Divination, "
+                                       "Illusion, Abjuration, Necromancy)");
+            *school = number;
+        }
+    std::vector<Spell> spells;
+    FieldVisitor visitor(named, file, "", nullptr, nullptr);
+    visitor("spellList", spells);
+    visitor.Finish();
+    for (size_t i = 0; i < spells.size(); ++i) {
+        std::string pointer = "/spellList/" + std::to_string(i);
+        if (spells[i].name.empty())
+            throw ContentError(file, pointer, "a spell needs a \"name\"");
+        if (Spell::SchoolName(spells[i].spellSchool).empty())
+            throw ContentError(file, pointer + "/spellSchool",
+                               "a school is a name or a number from 0 to 6");
+    }
+    return spells;
+}
+
+} // namespace corvane::game
