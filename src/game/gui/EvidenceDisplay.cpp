@@ -73,8 +73,8 @@ void EvidenceDisplay::DisplayEvidence(const Evidence* evidence) {
             ShowViewButton(false);
         } else if (Button* button = viewButton.Get()) {
             ShowViewButton(true);
-            button->onClick.RemoveAllListeners();
-            button->onClick.AddListener([picture = item->viewable] { ShowViewable(picture); });
+            ClearChoiceActions(button);
+            AddChoiceAction(button, [picture = item->viewable] { ShowViewable(picture); });
         }
         SetRow(0, "Type:", "Clue");
         ClearRowsFrom(1);

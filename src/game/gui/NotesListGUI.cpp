@@ -153,6 +153,7 @@ void NotesListGUI::OnDestroy() {
     if (blocking_)
         --DialogueGUI::progressBlock;
     blocking_ = false;
+    EvidenceDisplay::OnDestroy();
 }
 
 Sequence NotesListGUI::Show() { co_await WaitFrame(); }
@@ -233,8 +234,8 @@ void NotesListGUI::TabClick(EvidenceType evidence) {
             if (Image* icon = slot->sprite.Get())
                 icon->SetSprite({Axiom::ParseResourcePath(entry->iconPath)});
             if (Button* button = slot->buttonModule.Get()) {
-                button->onClick.RemoveAllListeners();
-                button->onClick.AddListener([self, entry] {
+                ClearChoiceActions(button);
+                AddChoiceAction(button, [self, entry] {
                     if (self)
                         self->DisplayEvidence(entry);
                 });
@@ -275,6 +276,12 @@ void NotesListGUI::SetCurrentIndex(const Evidence* evidence) {
 
 void NotesListGUI::ResolveOptions(const std::vector<script::Option>& dialogueOptions,
                                   OptionSelected onOptionSelected) {
+    // The present prompt hands its options over directly, not through the option handler.
+    std::vector<std::string> texts;
+    texts.reserve(dialogueOptions.size());
+    for (const script::Option& option : dialogueOptions)
+        texts.push_back(option.line.text);
+    OptionsArrived(std::move(texts));
     choiceMade = false;
     SetPresentMode(true);
     options.clear();
@@ -315,25 +322,22 @@ void NotesListGUI::ReportUnknownEvidence(const std::vector<script::Option>& dial
 }
 
 void NotesListGUI::PresentButton() {
-    if (nextAction) {
-        if (choiceMade)
-            return;
-        choiceMade = true;
-        GameEvents::Emit("present",
-                         {{"name", selected_ ? selected_->name : std::string()}, {"index", currentIndex}});
-        nextAction(currentIndex);
+    if (!nextAction) {
+        StartHide();
+        return;
     }
-    StartHide();
+    if (choiceMade)
+        return;
+    GameEvents::Emit("present",
+                     {{"name", selected_ ? selected_->name : std::string()}, {"index", currentIndex}});
+    YarnOptionViewGUI::ResolveOption(nextAction, currentIndex);
 }
 
 void NotesListGUI::Close() {
-    if (nextAction) {
-        if (choiceMade)
-            return;
-        choiceMade = true;
-        nextAction(backIndex);
-    }
-    StartHide();
+    if (nextAction)
+        YarnOptionViewGUI::ResolveOption(nextAction, backIndex);
+    else
+        StartHide();
 }
 
 void NotesListGUI::AutoInit(const std::vector<script::Option>& dialogueOptions,
