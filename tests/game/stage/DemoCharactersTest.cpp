@@ -108,6 +108,10 @@ TEST_F(DemoCharacters, TheMainSceneHasTheLibraryAndTheHandlerAsTheStagesSecondCh
     }
     EXPECT_TRUE(library);
     ASSERT_NE(stage, nullptr);
+    // The stage's content sits under the root that the screen shaker moves.
+    for (const nlohmann::json& child : stage->at("children"))
+        if (child.value("name", "") == "Stage Root")
+            stage = &child;
     const nlohmann::json& second = stage->at("children").at(1);
     bool handler = false;
     for (const nlohmann::json& component : second.at("components"))
