@@ -3,6 +3,7 @@
 #include "engine/effects/ParticleEmitter.h"
 #include "engine/gui/Image.h"
 #include "engine/gui/RectTransform.h"
+#include "engine/gui/Text.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/ContentRoot.h"
 #include "engine/services/Log.h"
@@ -10,6 +11,8 @@
 #include "game/effects/ScreenShaker.h"
 #include "game/effects/ScreenWipe.h"
 #include "game/gui/GUILoader.h"
+#include "game/stage/CharacterIntro.h"
+#include "game/stage/CharacterLibrary.h"
 #include "game/stage/TitleCard.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +103,30 @@ TEST_F(DemoScreenEffectsTest, TheWipeAndTheTitleCardLoadAsGuiElements) {
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->canvasGroup);
     EXPECT_TRUE(card->textModule);
+}
+
+TEST_F(DemoScreenEffectsTest, EveryDemoCharacterIsIntroducedWithAPictureOfTheContent) {
+    engine->InstantiateTemplate("Libraries/Characters");
+    engine->InstantiateTemplate("GUI/GUI Root");
+    ASSERT_TRUE(CharacterLibrary::instance);
+    LogCapture log;
+    for (const CharacterData& character : CharacterLibrary::instance->characterList) {
+        CharacterIntro* intro = GUILoader::instance->LoadGUIElement<CharacterIntro>("Char Intro");
+        ASSERT_TRUE(intro);
+        intro->LoadBackgroundColour(character.name);
+        SequenceHandle show = engine->GetScene().StartSequence(intro->ShowChar(character.name));
+        for (int i = 0; i < 45; ++i)
+            engine->Step(1.0 / 60);
+        ASSERT_TRUE(intro->charImage);
+        const std::string& sprite = intro->charImage->Sprite().path;
+        ASSERT_FALSE(sprite.empty()) << character.name;
+        EXPECT_TRUE(engine->Content().Exists(ResourceKind::Sprite, sprite))
+            << character.name << ": " << sprite;
+        EXPECT_EQ(intro->nameText->GetText(), character.displayName);
+        EXPECT_TRUE(show.IsRunning()) << "waits for the player";
+        Object::DestroyImmediate(intro->GetObject());
+    }
+    EXPECT_TRUE(log.Entries().empty());
 }
 
 } // namespace
