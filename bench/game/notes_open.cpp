@@ -81,3 +81,4 @@ void BM_ClueTabWith100Clues(benchmark::State& state) {
 BENCHMARK(BM_ClueTabWith100Clues)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+

@@ -1,6 +1,9 @@
 #include "NotesTestSupport.h"
 
 #include "engine/gui/Button.h"
+#include "game/dialogue/DialogueRunner.h"
+#include "game/dialogue/YarnOptionViewGUI.h"
+#include "script/Compiler.h"
 
 #include <optional>
 #include <utility>
@@ -128,6 +131,46 @@ TEST_F(NotesPresentTest, EvidenceThatNoLibraryKnowsIsReportedOncePerName) {
     Log::ResetOnce();
     Present(options);
     EXPECT_EQ(reported.size(), 1u) << "a profile's name, in any letter case, is known evidence";
+}
+
+} // namespace
+
+namespace {
+
+// The notes as the active option screen of a running script.
+TEST_F(NotesPresentTest, ThePresentedClueContinuesTheScriptWithTheOptionItLeadsTo) {
+    Object* dialogue = engine->GetScene().CreateObject("Dialogue");
+    auto* runner = dialogue->AddComponent<DialogueRunner>();
+    runner->variableStorage = handler;
+    auto* options = dialogue->AddComponent<OptionHandler>();
+    struct Lines : DialogueObserver {
+        std::vector<std::string> seen;
+        void LineStarted(const script::Line& line) override { seen.push_back(line.text); }
+    } lines;
+    runner->AddObserver(&lines);
+    auto compiled = script::Compile({{"present.yarn", "title: Start\n---\n"
+                                                      "-> Knife | Dagger\n    A blade.\n"
+                                                      "-> Letter\n    A letter.\n"
+                                                      "-> default\n    That proves nothing.\n"
+                                                      "-> back\n    Never mind.\n===\n"}});
+    ASSERT_TRUE(compiled.Succeeded());
+    runner->SetProject(compiled.project);
+    std::vector<std::string> choices;
+    int listener = GameEvents::AddListener([&](std::string_view kind, const nlohmann::json& f) {
+        if (kind == "choice")
+            choices.push_back(f.dump());
+    });
+
+    NotesListGUI* notes = OpenNotes();
+    options->activeOptionView = notes;
+    runner->StartDialogue("Start");
+    notes->DisplayEvidence(items->GetItem("Dagger"));
+    notes->presentButton->Press();
+    Step(2);
+    GameEvents::RemoveListener(listener);
+    EXPECT_EQ(lines.seen, std::vector<std::string>{"A blade."});
+    EXPECT_EQ(choices, std::vector<std::string>{R"({"index":0,"text":"Knife | Dagger","view":"NotesListGUI"})"});
+    EXPECT_EQ(loader->GetGUIElement(GUILoader::ITEMS), nullptr);
 }
 
 } // namespace
