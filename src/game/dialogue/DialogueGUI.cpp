@@ -15,6 +15,11 @@
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/DialogueRunner.h"
 #include "game/input/InputController.h"
+#include "game/stage/CharacterDuo.h"
+#include "game/stage/CharacterLibrary.h"
+#include "game/stage/CharacterPortrait.h"
+#include "game/stage/PortraitHandler.h"
+#include "game/state/GameStateHandler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,6 +48,13 @@ int ReadInt(const std::string& text) {
     int value = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     return (ec == std::errc() && end == t.data() + t.size()) ? value : 0;
+}
+
+// An age text reads as a number only when it is one whole integer ("30", not "about 30").
+bool ReadWholeInt(const std::string& text, int& value) {
+    std::string t = Trim(text);
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return !t.empty() && ec == std::errc() && end == t.data() + t.size();
 }
 
 float ReadDecimal(const std::string& text) {
@@ -246,6 +258,29 @@ void DialogueGUI::PushColours() {
 void DialogueGUI::StopTypingDialogue() {
     typeRoutine.Stop();
     typeRoutine = {};
+    StopSpeakerTalking();
+}
+
+void DialogueGUI::StopSpeakerTalking() {
+    if (auto* speaker = currentSpeaker.Get())
+        speaker->SetTalking(false);
+    currentSpeaker = {};
+}
+
+const CharacterData* DialogueGUI::SpeakerCharacter(const std::string& refName) {
+    auto* library = CharacterLibrary::instance.Get();
+    if (!library)
+        return nullptr;
+    const CharacterData* character = library->GetCharacter(refName);
+    if (character && !character->duoPartnerName.empty())
+        if (auto* duo = CharacterDuo::currentDuo.Get(); duo && !duo->targetIsFirst)
+            if (const auto* partner = library->GetCharacter(character->duoPartnerName))
+                return partner;
+    return character;
+}
+
+void DialogueGUI::ShakeScreen() {
+    // SHAKER_PENDING
 }
 
 bool DialogueGUI::isAutoPlaying() const { return autoPlaying || AutomatedTester::AutoTestOn(); }
@@ -286,6 +321,7 @@ Sequence DialogueGUI::RunLineRoutine(script::Line line, std::function<void()> on
     bool autoProgress = false;
     bool shake = false;
     bool hastur = false;
+    Ref<CharacterPortrait> portrait;
 
     // 2. Tags read for every line.
     for (const auto& tag : line.tags) {
@@ -307,6 +343,17 @@ Sequence DialogueGUI::RunLineRoutine(script::Line line, std::function<void()> on
         // 4. Speaker names.
         std::string refName = line.characterName;
         std::string displayName = refName;
+        auto* library = CharacterLibrary::instance.Get();
+        if (library) {
+            if (std::string full = library->GetFullName(refName); !full.empty()) {
+                refName = full;
+                if (const auto* character = library->GetCharacter(full))
+                    displayName = character->displayName;
+            }
+        }
+        bool dramatic = false;
+        bool noPortrait = false;
+        std::string emotion;
         int ageReduction = 0;
         bool alias = false;
         std::string occupationTag;
@@ -327,9 +374,14 @@ Sequence DialogueGUI::RunLineRoutine(script::Line line, std::function<void()> on
                 displayName = value;
                 std::replace(displayName.begin(), displayName.end(), '_', ' ');
                 alias = true;
+            } else if (key == "noportrait") {
+                noPortrait = true;
+            } else if (key == "emo") {
+                emotion = value;
             } else if (key == "occup") {
                 occupationTag = value;
             } else if (key == "dramatic") {
+                dramatic = true;
                 shake = true;
             }
         }
@@ -347,11 +399,23 @@ Sequence DialogueGUI::RunLineRoutine(script::Line line, std::function<void()> on
                 if (auto it = attribute.properties.find("mind"); it != attribute.properties.end())
                     visibleThought = it->second.ToString();
 
-        // 9. Profile. Without a character library entry the profile shows what the tags give.
+        // 8. A dramatic line would keep its speaker's close-up; the game has no close-ups yet, so
+        // "dramatic" only shakes the screen.
+        (void)dramatic;
+        // 9. Profile. A duo speaking through its second member shows that member's data.
+        const CharacterData* character = SpeakerCharacter(refName);
+        if (character && character != (library ? library->GetCharacter(refName) : nullptr))
+            displayName = character->displayName;
         std::string shownOccupation = occupationTag;
-        std::string shownAge;
-        std::string shownArt;
-        (void)ageReduction;
+        if (shownOccupation.empty())
+            if (auto* state = GameStateHandler::instance.Get())
+                shownOccupation = state->gameState.GetOccupationOverride(refName);
+        if (shownOccupation.empty() && character)
+            shownOccupation = character->occupation;
+        std::string shownAge = character ? character->age : std::string();
+        if (int years = 0; character && ReadWholeInt(character->age, years))
+            shownAge = std::to_string(years - ageReduction);
+        std::string shownArt = character ? character->arcaneArt : std::string();
         if (occupation)
             occupation->SetText(std::string("Occupation: ") + (alias ? "???" : shownOccupation));
         if (age)
@@ -369,13 +433,37 @@ Sequence DialogueGUI::RunLineRoutine(script::Line line, std::function<void()> on
             co_await WaitFrame();
         }
 
+        // 11. Stage. Outside the courtroom every speaker but the protagonist stands on stage.
+        auto* handler = PortraitHandler::instance.Get();
+        if (handler && refName != handler->protagonist) {
+            if (!noPortrait) {
+                if (refName != handler->currentCharName || !handler->currentChar)
+                    handler->LoadCharacter(refName, PortraitHandler::DEFAULT_EMOTION);
+            } else if (auto* current = handler->currentChar.Get()) {
+                current->StartSequence(current->UnloadCharacter());
+            }
+            portrait = handler->currentChar;
+        }
+
+        // 12. The emotion is prepared at once so that no frame shows the old one.
+        if (portrait && !emotion.empty())
+            portrait->PrepareEmotion(emotion);
+
         // 13. Nameplate and backgrounds.
         SetNameplateText(displayName);
         Show(nameplateObj.Get(), !refName.empty());
         Show(narratorBack, false);
         Show(normalBack, true);
         Show(profileArea.Get(), true);
-        SetAlpha(1);
+        if (portrait) {
+            if (!emotion.empty())
+                co_await portrait->SetEmotion(emotion);
+            SetAlpha(1);
+            if (portrait && !thought && !noPortrait)
+                portrait->SetTalking(true);
+        } else {
+            SetAlpha(1);
+        }
     }
     if (dialogueText)
         dialogueText->SetColour(textColour);
@@ -403,12 +491,12 @@ Sequence DialogueGUI::RunLineRoutine(script::Line line, std::function<void()> on
         interrupt_disabled = true;
         skip_time = 0.1f;
     }
-    (void)thought;
-    (void)shake;
 
     // 15. Start the reveal.
+    if (shake)
+        ShakeScreen();
     nextAction = std::move(onDialogueLineFinished);
-    typeRoutine = StartSequence(TypeDialogue(line, fast, slow, autoProgress));
+    typeRoutine = StartSequence(TypeDialogue(line, portrait, fast, slow, autoProgress));
 
     // 16. A printed line shows whole on the next frame.
     co_await WaitFrame();
@@ -417,9 +505,16 @@ Sequence DialogueGUI::RunLineRoutine(script::Line line, std::function<void()> on
             runner->GetDialogue().RequestInterrupt();
 }
 
-Sequence DialogueGUI::TypeDialogue(script::Line line, bool fast_text, bool slow_text, bool auto_prog) {
-    // 1. Voice of the speaker.
-    highVoice_ = false;
+Sequence DialogueGUI::TypeDialogue(script::Line line, Ref<CharacterPortrait> portrait, bool fast_text,
+                                   bool slow_text, bool auto_prog) {
+    // 1. Speaker and voice.
+    currentSpeaker = portrait;
+    std::string speakerName = line.characterName;
+    if (auto* library = CharacterLibrary::instance.Get())
+        if (std::string full = library->GetFullName(speakerName); !full.empty())
+            speakerName = full;
+    const CharacterData* voice = SpeakerCharacter(speakerName);
+    highVoice_ = voice && voice->voiceHigh;
     co_await WaitFrame();
 
     // 2. Pauses, shakes and the transparent text.
@@ -449,8 +544,8 @@ Sequence DialogueGUI::TypeDialogue(script::Line line, bool fast_text, bool slow_
     // 4. Letter by letter; the inserted tags count as steps.
     std::vector<std::string> units = CodePoints(tagged);
     for (int i = 0; i < int(units.size()); ++i) {
-        // Shake marks ("s") shake the screen through the screen shaker, which comes with the
-        // screen effects; without one in the scene they are read and pass without effect.
+        if (std::find(shakes.begin(), shakes.end(), i) != shakes.end())
+            ShakeScreen();
         if (units[size_t(i)] == " " || letterCount >= 8) {
             PlayVoice(highVoice_);
             letterCount = 1;
@@ -470,6 +565,7 @@ Sequence DialogueGUI::TypeDialogue(script::Line line, bool fast_text, bool slow_
     }
 
     // 5. Complete.
+    StopSpeakerTalking();
     typeRoutine = {};
     CompletionExtras();
     Show(nextDoggle ? nextDoggle->GetObject() : nullptr, !isAutoPlaying());

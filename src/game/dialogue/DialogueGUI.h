@@ -30,6 +30,9 @@ class Object;
 
 namespace corvane::game {
 
+class CharacterPortrait;
+struct CharacterData;
+
 class NextDoggle;
 
 /// A rich-text tag to insert into a line's text before the character at `insertIndex`.
@@ -92,6 +95,8 @@ public:
     bool autoPlaying = false;
     std::string visibleThought;
     std::string readEmotions;
+    /// The portrait that talks while the text is typed.
+    Ref<CharacterPortrait> currentSpeaker;
     bool interrupt_disabled = false;
     float skip_time = 0;
     bool noSkip = false;
@@ -114,7 +119,8 @@ public:
     /// Recomputes the six reveal delays from `typeDelay`, `pauseDelay` and the text speed setting.
     void UpdateTextSpeed();
     void UpdateFontSize();
-    Sequence TypeDialogue(script::Line line, bool fast_text, bool slow_text, bool auto_prog);
+    Sequence TypeDialogue(script::Line line, Ref<CharacterPortrait> portrait, bool fast_text,
+                          bool slow_text, bool auto_prog);
     void SetLetterVisibility(Colour colour, int char_index);
     void StopTypingDialogue();
     Sequence WaitForProgressInput();
@@ -143,6 +149,11 @@ private:
     void Show(Object* object, bool shown);
     void Show(const Ref<Image>& image, bool shown);
     void PushColours();
+    void StopSpeakerTalking();
+    void ShakeScreen();
+    /// The library character whose data a speaker's line shows: a duo speaking through its
+    /// second member shows that member's.
+    static const CharacterData* SpeakerCharacter(const std::string& refName);
 
     SequenceHandle fontSizeRoutine_;
     bool highVoice_ = false;

@@ -1,0 +1,114 @@
+// A speaker's line brings the speaker on stage through the portrait handler, fills the profile
+// from the character library and lets the portrait talk while the text types.
+
+#include "../stage/StageTestSupport.h"
+
+#include "engine/gui/RectTransform.h"
+#include "engine/gui/Text.h"
+#include "game/dialogue/DialogueGUI.h"
+#include "game/dialogue/DialogueRunner.h"
+#include "game/dialogue/LineLoader.h"
+#include "game/state/GameStateHandler.h"
+#include "script/Compiler.h"
+
+using namespace corvane;
+using namespace corvane::game;
+using namespace corvane::game::stagetest;
+
+namespace {
+
+struct DialogueStagingTest : ::testing::Test {
+    StageWorld world;
+    DialogueGUI* gui = nullptr;
+    Text* nameplate = nullptr;
+    Text* occupation = nullptr;
+    Text* age = nullptr;
+    Text* art = nullptr;
+
+    Text* AddText(Object* parent, const char* name) {
+        Object* o = parent->AdoptChild(std::make_unique<Object>(name));
+        o->AddComponent<RectTransform>()->SetSizeDelta({600, 60});
+        return o->AddComponent<Text>();
+    }
+
+    void SetUp() override {
+        Object* box = world.scene().Find("Main/Stage/Dialogue Box");
+        ASSERT_NE(box, nullptr);
+        auto object = std::make_unique<Object>("Dialogue");
+        object->AddComponent<RectTransform>();
+        gui = object->AddComponent<DialogueGUI>();
+        Object* added = box->AdoptChild(std::move(object));
+        gui->dialogueText = AddText(added, "Text");
+        nameplate = AddText(added, "Name");
+        occupation = AddText(added, "Occupation");
+        age = AddText(added, "Age");
+        art = AddText(added, "Art");
+        gui->nameplateText = nameplate;
+        gui->occupation = occupation;
+        gui->age = age;
+        gui->arcaneArt = art;
+        gui->typeDelay = 0.05f;
+        world.Step(3);
+        DialogueRunner::instance->AddView(*gui);
+    }
+
+    void Play(const std::string& body) {
+        auto result = script::Compile({{"staging.yarn", "title: Start\n---\n" + body + "\n===\n"}});
+        ASSERT_TRUE(result.Succeeded()) << result.errors[0].ToString();
+        DialogueRunner::instance->SetProject(result.project);
+        LineLoader::instance->UpdateProject(); // the loader records positions in this project
+        DialogueRunner::instance->StartDialogue("Start");
+    }
+    CharacterPortrait* OnStage() { return world.current(); }
+};
+
+TEST_F(DialogueStagingTest, SpeakerNamedByFirstNameComesOnStageInTheTaggedEmotionAndTalksWhileTyping) {
+    Play("Wren: Hello there #emo:sad");
+    world.Step(4);
+    ASSERT_NE(OnStage(), nullptr);
+    EXPECT_EQ(world.handler().currentCharName, "Wren Ashby");
+    EXPECT_EQ(nameplate->GetText(), "Wren");
+    world.Step(10);
+    EXPECT_EQ(OnStage()->currentEmotion.emotion, "Sad");
+    EXPECT_TRUE(OnStage()->talking);
+    world.Step(60); // the text completes
+    EXPECT_FALSE(OnStage()->talking);
+}
+
+TEST_F(DialogueStagingTest, TheProtagonistSpeakingLeavesTheStageAsItWas) {
+    Play("Wren: One #autoprog\nAlder: Two");
+    world.Step(40);
+    CharacterPortrait* wren = OnStage();
+    ASSERT_NE(wren, nullptr);
+    world.Step(60);
+    EXPECT_EQ(nameplate->GetText(), "Alder");
+    EXPECT_EQ(OnStage(), wren);
+    EXPECT_EQ(world.handler().currentCharName, "Wren Ashby");
+}
+
+TEST_F(DialogueStagingTest, ProfileShowsTheLibraryDataWithTheAgeReducedAndTheOccupationOverridden) {
+    GameStateHandler::OverrideOccupation("Alder Penwick", "Suspect");
+    Play("Alder: Hi #ageminus:5");
+    world.Step(4);
+    EXPECT_EQ(age->GetText(), "Age: 22");
+    EXPECT_EQ(occupation->GetText(), "Occupation: Suspect");
+}
+
+TEST_F(DialogueStagingTest, AliasHidesTheProfileAndNoportraitTakesTheCurrentPortraitOff) {
+    Play("Wren: One #autoprog\nWren: Two #alias:Masked_Figure #noportrait");
+    world.Step(4);
+    ASSERT_NE(OnStage(), nullptr);
+    world.Step(60);
+    EXPECT_EQ(nameplate->GetText(), "Masked Figure");
+    EXPECT_EQ(age->GetText(), "Age: ???");
+    EXPECT_EQ(OnStage(), nullptr);
+}
+
+TEST_F(DialogueStagingTest, MonologueInBracketsKeepsTheMouthStill) {
+    Play("Wren: (Quiet now.)");
+    world.Step(20);
+    ASSERT_NE(OnStage(), nullptr);
+    EXPECT_FALSE(OnStage()->talking);
+}
+
+} // namespace
