@@ -14,6 +14,7 @@
 #include "game/audio/SFXHandler.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/DialogueRunner.h"
+#include "game/effects/ScreenShaker.h"
 #include "game/input/InputController.h"
 #include "game/stage/CharacterDuo.h"
 #include "game/stage/CharacterLibrary.h"
@@ -280,7 +281,8 @@ const CharacterData* DialogueGUI::SpeakerCharacter(const std::string& refName) {
 }
 
 void DialogueGUI::ShakeScreen() {
-    // SHAKER_PENDING
+    if (auto* shaker = ScreenShaker::instance.Get())
+        shaker->ShakeOnce(0);
 }
 
 bool DialogueGUI::isAutoPlaying() const { return autoPlaying || AutomatedTester::AutoTestOn(); }

@@ -8,6 +8,7 @@
 #include "game/dialogue/DialogueGUI.h"
 #include "game/dialogue/DialogueRunner.h"
 #include "game/dialogue/LineLoader.h"
+#include "game/effects/ScreenShaker.h"
 #include "game/state/GameStateHandler.h"
 #include "script/Compiler.h"
 
@@ -109,6 +110,26 @@ TEST_F(DialogueStagingTest, MonologueInBracketsKeepsTheMouthStill) {
     world.Step(20);
     ASSERT_NE(OnStage(), nullptr);
     EXPECT_FALSE(OnStage()->talking);
+}
+
+TEST_F(DialogueStagingTest, ShakeTagAndShakeMarkEachShakeTheScreen) {
+    Object* stage = world.scene().Find("Main/Stage");
+    auto* shaker = stage->AddComponent<ScreenShaker>();
+    shaker->defaultShakeTime = 0.05f; // three frames, so the two shakes stay apart
+    world.Step(2);
+    ASSERT_EQ(ScreenShaker::instance.Get(), shaker);
+    auto framesShaking = [&] {
+        int frames = 0;
+        for (int i = 0; i < 60; ++i, world.Step())
+            frames += shaker->shaking;
+        return frames;
+    };
+    Play("Wren: Hi #shake");
+    EXPECT_EQ(framesShaking(), 3);
+    Play("Narrator: Calm[s/]then");
+    EXPECT_EQ(framesShaking(), 3);
+    Play("Narrator: Calm then");
+    EXPECT_EQ(framesShaking(), 0);
 }
 
 } // namespace
