@@ -44,6 +44,18 @@ void YarnOptionViewGUI::OptionsArrived(std::vector<std::string> texts) {
     if (Button* old = selected_.Get())
         old->Deselect();
     selected_.Reset(nullptr);
+    std::erase_if(waiting_,
+                  [this](const Ref<YarnOptionViewGUI>& v) { return !v || v.Get() == this; });
+    waiting_.emplace_back(this);
+}
+
+bool YarnOptionViewGUI::OwnsKeyboard() const {
+    for (auto it = waiting_.rbegin(); it != waiting_.rend(); ++it) {
+        const YarnOptionViewGUI* view = it->Get();
+        if (view && view->IsRunning() && view->optionsInHand_ && !view->choiceMade)
+            return view == this;
+    }
+    return false;
 }
 
 void YarnOptionViewGUI::ResolveOps(const std::vector<script::Option>& dialogueOptions,
@@ -131,6 +143,8 @@ void YarnOptionViewGUI::OnDestroy() {
         if (Button* target = a.button.Get())
             target->onClick.RemoveListener(a.id);
     choiceActions_.clear();
+    std::erase_if(waiting_,
+                  [this](const Ref<YarnOptionViewGUI>& v) { return !v || v.Get() == this; });
 }
 
 std::vector<Button*> YarnOptionViewGUI::NavigableButtons() const {
@@ -166,7 +180,7 @@ void YarnOptionViewGUI::OnUpdate() {
     const Scene* scene = GetScene();
     // A key that ended the line before these options came must not also pick one of them.
     if (!keyboardNavigation || !optionsInHand_ || choiceMade || !devices || !scene ||
-        scene->FrameCount() <= arrivedFrame_)
+        scene->FrameCount() <= arrivedFrame_ || !OwnsKeyboard())
         return;
     if (AnyWentDown(*devices,
                     {Key::Down, Key::Right, Key::Tab, Key::PadDpadDown, Key::PadDpadRight})) {

@@ -8,7 +8,8 @@
 // Every accepted choice is reported as a "choice" game event (view, index, text), whoever made
 // it. While an option set is in hand the player can also choose with the keyboard or a gamepad:
 // the arrows, Tab or the direction pad move the selection over the screen's shown buttons (in
-// tree order) and "Progress", Return or the pad's A button presses the selected one. A screen
+// tree order) and "Progress", Return or the pad's A button presses the selected one; with two
+// screens waiting at once, the keys go to the one whose options came last. A screen
 // lives as long as its GUI element; most are destroyed by their Hide().
 
 #include "engine/core/Component.h"
@@ -95,6 +96,11 @@ private:
     };
     void MoveSelection(int step);
 
+    /// The screen the keyboard belongs to: the one whose options came last, of those still
+    /// waiting for a choice.
+    bool OwnsKeyboard() const;
+
+    static inline std::vector<Ref<YarnOptionViewGUI>> waiting_;
     std::vector<std::string> offeredTexts_;
     std::vector<ChoiceAction> choiceActions_;
     Ref<Button> selected_;

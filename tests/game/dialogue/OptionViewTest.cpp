@@ -226,6 +226,25 @@ TEST_F(ButtonViewTest, MovingThePointerHandsTheHighlightBackToIt) {
     EXPECT_EQ(buttons->buttons[0]->CurrentState(), Selectable::State::Normal);
 }
 
+TEST_F(ButtonViewTest, WithTwoScreensWaitingTheKeysGoToTheOneWhoseOptionsCameLast) {
+    runner->StartDialogue("Start");
+    Object* screen = scene.CreateObject("Over");
+    auto* over = screen->AddComponent<ButtonView>();
+    over->buttons.push_back(
+        screen->AdoptChild(std::make_unique<Object>("Yes"))->AddComponent<Button>());
+    std::vector<int> answers;
+    std::vector<script::Option> yes(1);
+    yes[0].line.text = "Yes";
+    over->ResolveOps(yes, [&](int i) { answers.push_back(i); });
+    Tap(Key::Down);
+    EXPECT_EQ(over->SelectedButton(), over->buttons[0]);
+    EXPECT_EQ(buttons->SelectedButton(), nullptr);
+    Tap(Key::Return);
+    EXPECT_EQ(answers, std::vector<int>{0});
+    Tap(Key::Down); // the answered screen lets go of the keys
+    EXPECT_EQ(buttons->SelectedButton(), buttons->buttons[0]);
+}
+
 // Starts the dialogue in its frame hook when Return goes down, as a line ended by that key leads
 // straight to options.
 struct StartOnReturn : Component {
