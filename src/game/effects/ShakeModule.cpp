@@ -42,8 +42,8 @@ void ShakeModule::ShakeOnce(float shakeTime) {
 }
 
 Sequence ShakeModule::ShakeRoutine(float time) {
-    GameEvents::Emit("shake",
-                     {{"name", GetObject() ? GetObject()->Name() : std::string()}, {"time", time}});
+    GameEvents::Emit(
+        "shake", {{"name", GetObject() ? GetObject()->Name() : std::string()}, {"seconds", time}});
     shaking = true;
     co_await WaitSeconds(time);
     shaking = false;

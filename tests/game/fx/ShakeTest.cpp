@@ -106,8 +106,8 @@ TEST_F(ShakeTest, EveryShakeIsReportedWithItsTime) {
     GameEvents::RemoveListener(id);
     ASSERT_EQ(shakes.size(), 2u);
     EXPECT_EQ(shakes[0]["name"], "Stage Root");
-    EXPECT_FLOAT_EQ(shakes[0]["time"].get<float>(), 0.5f);
-    EXPECT_FLOAT_EQ(shakes[1]["time"].get<float>(), 0.2f);
+    EXPECT_FLOAT_EQ(shakes[0]["seconds"].get<float>(), 0.5f);
+    EXPECT_FLOAT_EQ(shakes[1]["seconds"].get<float>(), 0.2f);
 }
 
 struct Storage : Component, script::MemoryVariableStorage {};
