@@ -64,9 +64,17 @@ protected:
 };
 
 TEST_F(EvidenceNotificationTest, TheCardFadesInOffToTheRightForTwelveFramesThenSlidesInForFifteen) {
+    engine->InstantiateTemplate("Audio/SFX");
+    std::vector<std::string> sounds;
+    int listener = GameEvents::AddListener([&](std::string_view kind, const nlohmann::json& f) {
+        if (kind == "sound")
+            sounds.push_back(f.dump());
+    });
     EvidenceNotification* card = OpenCard();
     const float authoredX = card->windowTrans->GetObject()->localPosition.x;
     std::vector<Sample> samples = Track(card, card->Show(), authoredX);
+    GameEvents::RemoveListener(listener);
+    EXPECT_EQ(sounds, std::vector<std::string>{R"({"loop":false,"name":"Evidence"})"});
 
     ASSERT_EQ(samples.size(), 12u + 15u + 2u);
     for (size_t i = 0; i < 12; ++i) {
