@@ -17,6 +17,13 @@ void AutomatedTester::Fields(FieldVisitor& f) {
     f("episodeTesters", episodeTesters);
 }
 
+void AutomatedTester::LoadEpisodeOrder(int episode_num) {
+    if (episode_num >= 0 && episode_num < int(episodeTesters.size()))
+        loaded = episodeTesters[size_t(episode_num)];
+    else
+        loaded = AutoTestOrder();
+}
+
 void AutomatedTester::ForceFlags(bool autoTest, bool fast) {
     forceAuto_ = autoTest;
     forceFast_ = fast;

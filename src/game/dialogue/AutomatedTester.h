@@ -40,6 +40,10 @@ public:
 
     void Fields(FieldVisitor& f) override;
 
+    /// Makes the walk of episode `episode_num` the loaded one: its entry of episodeTesters, or
+    /// an empty order when none is authored for it (the move menu then takes its first option).
+    void LoadEpisodeOrder(int episode_num);
+
     /// Forces the flags on for every AutomatedTester created from now on (and the one that
     /// exists): `autoTest` sets autoTestEnabled, `fast` sets goFast. False leaves the authored
     /// value alone.

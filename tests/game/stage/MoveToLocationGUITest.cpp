@@ -1,0 +1,136 @@
+#include "LocationTestSupport.h"
+
+#include "engine/gui/Button.h"
+#include "engine/gui/Image.h"
+#include "engine/gui/Text.h"
+#include "game/gui/GUILoader.h"
+#include "game/gui/MoveToLocationGUI.h"
+#include "game/gui/TextButton.h"
+
+using namespace corvane;
+using namespace corvane::game;
+using namespace corvane::game::testing;
+
+namespace {
+
+// The fixture's menu has four destination buttons B0 to B3, a header, a preview and the move
+// button "Go".
+struct MoveMenuTest : LocationWorld {
+    MoveToLocationGUI* menu() { return MoveToLocationGUI::instance.Get(); }
+    TextButton* Slot(size_t b) { return menu()->buttons[b].Get(); }
+    bool Shown(size_t b) { return Slot(b)->GetObject()->ActiveSelf(); }
+    std::string Label(size_t b) { return Slot(b)->textModule->GetText(); }
+    int Style(size_t b) { return Slot(b)->textModule->Style(); }
+    void Click(size_t b) { Slot(b)->GetObject()->GetComponent<Button>()->Press(); }
+    void Move() { menu()->moveButton->GetComponent<Button>()->Press(); }
+    std::string Header() { return menu()->locationHeader->GetText(); }
+    std::string Preview() { return menu()->locationDisplay->Sprite().path; }
+    bool MoveShown() { return menu()->moveButton->ActiveSelf(); }
+
+    /// At `from`, offers `destinations` (each one option that loads it) and a way back.
+    void OfferAt(const std::string& from, const std::vector<std::string>& destinations) {
+        std::string body = "<<LoadLocation " + from + " false>>\n<<Move>>\n";
+        for (const std::string& name : destinations)
+            body += "-> " + name + "\n    <<LoadLocation " + name + " false>>\n";
+        body += "-> Back\n    Stayed.\n";
+        Play(body);
+        ASSERT_NE(menu(), nullptr);
+    }
+};
+
+TEST_F(MoveMenuTest, TheCurrentLocationLeavesAnEmptySlotAndTheLastOptionReadsBack) {
+    OfferAt("Garden", {"Hall", "garden"});
+    EXPECT_EQ(OptionHandler::instance->activeOptionView.Get(), menu());
+    EXPECT_TRUE(Shown(0));
+    EXPECT_EQ(Label(0), "Grand Hall");
+    EXPECT_FALSE(Shown(1));
+    EXPECT_TRUE(Shown(2));
+    EXPECT_EQ(Label(2), "BACK");
+    EXPECT_FALSE(Shown(3));
+    EXPECT_EQ(Style(0), 2); // italic destinations
+    EXPECT_EQ(Style(2), 0);
+    // The first destination is highlighted.
+    EXPECT_EQ(Header(), "Grand Hall");
+    EXPECT_EQ(Preview(), "Art/Hall");
+    EXPECT_TRUE(MoveShown());
+    EXPECT_EQ(menu()->highlightLocation, "Hall");
+}
+
+TEST_F(MoveMenuTest, TheMoveButtonReportsTheHighlightedDestinationAndTheMenuCloses) {
+    OfferAt("Garden", {"Hall", "garden"});
+    Move();
+    EXPECT_EQ(chosen, (std::vector<int>{0}));
+    EXPECT_EQ(state().location, "Hall");
+    Step(2);
+    EXPECT_EQ(GUILoader::instance->GetGUIElement("Move"), nullptr);
+}
+
+TEST_F(MoveMenuTest, BackReportsTheLastOptionAtOnce) {
+    OfferAt("Garden", {"Hall", "garden"});
+    Click(2);
+    EXPECT_EQ(chosen, (std::vector<int>{2}));
+    EXPECT_TRUE(Saw("Stayed."));
+}
+
+TEST_F(MoveMenuTest, ADestinationButtonOnlyChangesThePreviewUntilTheMoveButton) {
+    OfferAt("Garden", {"Hall", "Office"});
+    Click(1);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_EQ(Header(), "Study");
+    EXPECT_EQ(Preview(), "Art/Office");
+    Click(0);
+    Click(1);
+    Move();
+    EXPECT_EQ(chosen, (std::vector<int>{1}));
+    EXPECT_EQ(state().location, "Office");
+}
+
+TEST_F(MoveMenuTest, ThePreviewShowsTheDestinationsBackgroundOverride) {
+    OfferAt("Hall", {"Garden"});
+    EXPECT_EQ(Preview(), "Art/Garden");
+    Play("<<OverrideLocBack Garden \"Art/Garden Night\">>");
+    OfferAt("Hall", {"Garden"});
+    EXPECT_EQ(Preview(), "Art/Garden Night");
+}
+
+TEST_F(MoveMenuTest, WithOnlyTheWayBackTheCurrentLocationStaysPreviewedWithoutTheMoveButton) {
+    OfferAt("Garden", {});
+    EXPECT_EQ(Header(), "Rose Garden");
+    EXPECT_EQ(Preview(), "Art/Garden");
+    EXPECT_FALSE(MoveShown());
+    EXPECT_EQ(Label(0), "BACK");
+    Move(); // a hidden move button takes no press
+    Click(0);
+    EXPECT_TRUE(Saw("Stayed."));
+}
+
+TEST_F(MoveMenuTest, TheAutomatedWalkFollowsTheEpisodesOrderThenTakesTheFirstOption) {
+    AutomatedTester::ForceFlags(true, false);
+    AutomatedTester::instance->LoadEpisodeOrder(1); // Garden, Office, Hall
+    Play("<<LoadLocation Hall false>>\n<<jump Walk>>\n===\ntitle: Walk\n---\n<<Move>>\n"
+         "-> Hall\n    <<LoadLocation Hall false>>\n-> GARDEN\n    <<LoadLocation Garden false>>\n"
+         "-> Office\n    <<LoadLocation Office false>>\n-> Back\n<<jump Walk>>");
+    events.clear();
+    eventFrames.clear();
+    const int64_t start = Frame();
+    Step(30 * 4);
+    std::vector<std::string> shown;
+    for (const std::string& e : events)
+        if (e.rfind("location:", 0) == 0)
+            shown.push_back(e);
+    EXPECT_EQ(shown, (std::vector<std::string>{"location:Garden", "location:Office", "location:Hall",
+                                               "location:Hall"}));
+    EXPECT_EQ(FrameOf("location:Garden") - start, 30);
+    EXPECT_EQ(FrameOf("location:Office") - start, 60);
+    EXPECT_EQ(state().autoLocIndex, 4);
+    EXPECT_EQ(state().autoOptionIndex, 0); // the generic walk is left alone
+}
+
+TEST_F(MoveMenuTest, AnEpisodeWithoutAnAuthoredOrderWalksNothingButTheFirstOption) {
+    AutomatedTester::instance->LoadEpisodeOrder(3);
+    EXPECT_TRUE(AutomatedTester::instance->loaded.locationOrder.empty());
+    AutomatedTester::instance->LoadEpisodeOrder(1);
+    EXPECT_EQ(AutomatedTester::instance->loaded.locationOrder.size(), 3u);
+}
+
+} // namespace
