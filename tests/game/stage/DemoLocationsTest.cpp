@@ -1,9 +1,11 @@
 #include "engine/core/Scene.h"
+#include "engine/core/Template.h"
 #include "engine/runtime/Engine.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/gui/GUILoader.h"
 #include "game/gui/MoveToLocationGUI.h"
 #include "game/gui/TextButton.h"
+#include "game/stage/CharacterLibrary.h"
 #include "game/stage/ExaminationButton.h"
 #include "game/stage/ExaminationMap.h"
 #include "game/stage/LocationDisplay.h"
@@ -29,7 +31,16 @@ protected:
         options.content = std::filesystem::path(CORVANE_CONTENT_DIR) / "demo";
         options.prefs = std::filesystem::temp_directory_path() / "corvane-demo-locations-prefs.json";
         engine = std::make_unique<Engine>(options);
-        engine->LoadMainScene();
+        // The scene's parts that locations use; the main scene itself also needs the program's
+        // own components.
+        for (const char* part : {"Scenes/DialogueSystem", "Libraries/Characters", "Libraries/Locations",
+                                 "GUI/GUI Root"})
+            engine->InstantiateTemplate(part);
+        Object* stage = engine->GetScene().CreateObject("Stage");
+        stage->AddComponent<LocationDisplay>();
+        for (const auto& child : (*engine->LoadTemplate("Scenes/Main"))["children"])
+            if (child.value("name", "") == "Axiom")
+                Instantiate(engine->GetScene(), child, "Resources/Scenes/Main.json");
         library = LocationLibrary::instance.Get();
         ASSERT_NE(library, nullptr);
         ASSERT_NE(LocationDisplay::instance.Get(), nullptr);
@@ -73,8 +84,12 @@ TEST_F(DemoLocationsTest, EveryBackgroundLoadsAndEveryMapHasSpotsWithTagsAndBoth
 
 TEST_F(DemoLocationsTest, TheEpisodeHasFourLocationsWithOccupantsAndTheCourtroomItsOwn) {
     int occupied = 0;
-    for (const Location& loc : library->caseOneLocations)
-        occupied += !loc.occupant.empty();
+    for (const Location& loc : library->caseOneLocations) {
+        if (loc.occupant.empty())
+            continue;
+        ++occupied;
+        EXPECT_NE(CharacterLibrary::instance->GetCharTemplate(loc.occupant), nullptr) << loc.occupant;
+    }
     EXPECT_GE(occupied, 4);
     EXPECT_EQ(library->GetLocation("Courtroom", 1)->backgroundPath.rfind("Art/Courtroom/", 0), 0u);
 }

@@ -25,8 +25,11 @@ struct ExaminationMapTest : LocationWorld {
     void ExamineHall(const std::string& options, const std::string& before = "") {
         Play(before + "<<LoadLocation Hall false>>\n<<Examine>>\n<<jump Map>>\n===\ntitle: Map\n---\n" +
              options);
-        Step(30);
+        // Leaving the occupied hall for itself first waits for its occupant to fade.
+        for (int i = 0; i < 20 && !map(); ++i)
+            Step();
         ASSERT_NE(map(), nullptr);
+        Step(30);
     }
 };
 
@@ -111,10 +114,10 @@ TEST_F(ExaminationMapTest, MarksBelongToTheOccupantOfTheOverrideSoANewOccupantSe
     ButtonOf("Back")->Press();
     Step();
 
-    ExamineHall(LOOPED_MAP, "<<LoadLocation Hall false>>\n<<SetOccupant Pip Happy>>\n");
+    ExamineHall(LOOPED_MAP, "<<LoadLocation Hall false>>\n<<SetOccupant \"Pip Marlow\" Happy>>\n");
     EXPECT_EQ(Icon("Vase"), "Art/Spot");
     ButtonOf("Vase")->Press();
-    EXPECT_TRUE(state().IsExamineSeen("Hall", "Pip", "Vase"));
+    EXPECT_TRUE(state().IsExamineSeen("Hall", "Pip Marlow", "Vase"));
     EXPECT_TRUE(state().IsExamineSeen("Hall", "", "Vase"));
 }
 
@@ -123,8 +126,9 @@ TEST_F(ExaminationMapTest, TheAutomatedWalkTakesTheOptionsFromFirstToLastOnePerV
     ExamineHall("-> Vase\n    One.\n-> Window\n    Two.\n-> Back\n    Three.\n<<jump Map>>");
     Step(30 * 4);
     EXPECT_EQ(chosen, (std::vector<int>{0, 1, 2, 0}));
+    // The fifth visit has begun and takes the second option.
     EXPECT_TRUE(state().autoOptionInit);
-    EXPECT_EQ(state().autoOptionIndex, 0);
+    EXPECT_EQ(state().autoOptionIndex, 1);
 }
 
 } // namespace

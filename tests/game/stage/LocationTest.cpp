@@ -63,10 +63,10 @@ TEST_F(LocationDisplayTest, AFadedChangeGoesBlackShowsTheLocationWaitsHalfASecon
     const int64_t start = Frame();
     EXPECT_EQ(FrameOf("location:Hall"), -1);
     int frames = StepUntilLine("Arrived.");
-    // 30 frames to black, the location appears in the frame the fade ends, 30 frames of waiting,
-    // 30 frames back.
-    EXPECT_EQ(FrameOf("location:Hall") - start, 29);
-    EXPECT_EQ(frames, 89);
+    // 30 frames to black; the location appears in the frame after the fade's last step; half a
+    // second (30 frames) of black; 30 frames back.
+    EXPECT_EQ(FrameOf("location:Hall") - start, 30);
+    EXPECT_EQ(frames, 90);
     EXPECT_EQ(ScreenAlpha(), 0.0f);
     EXPECT_EQ(BackgroundSprite(), "Art/Hall");
 }
@@ -75,10 +75,10 @@ TEST_F(LocationDisplayTest, AFadedChangeOnABlackScreenDoesNotFadeOutFirst) {
     ScreenFader::instance->SetAlpha(1);
     Play("<<LoadLocation Hall true>>\nArrived.");
     EXPECT_EQ(FrameOf("location:Hall"), Frame());
-    Step(30);
+    Step(29);
     EXPECT_EQ(ScreenAlpha(), 1.0f); // still waiting with the location in place
     int frames = StepUntilLine("Arrived.");
-    EXPECT_EQ(frames, 29);
+    EXPECT_EQ(frames, 31);
     EXPECT_EQ(ScreenAlpha(), 0.0f);
 }
 
@@ -117,7 +117,7 @@ TEST_F(LocationDisplayTest, AScenePictureCoversTheLocationUntilItIsUnloaded) {
 
 TEST_F(LocationDisplayTest, AFadedScenePictureTakesTwoFadesAndAFrame) {
     Play("<<LoadLocation Garden false>>\n<<LoadCG Art/Moonlight true>>\nLooking.");
-    EXPECT_EQ(StepUntilLine("Looking."), 59);
+    EXPECT_EQ(StepUntilLine("Looking."), 61);
     EXPECT_EQ(BackgroundSprite(), "Art/Moonlight");
     EXPECT_EQ(ScreenAlpha(), 0.0f);
 }
@@ -140,13 +140,14 @@ TEST_F(LocationDisplayTest, OccupantExistsFollowsTheOverrideBeforeTheAuthoredOcc
     const OccupantCase cases[] = {
         {"Hall", nullptr, true},     // authored occupant
         {"Garden", nullptr, false},  // none at all
-        {"Garden", "Pip", true},     // blank authored, override with a name
+        {"Garden", "Pip Marlow", true},     // blank authored, override with a name
         {"Garden", "", false},       // an override without a name counts as none
         {"Hall", "", true},          // ... so the authored one counts again
     };
     for (const OccupantCase& c : cases) {
         state().occupantOverrides.clear();
         Play(std::string("<<LoadLocation ") + c.location + " false>>");
+        Step(10); // the hall's occupant fades out when it is left
         if (c.overrideOccupant)
             Play(std::string("<<SetOccupant \"") + c.overrideOccupant + "\" Happy>>");
         Play("<<if occupantExists()>>\nSomeone.\n<<else>>\nNo one.\n<<endif>>");

@@ -33,8 +33,13 @@ struct MoveMenuTest : LocationWorld {
         for (const std::string& name : destinations)
             body += "-> " + name + "\n    <<LoadLocation " + name + " false>>\n";
         body += "-> Back\n    Stayed.\n";
+        Ref<MoveToLocationGUI> before = MoveToLocationGUI::instance;
         Play(body);
+        // Leaving an occupied location first waits for its occupant to fade.
+        for (int i = 0; i < 20 && (!menu() || menu() == before.Get()); ++i)
+            Step();
         ASSERT_NE(menu(), nullptr);
+        ASSERT_NE(menu(), before.Get());
     }
 };
 
@@ -113,15 +118,19 @@ TEST_F(MoveMenuTest, TheAutomatedWalkFollowsTheEpisodesOrderThenTakesTheFirstOpt
     events.clear();
     eventFrames.clear();
     const int64_t start = Frame();
-    Step(30 * 4);
+    Step(150);
     std::vector<std::string> shown;
-    for (const std::string& e : events)
-        if (e.rfind("location:", 0) == 0)
-            shown.push_back(e);
+    std::vector<int64_t> at;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (events[i].rfind("location:", 0) == 0) {
+            shown.push_back(events[i]);
+            at.push_back(eventFrames[i] - start);
+        }
     EXPECT_EQ(shown, (std::vector<std::string>{"location:Garden", "location:Office", "location:Hall",
                                                "location:Hall"}));
-    EXPECT_EQ(FrameOf("location:Garden") - start, 30);
-    EXPECT_EQ(FrameOf("location:Office") - start, 60);
+    // Half a second per choice, and leaving the hall or the office first waits 0.1 s for the
+    // occupant to fade.
+    EXPECT_EQ(at, (std::vector<int64_t>{36, 66, 102, 138}));
     EXPECT_EQ(state().autoLocIndex, 4);
     EXPECT_EQ(state().autoOptionIndex, 0); // the generic walk is left alone
 }
