@@ -80,7 +80,9 @@ void MoveToLocationGUI::StartHiding(MoveToLocationGUI& menu) {
         scene->StartSequence(menu.Hide());
 }
 
-Sequence MoveToLocationGUI::Show() { co_await WaitFrame(); }
+Sequence MoveToLocationGUI::Show() {
+    co_await WaitFrame();
+}
 
 Sequence MoveToLocationGUI::Hide() {
     GUIElementInstance::DestroyElement(this);
@@ -136,27 +138,24 @@ void MoveToLocationGUI::ResolveOptions(const std::vector<script::Option>& dialog
         const bool last = b + 1 == entries.size();
         textButton->GetObject()->SetActive(true);
         Button* button = ButtonOf(*textButton);
-        if (button)
-            button->onClick.RemoveAllListeners();
+        ClearChoiceActions(button);
         std::string label;
         if (!last) {
             if (!destinationSeen)
                 SetHighlighted(text, index);
-            if (button)
-                button->onClick.AddListener([self, text = text, index = index] {
-                    if (self)
-                        self->SetHighlighted(text, index);
-                });
+            AddChoiceAction(button, [self, text = text, index = index] {
+                if (self)
+                    self->SetHighlighted(text, index);
+            });
             const Location* destination = LocationLibrary::Find(text);
             label = destination ? destination->displayName : text;
             destinationSeen = true;
         } else {
             label = BACK;
-            if (button)
-                button->onClick.AddListener([self, onOptionSelected, index = index] {
-                    if (self)
-                        self->ResolveOption(onOptionSelected, index);
-                });
+            AddChoiceAction(button, [self, onOptionSelected, index = index] {
+                if (self)
+                    self->ResolveOption(onOptionSelected, index);
+            });
         }
         if (Text* labelText = textButton->textModule.Get()) {
             labelText->SetText(label);
@@ -177,7 +176,8 @@ void MoveToLocationGUI::MoveConfirm() {
         return; // no options in hand yet
     if (!choiceMade) {
         const Location* current = CurrentLocation();
-        GameEvents::Emit("move", {{"from", current ? current->name : ""}, {"to", highlightLocation}});
+        GameEvents::Emit("move",
+                         {{"from", current ? current->name : ""}, {"to", highlightLocation}});
     }
     ResolveOption(nextAction, selectedIndex);
     choiceMade = true;

@@ -21,6 +21,8 @@ void ExaminationButton::OnCreate() {
         button.Reset(GetObject()->GetComponent<Button>());
 }
 
-Button* ExaminationButton::GetButton() const { return button.Get(); }
+Button* ExaminationButton::GetButton() const {
+    return button.Get();
+}
 
 } // namespace corvane::game

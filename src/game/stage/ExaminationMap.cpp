@@ -30,7 +30,8 @@ std::set<std::string> TagsOf(const std::string& lowered) {
     size_t start = 0;
     while (true) {
         size_t bar = lowered.find('|', start);
-        tags.insert(lowered.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        tags.insert(
+            lowered.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
         if (bar == std::string::npos)
             return tags;
         start = bar + 1;
@@ -71,9 +72,8 @@ void ExaminationMap::OnCreate() {
     const GameState* state = LiveState();
     if (Button* detect = detectMagicButton.Get()) {
         detect->GetObject()->SetActive(state && state->detectMagicUnlocked);
-        detect->onClick.RemoveAllListeners();
         Ref<ExaminationMap> self(this);
-        detect->onClick.AddListener([self] {
+        AddChoiceAction(detect, [self] {
             if (self)
                 self->ToggleDetectMagic();
         });
@@ -98,14 +98,18 @@ void ExaminationMap::OnButtonClick(ExaminationButton& button) {
         return;
     const std::string occupant = MarkOccupant(state->location);
     state->MarkExamineSeen(state->location, occupant, button.examineTag);
-    GameEvents::Emit("examine-spot", {{"location", state->location},
-                                      {"occupant", occupant},
-                                      {"tag", button.examineTag}});
+    GameEvents::Emit(
+        "examine-spot",
+        {{"location", state->location}, {"occupant", occupant}, {"tag", button.examineTag}});
 }
 
-Sequence ExaminationMap::Show() { co_await WaitFrame(); }
+Sequence ExaminationMap::Show() {
+    co_await WaitFrame();
+}
 
-Sequence ExaminationMap::Hide() { co_await WaitFrame(); }
+Sequence ExaminationMap::Hide() {
+    co_await WaitFrame();
+}
 
 void ExaminationMap::GatherButtons() {
     examinationButtons.clear();
@@ -142,12 +146,12 @@ void ExaminationMap::ResolveOptions(const std::vector<script::Option>& dialogueO
                 continue;
             if (Button* button = spot->GetButton()) {
                 button->SetInteractable(true);
-                button->onClick.RemoveAllListeners();
-                button->onClick.AddListener([self, spotRef] {
+                ClearChoiceActions(button);
+                AddChoiceAction(button, [self, spotRef] {
                     if (self && spotRef)
                         self->OnButtonClick(*spotRef);
                 });
-                button->onClick.AddListener([self, onOptionSelected, index] {
+                AddChoiceAction(button, [self, onOptionSelected, index] {
                     if (self)
                         self->ResolveOption(onOptionSelected, index);
                 });
@@ -159,8 +163,8 @@ void ExaminationMap::ResolveOptions(const std::vector<script::Option>& dialogueO
         if (text == Lower(BACK)) {
             SetBackControls(true);
             if (Button* back = backButton.Get()) {
-                back->onClick.RemoveAllListeners();
-                back->onClick.AddListener([self, onOptionSelected, index] {
+                ClearChoiceActions(back);
+                AddChoiceAction(back, [self, onOptionSelected, index] {
                     if (self)
                         self->ResolveOption(onOptionSelected, index);
                 });

@@ -70,7 +70,9 @@ void LocationDisplay::Fields(FieldVisitor& f) {
     f("trans", trans);
 }
 
-void LocationDisplay::OnCreate() { instance = this; }
+void LocationDisplay::OnCreate() {
+    instance = this;
+}
 
 Object* LocationDisplay::MapParent() {
     Object* authored = trans.Get();
@@ -97,16 +99,16 @@ void LocationDisplay::LoadLocation(const Location& given, bool faded) {
 
     if (Image* image = background.Get()) {
         image->SetColour(Colour::White());
-        image->SetSprite(LocationSprite(BackgroundPathOf(loc), "the background of location \"" + loc.name + "\""));
+        image->SetSprite(LocationSprite(BackgroundPathOf(loc),
+                                        "the background of location \"" + loc.name + "\""));
     }
     GameEvents::Emit("location", {{"name", loc.name}, {"fade", faded}});
     LoadProperOccupant(loc.name);
 }
 
 void LocationDisplay::LoadProperOccupant(std::string loc_name) {
-    LocationDisplay* display = instance.Get();
-    if (loc_name.empty() && display)
-        loc_name = display->currentLocation.name;
+    if (loc_name.empty())
+        loc_name = CurrentLocationName();
     const Location* loc = LocationLibrary::Find(loc_name);
     const GameState* state = LiveState();
 
@@ -144,8 +146,8 @@ void LocationDisplay::LoadExaminationMap() {
         return;
     Object* created = nullptr;
     try {
-        created = engine->InstantiateTemplate(Axiom::ParseResourcePath(currentLocation.examinationMap),
-                                              MapParent());
+        created = engine->InstantiateTemplate(
+            Axiom::ParseResourcePath(currentLocation.examinationMap), MapParent());
     } catch (const ContentError& error) {
         std::string message = "the examination map of location \"" + currentLocation.name +
                               "\" does not load: " + error.what();
@@ -224,20 +226,23 @@ Sequence LocationDisplay::YarnLoadLocation(std::string loc_name, bool fade) {
         co_await FadeScreen(0);
 }
 
+std::string LocationDisplay::CurrentLocationName() {
+    const LocationDisplay* display = instance.Get();
+    if (display && !display->currentLocation.name.empty())
+        return display->currentLocation.name;
+    const GameState* state = LiveState();
+    return state ? state->location : "";
+}
+
 void LocationDisplay::YarnSetOccupant(std::string character, std::string emotion) {
-    LocationDisplay* display = instance.Get();
-    GameState* state = LiveState();
-    if (!display || !state)
-        return;
-    state->OverrideOccupant(display->currentLocation.name, character, emotion);
+    if (GameState* state = LiveState())
+        state->OverrideOccupant(CurrentLocationName(), character, emotion);
 }
 
 bool LocationDisplay::OccupantExists() {
-    LocationDisplay* display = instance.Get();
-    if (!display)
-        return false;
-    const std::string& name = display->currentLocation.name;
-    if (const GameState* state = LiveState(); state && !state->GetOccupantOverride(name).first.empty())
+    const std::string name = CurrentLocationName();
+    if (const GameState* state = LiveState();
+        state && !state->GetOccupantOverride(name).first.empty())
         return true;
     const Location* loc = LocationLibrary::Find(name);
     return loc && !loc->occupant.empty();
@@ -259,7 +264,9 @@ Sequence LocationDisplay::YarnExamine() {
     co_await WaitSeconds(0.5);
 }
 
-void LocationDisplay::YarnEndExamine() { EndExamine(); }
+void LocationDisplay::YarnEndExamine() {
+    EndExamine();
+}
 
 void LocationDisplay::YarnMove() {
     GUILoader* loader = GUILoader::instance.Get();
@@ -297,7 +304,9 @@ Sequence LocationDisplay::LoadCG(std::string path, bool fade) {
     co_await WaitFrame();
 }
 
-Sequence LocationDisplay::YarnLoadCG(std::string path, bool fade) { return LoadCG(std::move(path), fade); }
+Sequence LocationDisplay::YarnLoadCG(std::string path, bool fade) {
+    return LoadCG(std::move(path), fade);
+}
 
 Sequence LocationDisplay::YarnUnloadCG(bool fade) {
     if (GameState* state = LiveState())
@@ -309,8 +318,8 @@ Sequence LocationDisplay::YarnUnloadCG(bool fade) {
     if (LocationDisplay* display = instance.Get())
         if (Image* image = display->background.Get())
             image->SetSprite(LocationSprite(BackgroundPathOf(display->currentLocation),
-                                      "the background of location \"" +
-                                          display->currentLocation.name + "\""));
+                                            "the background of location \"" +
+                                                display->currentLocation.name + "\""));
     if (fade)
         co_await FadeScreen(0);
 }

@@ -56,6 +56,9 @@ public:
     /// Turns the background opaque black until the next location or scene picture is shown.
     void BlackScreen();
 
+    /// The name of the location shown; before the display has shown one, the live record's
+    /// location (where a new game or a save says the player is).
+    static std::string CurrentLocationName();
     /// The background a location shows: the record's override of it, else its own.
     static std::string BackgroundPathOf(const Location& loc);
 

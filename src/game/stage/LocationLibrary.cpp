@@ -18,16 +18,24 @@ void LocationLibrary::Fields(FieldVisitor& f) {
     f("caseFourLocations", caseFourLocations);
 }
 
-void LocationLibrary::OnCreate() { instance = this; }
+void LocationLibrary::OnCreate() {
+    instance = this;
+}
 
 const std::vector<Location>* LocationLibrary::EpisodeLocations(int episode_num) const {
     switch (episode_num) {
-    case 0: return &debugLocations;
-    case 1: return &caseOneLocations;
-    case 2: return &caseTwoLocations;
-    case 3: return &caseThreeLocations;
-    case 4: return &caseFourLocations;
-    default: return nullptr;
+    case 0:
+        return &debugLocations;
+    case 1:
+        return &caseOneLocations;
+    case 2:
+        return &caseTwoLocations;
+    case 3:
+        return &caseThreeLocations;
+    case 4:
+        return &caseFourLocations;
+    default:
+        return nullptr;
     }
 }
 
@@ -61,7 +69,7 @@ const Location* LocationLibrary::GetLocation(int loc_index, int episode_num) con
 
 const Location* LocationLibrary::Find(std::string_view loc_name) {
     const LocationLibrary* library = instance.Get();
-    return library ? library->GetLocation(loc_name) : nullptr;
+    return library && !loc_name.empty() ? library->GetLocation(loc_name) : nullptr;
 }
 
 } // namespace corvane::game

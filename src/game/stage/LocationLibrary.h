@@ -47,7 +47,7 @@ public:
     const std::vector<Location>* EpisodeLocations(int episode_num) const;
 
     /// The library's lookup by name for the live record's episode, or nullptr when there is no
-    /// library in the scene or the location is not found.
+    /// library in the scene, the name is blank or the location is not found.
     static const Location* Find(std::string_view loc_name);
 
 protected:

@@ -29,12 +29,13 @@ protected:
     void SetUp() override {
         EngineOptions options;
         options.content = std::filesystem::path(CORVANE_CONTENT_DIR) / "demo";
-        options.prefs = std::filesystem::temp_directory_path() / "corvane-demo-locations-prefs.json";
+        options.prefs =
+            std::filesystem::temp_directory_path() / "corvane-demo-locations-prefs.json";
         engine = std::make_unique<Engine>(options);
         // The scene's parts that locations use; the main scene itself also needs the program's
         // own components.
-        for (const char* part : {"Scenes/DialogueSystem", "Libraries/Characters", "Libraries/Locations",
-                                 "GUI/GUI Root"})
+        for (const char* part : {"Scenes/DialogueSystem", "Libraries/Characters",
+                                 "Libraries/Locations", "GUI/GUI Root"})
             engine->InstantiateTemplate(part);
         Object* stage = engine->GetScene().CreateObject("Stage");
         stage->AddComponent<LocationDisplay>();
@@ -60,7 +61,8 @@ protected:
 TEST_F(DemoLocationsTest, EveryBackgroundLoadsAndEveryMapHasSpotsWithTagsAndBothButtons) {
     int maps = 0;
     for (const Location* loc : AllLocations()) {
-        EXPECT_TRUE(engine->Content().Exists(ResourceKind::Sprite, loc->backgroundPath)) << loc->name;
+        EXPECT_TRUE(engine->Content().Exists(ResourceKind::Sprite, loc->backgroundPath))
+            << loc->name;
         EXPECT_FALSE(loc->displayName.empty()) << loc->name;
         if (loc->examinationMap.empty())
             continue;
@@ -73,7 +75,8 @@ TEST_F(DemoLocationsTest, EveryBackgroundLoadsAndEveryMapHasSpotsWithTagsAndBoth
         EXPECT_GE(spots.size(), 3u) << loc->name;
         std::set<std::string> tags;
         for (ExaminationButton* spot : spots) {
-            EXPECT_TRUE(tags.insert(spot->examineTag).second) << loc->name << ": " << spot->examineTag;
+            EXPECT_TRUE(tags.insert(spot->examineTag).second)
+                << loc->name << ": " << spot->examineTag;
             EXPECT_EQ(spot->examineTag.find('|'), std::string::npos) << spot->examineTag;
         }
         Object::DestroyImmediate(instance);
@@ -88,7 +91,8 @@ TEST_F(DemoLocationsTest, TheEpisodeHasFourLocationsWithOccupantsAndTheCourtroom
         if (loc.occupant.empty())
             continue;
         ++occupied;
-        EXPECT_NE(CharacterLibrary::instance->GetCharTemplate(loc.occupant), nullptr) << loc.occupant;
+        EXPECT_NE(CharacterLibrary::instance->GetCharTemplate(loc.occupant), nullptr)
+            << loc.occupant;
     }
     EXPECT_GE(occupied, 4);
     EXPECT_EQ(library->GetLocation("Courtroom", 1)->backgroundPath.rfind("Art/Courtroom/", 0), 0u);

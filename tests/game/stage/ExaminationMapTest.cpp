@@ -23,7 +23,8 @@ struct ExaminationMapTest : LocationWorld {
 
     /// Examines the hall and waits the half second until the options reach the map.
     void ExamineHall(const std::string& options, const std::string& before = "") {
-        Play(before + "<<LoadLocation Hall false>>\n<<Examine>>\n<<jump Map>>\n===\ntitle: Map\n---\n" +
+        Play(before +
+             "<<LoadLocation Hall false>>\n<<Examine>>\n<<jump Map>>\n===\ntitle: Map\n---\n" +
              options);
         // Leaving the occupied hall for itself first waits for its occupant to fade.
         for (int i = 0; i < 20 && !map(); ++i)
@@ -33,8 +34,9 @@ struct ExaminationMapTest : LocationWorld {
     }
 };
 
-const char* const LOOPED_MAP = "-> Vase|Window\n    Looked.\n-> Back\n    <<EndExamine>>\n    Left.\n"
-                               "    <<stop>>\n<<jump Map>>";
+const char* const LOOPED_MAP =
+    "-> Vase|Window\n    Looked.\n-> Back\n    <<EndExamine>>\n    Left.\n"
+    "    <<stop>>\n<<jump Map>>";
 
 TEST_F(ExaminationMapTest, ExamineShowsTheMapAsTheOptionViewAfterHalfASecond) {
     Play("<<LoadLocation Hall false>>\n<<Examine>>\nExamining.");

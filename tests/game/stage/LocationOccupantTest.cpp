@@ -22,9 +22,11 @@ struct LocationOccupantTest : LocationWorld {
         CharacterPortrait* portrait = Current();
         return portrait ? portraits().currentCharName + "/" + portrait->currentEmotion.emotion : "";
     }
-    int Loads() const { return int(std::count_if(events.begin(), events.end(), [](const std::string& e) {
-        return e.rfind("character:", 0) == 0;
-    })); }
+    int Loads() const {
+        return int(std::count_if(events.begin(), events.end(), [](const std::string& e) {
+            return e.rfind("character:", 0) == 0;
+        }));
+    }
 };
 
 TEST_F(LocationOccupantTest, ALocationShowsItsAuthoredOccupant) {
@@ -45,7 +47,8 @@ TEST_F(LocationOccupantTest, WithoutFadeTheNewLocationComesAsSoonAsTheOldPortrai
     EXPECT_EQ(ScreenFader::instance->GetAlpha(), 0.0f);
 }
 
-TEST_F(LocationOccupantTest, AnOverrideTakesEffectAtTheNextLoadAndAnEmptyOneLeavesTheAuthoredOccupant) {
+TEST_F(LocationOccupantTest,
+       AnOverrideTakesEffectAtTheNextLoadAndAnEmptyOneLeavesTheAuthoredOccupant) {
     Play("<<LoadLocation Hall false>>\n<<SetOccupant \"Pip Marlow\" Angry>>");
     EXPECT_EQ(OnStage(), "Wren Ashby/Happy"); // the occupant shown now stays
     Play("<<LoadLocation Hall false>>");

@@ -14,8 +14,12 @@ namespace {
 using LocationLibraryTest = LocationWorld;
 using LocationDisplayTest = LocationWorld;
 
-std::string BackgroundSprite() { return LocationDisplay::instance->background->Sprite().path; }
-float ScreenAlpha() { return ScreenFader::instance->GetAlpha(); }
+std::string BackgroundSprite() {
+    return LocationDisplay::instance->background->Sprite().path;
+}
+float ScreenAlpha() {
+    return ScreenFader::instance->GetAlpha();
+}
 
 TEST_F(LocationLibraryTest, TheCourtroomIsFoundInEveryEpisodeAndOtherNamesOnlyInTheirOwn) {
     for (int episode : {0, 1, 2, 7})
@@ -138,11 +142,11 @@ struct OccupantCase {
 
 TEST_F(LocationDisplayTest, OccupantExistsFollowsTheOverrideBeforeTheAuthoredOccupant) {
     const OccupantCase cases[] = {
-        {"Hall", nullptr, true},     // authored occupant
-        {"Garden", nullptr, false},  // none at all
-        {"Garden", "Pip Marlow", true},     // blank authored, override with a name
-        {"Garden", "", false},       // an override without a name counts as none
-        {"Hall", "", true},          // ... so the authored one counts again
+        {"Hall", nullptr, true},        // authored occupant
+        {"Garden", nullptr, false},     // none at all
+        {"Garden", "Pip Marlow", true}, // blank authored, override with a name
+        {"Garden", "", false},          // an override without a name counts as none
+        {"Hall", "", true},             // ... so the authored one counts again
     };
     for (const OccupantCase& c : cases) {
         state().occupantOverrides.clear();
@@ -158,7 +162,8 @@ TEST_F(LocationDisplayTest, OccupantExistsFollowsTheOverrideBeforeTheAuthoredOcc
 
 TEST_F(LocationDisplayTest, SetOccupantOverridesTheCurrentLocationOnly) {
     Play("<<LoadLocation Garden false>>\n<<SetOccupant Pip Sad>>\n<<SetOccupant Wren Happy>>");
-    EXPECT_EQ(state().GetOccupantOverride("Garden"), (std::pair<std::string, std::string>{"Wren", "Happy"}));
+    EXPECT_EQ(state().GetOccupantOverride("Garden"),
+              (std::pair<std::string, std::string>{"Wren", "Happy"}));
     EXPECT_EQ(state().GetOccupantOverride("Hall"), (std::pair<std::string, std::string>{"", ""}));
 }
 

@@ -60,8 +60,10 @@ protected:
         ScriptBindings::AddFunctions(library);
         script::CompileOptions compile;
         compile.library = &library;
-        auto result = script::Compile({{"test.yarn", "title: Start\n---\n" + body + "\n===\n"}}, compile);
-        ASSERT_TRUE(result.Succeeded()) << (result.errors.empty() ? "" : result.errors[0].ToString());
+        auto result =
+            script::Compile({{"test.yarn", "title: Start\n---\n" + body + "\n===\n"}}, compile);
+        ASSERT_TRUE(result.Succeeded())
+            << (result.errors.empty() ? "" : result.errors[0].ToString());
         runner()->SetProject(result.project);
         runner()->StartDialogue("Start");
     }

@@ -126,8 +126,8 @@ TEST_F(MoveMenuTest, TheAutomatedWalkFollowsTheEpisodesOrderThenTakesTheFirstOpt
             shown.push_back(events[i]);
             at.push_back(eventFrames[i] - start);
         }
-    EXPECT_EQ(shown, (std::vector<std::string>{"location:Garden", "location:Office", "location:Hall",
-                                               "location:Hall"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"location:Garden", "location:Office",
+                                               "location:Hall", "location:Hall"}));
     // Half a second per choice, and leaving the hall or the office first waits 0.1 s for the
     // occupant to fade.
     EXPECT_EQ(at, (std::vector<int64_t>{36, 66, 102, 138}));
