@@ -12,6 +12,7 @@
 #include "game/dialogue/ScriptBindings.h"
 #include "game/dialogue/YarnOptionViewGUI.h"
 #include "game/effects/FadeModule.h"
+#include "game/effects/ScreenParticleLoader.h"
 #include "game/gui/GUILoader.h"
 #include "game/gui/MoveToLocationGUI.h"
 #include "game/stage/CharacterPortrait.h"
@@ -20,6 +21,9 @@
 #include "game/stage/LocationSprite.h"
 #include "game/stage/PortraitHandler.h"
 #include "game/state/GameStateHandler.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace corvane::game {
 
@@ -54,6 +58,29 @@ Sequence FadeScreen(float target_alpha) {
 float ScreenAlpha() {
     const ScreenFader* fader = ScreenFader::instance.Get();
     return fader ? fader->GetAlpha() : 0.0f;
+}
+
+bool IsBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+// A location's effect replaces whatever the last one left running. A broken effect template
+// must not stop the location change: it is reported and the location shows without it.
+void PlayParticle(const Location& loc) {
+    ScreenParticleLoader* particles = ScreenParticleLoader::instance.Get();
+    if (!particles)
+        return;
+    particles->StopAll();
+    if (IsBlank(loc.particle))
+        return;
+    try {
+        particles->Play(loc.particle);
+    } catch (const ContentError& error) {
+        std::string message =
+            "the particle effect of location \"" + loc.name + "\" does not play: " + error.what();
+        if (Log::Once("location-particle:" + loc.name, message, Log::Level::Error))
+            GameEvents::Emit("error", {{"message", message}});
+    }
 }
 
 CharacterPortrait* CurrentPortrait() {
@@ -96,6 +123,8 @@ void LocationDisplay::LoadLocation(const Location& given, bool faded) {
     currentLocation = loc;
     if (state)
         state->location = loc.name;
+
+    PlayParticle(loc);
 
     if (Image* image = background.Get()) {
         image->SetColour(Colour::White());

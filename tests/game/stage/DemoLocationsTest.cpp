@@ -2,6 +2,7 @@
 #include "engine/core/Template.h"
 #include "engine/runtime/Engine.h"
 #include "game/dialogue/AutomatedTester.h"
+#include "game/effects/ScreenParticleLoader.h"
 #include "game/gui/GUILoader.h"
 #include "game/gui/MoveToLocationGUI.h"
 #include "game/gui/TextButton.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -35,7 +37,7 @@ protected:
         // The scene's parts that locations use; the main scene itself also needs the program's
         // own components.
         for (const char* part : {"Scenes/DialogueSystem", "Libraries/Characters",
-                                 "Libraries/Locations", "GUI/GUI Root"})
+                                 "Libraries/Locations", "GUI/GUI Root", "Effects/Particle Loader"})
             engine->InstantiateTemplate(part);
         Object* stage = engine->GetScene().CreateObject("Stage");
         stage->AddComponent<LocationDisplay>();
@@ -64,6 +66,12 @@ TEST_F(DemoLocationsTest, EveryBackgroundLoadsAndEveryMapHasSpotsWithTagsAndBoth
         EXPECT_TRUE(engine->Content().Exists(ResourceKind::Sprite, loc->backgroundPath))
             << loc->name;
         EXPECT_FALSE(loc->displayName.empty()) << loc->name;
+        if (!loc->particle.empty()) {
+            const auto& list = ScreenParticleLoader::instance->particleList;
+            EXPECT_TRUE(std::any_of(list.begin(), list.end(),
+                                    [&](const ParticleData& p) { return p.name == loc->particle; }))
+                << loc->name << ": " << loc->particle;
+        }
         if (loc->examinationMap.empty())
             continue;
         Object* instance = engine->InstantiateTemplate(loc->examinationMap);

@@ -2,6 +2,7 @@
 
 #include "engine/gui/Image.h"
 #include "game/effects/FadeModule.h"
+#include "game/effects/ScreenParticleLoader.h"
 #include "game/gui/GUILoader.h"
 #include "game/stage/PaintingDisplay.h"
 
@@ -124,6 +125,25 @@ TEST_F(LocationDisplayTest, AFadedScenePictureTakesTwoFadesAndAFrame) {
     EXPECT_EQ(StepUntilLine("Looking."), 61);
     EXPECT_EQ(BackgroundSprite(), "Art/Moonlight");
     EXPECT_EQ(ScreenAlpha(), 0.0f);
+}
+
+TEST_F(LocationDisplayTest, ALocationPlaysItsParticleEffectAndTheNextOneStopsIt) {
+    ScreenParticleLoader& particles = *ScreenParticleLoader::instance.Get();
+    Play("<<LoadLocation Garden false>>");
+    EXPECT_TRUE(particles.IsPlaying("Leaves"));
+    Play("<<PlayParticle Leaves>>\n<<LoadLocation Garden false>>");
+    EXPECT_EQ(particles.particleInst.size(), 1u);
+    Play("<<LoadLocation Hall false>>");
+    EXPECT_TRUE(particles.particleInst.empty());
+}
+
+TEST_F(LocationDisplayTest, ABrokenParticleEffectIsReportedAndTheLocationStillShows) {
+    LogCapture log;
+    Play("<<LoadLocation Broken false>>\nArrived.");
+    EXPECT_TRUE(Saw("Arrived."));
+    EXPECT_EQ(state().location, "Broken");
+    EXPECT_TRUE(log.Contains("particle effect of location \"Broken\"", Log::Level::Error));
+    EXPECT_NE(std::find(events.begin(), events.end(), "error"), events.end());
 }
 
 TEST_F(LocationDisplayTest, BlackScreenDarkensTheBackgroundUntilTheNextLocation) {
