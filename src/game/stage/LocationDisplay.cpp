@@ -333,6 +333,27 @@ Sequence LocationDisplay::LoadCG(std::string path, bool fade) {
     co_await WaitFrame();
 }
 
+Sequence LocationDisplay::RestoreFromRecord() {
+    GameState* state = LiveState();
+    const LocationLibrary* library = LocationLibrary::instance.Get();
+    LocationDisplay* display = instance.Get();
+    if (!state || !library || !display)
+        co_return;
+    const Location* loc = nullptr;
+    if (IsBlank(state->location))
+        loc = library->GetLocation(0, state->episodeNum);
+    else
+        loc = library->GetLocation(state->location, state->episodeNum);
+    if (loc)
+        display->LoadLocation(*loc);
+    else
+        Log::Once("location-restore:" + state->location,
+                  "the saved location \"" + state->location + "\" is not in episode " +
+                      std::to_string(state->episodeNum) + "; the stage keeps what it shows");
+    if (!state->loadedCG.empty())
+        co_await LoadCG(state->loadedCG, false);
+}
+
 Sequence LocationDisplay::YarnLoadCG(std::string path, bool fade) {
     return LoadCG(std::move(path), fade);
 }

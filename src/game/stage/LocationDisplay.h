@@ -69,6 +69,11 @@ public:
     /// black when `fade`; ends one frame after the picture is shown.
     static Sequence LoadCG(std::string path, bool fade);
 
+    /// Rebuilds the stage's location from the live record, as loading a game does: the record's
+    /// location (its episode's first location when the record names none) is shown, then its
+    /// scene picture without fading when it has one. Ends when the picture is up.
+    static Sequence RestoreFromRecord();
+
     // Script commands and functions.
     /// Changes location, through black when `fade`, and holds the script until it is done.
     /// A name that the episode lacks changes nothing (it is logged once).

@@ -196,6 +196,26 @@ TEST_F(LocationDisplayTest, LoadingALocationClosesAnOpenMoveMenu) {
     EXPECT_FALSE(state().autoLocInit);
 }
 
+TEST_F(LocationDisplayTest, RestoringARecordWithoutALocationShowsTheEpisodesFirstOne) {
+    state().location = " ";
+    scene().StartSequence(LocationDisplay::RestoreFromRecord());
+    EXPECT_EQ(state().location, "Hall");
+    EXPECT_EQ(BackgroundSprite(), "Art/Hall");
+}
+
+TEST_F(LocationDisplayTest, RestoringARecordWithAScenePictureShowsItOverTheLocation) {
+    state().location = "Garden";
+    state().loadedCG = "Art/Moonlight";
+    SequenceHandle restore = scene().StartSequence(LocationDisplay::RestoreFromRecord());
+    EXPECT_EQ(display().currentLocation.name, "Garden");
+    EXPECT_EQ(BackgroundSprite(), "Art/Moonlight");
+    EXPECT_TRUE(restore.IsRunning());
+    Step();
+    EXPECT_FALSE(restore.IsRunning());
+    EXPECT_EQ(state().loadedCG, "Art/Moonlight");
+    EXPECT_EQ(ScreenAlpha(), 0.0f);
+}
+
 TEST(PaintingDisplayTest, ThePictureIsShownOpaque) {
     Scene scene;
     Object* element = scene.CreateObject("Painting");
