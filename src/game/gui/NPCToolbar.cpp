@@ -5,8 +5,8 @@
 #include "engine/core/Object.h"
 #include "engine/gui/Button.h"
 #include "game/dialogue/Axiom.h"
-#include "game/dialogue/DialogueRunner.h"
 #include "game/gui/GUIElementInstance.h"
+#include "game/stage/LocationDisplay.h"
 #include "game/state/GameStateHandler.h"
 
 #include <array>
@@ -61,20 +61,6 @@ void NPCToolbar::ResolveOptions(const std::vector<script::Option>& dialogueOptio
     }
 }
 
-bool NPCToolbar::CurrentLocationHasOccupant() {
-    // The stage answers through its script function, so the toolbar needs no part of it.
-    if (DialogueRunner* runner = DialogueRunner::instance.Get(); runner && runner->HasDialogue())
-        if (const script::FunctionInfo* f =
-                runner->GetDialogue().GetLibrary().Find("occupantExists"))
-            if (f->implementation)
-                return f->implementation({}).ToBool();
-    const GameStateHandler* handler = GameStateHandler::instance.Get();
-    if (!handler)
-        return false;
-    const GameState& state = handler->gameState;
-    return !state.GetOccupantOverride(state.location).first.empty();
-}
-
 void NPCToolbar::AutoInit(const std::vector<script::Option>&, const OptionSelected&) {
     GameStateHandler* handler = GameStateHandler::instance.Get();
     if (!handler)
@@ -91,7 +77,7 @@ void NPCToolbar::AutoInit(const std::vector<script::Option>&, const OptionSelect
     }
     switch (state.autoNPCIndex) {
     case 0:
-        if (CurrentLocationHasOccupant()) {
+        if (LocationDisplay::OccupantExists()) {
             state.autoNPCTalkDone = false;
             state.autoNPCIndex = 1;
         } else {

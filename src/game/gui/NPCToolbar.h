@@ -43,10 +43,6 @@ public:
     void ResolveOptions(const std::vector<script::Option>& dialogueOptions,
                         OptionSelected onOptionSelected) override;
 
-    /// True when the current location shows an occupant. Asks the "occupantExists" script
-    /// function when one is bound; otherwise only an occupant set on the location counts.
-    static bool CurrentLocationHasOccupant();
-
 protected:
     /// Decides the toolbar's automated step; the step is the option index chosen, so the hub
     /// lists Examine (0), Talk (1), Move (2), Present (3).

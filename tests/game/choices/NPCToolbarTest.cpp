@@ -95,7 +95,7 @@ struct HubWalkTest : ChoiceTest {
         dialogue.AddCommand("OpenTalk", [this] { Open<TalkOptionGUI>("Talk Options"); });
         dialogue.AddCommand("ActDone", [this] { state->autoNPCActDone = true; });
         AutomatedTester::ForceFlags(true, false);
-        state->location = "Hall";
+        state->location = "Test Hall";
     }
     void Walk() {
         runner->StartDialogue("Main");
@@ -106,7 +106,7 @@ struct HubWalkTest : ChoiceTest {
 };
 
 TEST_F(HubWalkTest, WithAnOccupantTheWalkExaminesTalksThroughTheTopicsPresentsAndMoves) {
-    state->OverrideOccupant("Hall", "Maid", "normal");
+    state->OverrideOccupant("Test Hall", "Maid", "normal");
     Walk();
     using C = std::vector<std::pair<std::string, int>>;
     EXPECT_EQ(choices, (C{{"NPCToolbar", 0},
@@ -116,8 +116,8 @@ TEST_F(HubWalkTest, WithAnOccupantTheWalkExaminesTalksThroughTheTopicsPresentsAn
                           {"TalkOptionGUI", 1},
                           {"NPCToolbar", 3},
                           {"NPCToolbar", 2}}));
-    EXPECT_TRUE(state->IsConvoSeen("Hall", "Maid", "Alibi"));
-    EXPECT_TRUE(state->IsConvoSeen("Hall", "Maid", "Knife (ARGUMENT)"));
+    EXPECT_TRUE(state->IsConvoSeen("Test Hall", "Maid", "Alibi"));
+    EXPECT_TRUE(state->IsConvoSeen("Test Hall", "Maid", "Knife (ARGUMENT)"));
     EXPECT_FALSE(state->autoLocInit) << "the next location starts its walk afresh";
 }
 
