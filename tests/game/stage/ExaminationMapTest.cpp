@@ -46,6 +46,15 @@ TEST_F(ExaminationMapTest, ExamineShowsTheMapAsTheOptionViewAfterHalfASecond) {
     EXPECT_EQ(StepUntilLine("Examining."), 30);
 }
 
+TEST_F(ExaminationMapTest, ExaminingAgainKeepsTheOneMapAndEndingWithoutAMapDoesNothing) {
+    Play("<<LoadLocation Garden false>>\n<<EndExamine>>\nNo map.");
+    EXPECT_TRUE(Saw("No map."));
+    EXPECT_EQ(display().GetObject()->ChildCount(), 0u);
+    Play("<<LoadLocation Hall false>>\n<<Examine>>\n<<Examine>>\nTwice.");
+    StepUntilLine("Twice.");
+    EXPECT_EQ(display().GetObject()->ChildCount(), 1u);
+}
+
 TEST_F(ExaminationMapTest, AnOptionWithTwoTagsEnablesBothSpotsAndMarksOnlyTheClickedOne) {
     ExamineHall(LOOPED_MAP);
     EXPECT_TRUE(ButtonOf("Vase")->Interactable());

@@ -109,6 +109,17 @@ TEST_F(MoveMenuTest, WithOnlyTheWayBackTheCurrentLocationStaysPreviewedWithoutTh
     EXPECT_TRUE(Saw("Stayed."));
 }
 
+TEST_F(MoveMenuTest, UnavailableOptionsTakeNoSlotAndKeepTheirIndicesOutOfTheReports) {
+    Play("<<LoadLocation Garden false>>\n<<Move>>\n-> Hall <<if false>>\n    Never.\n"
+         "-> Office\n    <<LoadLocation Office false>>\n-> Back\n    Stayed.\n");
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_EQ(Label(0), "Study");
+    EXPECT_EQ(Label(1), "BACK");
+    EXPECT_FALSE(Shown(2));
+    Move();
+    EXPECT_EQ(chosen, (std::vector<int>{1}));
+}
+
 TEST_F(MoveMenuTest, TheAutomatedWalkFollowsTheEpisodesOrderThenTakesTheFirstOption) {
     AutomatedTester::ForceFlags(true, false);
     AutomatedTester::instance->LoadEpisodeOrder(1); // Garden, Office, Hall
