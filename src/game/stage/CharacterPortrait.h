@@ -6,6 +6,9 @@
 // apart) and loops the talk frames while talking is wanted. It can fade, fade out and be
 // destroyed, or collapse (fall while fading, then land with a shake and a sound).
 //
+// The alpha group is the one on the portrait's root; a template without one is given one with
+// alpha 1 when the portrait is created (a duo's members usually have none of their own).
+//
 // A portrait is made from a portrait template (CharacterLibrary) by whoever shows it and lives
 // until it is unloaded, destroyed, or its owner goes. Only one face animation runs at a time:
 // everything that starts one stops the previous one, kept in `animRoutine`. Sequences that a

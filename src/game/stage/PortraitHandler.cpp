@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Object.h"
+#include "engine/services/Log.h"
 #include "game/GameEvents.h"
 #include "game/dialogue/Axiom.h"
 #include "game/dialogue/ScriptBindings.h"
@@ -39,8 +40,12 @@ void PortraitHandler::OnCreate() {
 
 void PortraitHandler::LoadCharacter(const std::string& char_name, const std::string& emotion) {
     CharacterLibrary* library = CharacterLibrary::instance.Get();
-    std::shared_ptr<const PortraitTemplate> portraitTemplate =
-        library ? library->GetCharTemplate(char_name) : nullptr;
+    if (!library) {
+        Log::Once("portraits without a character library",
+                  "no character library in the scene, so no character can be shown");
+        return;
+    }
+    std::shared_ptr<const PortraitTemplate> portraitTemplate = library->GetCharTemplate(char_name);
     if (!portraitTemplate)
         return;
     // TODO(thoughts): ThoughtTestimonyGUI::UnloadAll() once the thought testimony view exists.
