@@ -8,6 +8,7 @@
 #include "engine/gui/Image.h"
 #include "engine/services/Random.h"
 #include "game/audio/SFXHandler.h"
+#include "game/effects/ScreenShaker.h"
 #include "game/stage/CharacterLibrary.h"
 #include "game/stage/EvidenceSprite.h"
 #include "game/stage/PortraitHandler.h"
@@ -29,7 +30,8 @@ const EmotionSprites& NoEmotion() {
 }
 
 void ShakeScreenOnce() {
-    // TODO(shaker): ScreenShaker::instance->ShakeOnce(0) once the screen shaker is in the game.
+    if (ScreenShaker* shaker = ScreenShaker::instance.Get())
+        shaker->ShakeOnce(0);
 }
 
 } // namespace

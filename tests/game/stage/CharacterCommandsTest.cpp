@@ -68,9 +68,9 @@ TEST(CharacterCommands, EachCommandHoldsTheScriptForItsOwnFrames) {
     EXPECT_FALSE(CharacterDuo::currentDuo) << "unloaded with the duo's portrait";
     EXPECT_TRUE(world.library().charCache.empty());
     EXPECT_EQ(world.Kinds(),
-              (std::vector<std::string>{"character", "character-emotion", "sound",
+              (std::vector<std::string>{"character", "character-emotion", "sound", "shake",
                                         "character-faded", "character", "character-collapsed",
-                                        "sound", "character-unloaded"}));
+                                        "shake", "sound", "character-unloaded"}));
 }
 
 } // namespace

@@ -77,13 +77,17 @@ TEST_F(PortraitTest, SettingAnEmotionPlaysEachStartUpFrameForSevenFramesThenRest
     EXPECT_EQ(world.FramesUntilDone(set), 1) << "one frame's wait after the rest";
 }
 
-TEST_F(PortraitTest, AStartUpFrameWithASoundPlaysItWhenShown) {
+TEST_F(PortraitTest, AStartUpFrameWithASoundOrAShakePlaysItWhenShown) {
     world.events.clear();
     world.handler().StartSequence(portrait->SetEmotion("Slam"));
     world.Step(ANIM_FRAMES - 1);
     EXPECT_EQ(world.Count("sound"), 0);
     world.Step();
     ASSERT_EQ(world.Count("sound"), 1);
+    world.Step(ANIM_FRAMES - 1);
+    EXPECT_EQ(world.Count("shake"), 0);
+    world.Step();
+    EXPECT_EQ(world.Kinds(), (std::vector<std::string>{"sound", "shake"}));
     for (const Reported& e : world.events) {
         if (e.kind == "sound") {
             EXPECT_EQ(e.fields.value("name", ""), "Thud");
@@ -215,7 +219,8 @@ TEST_F(PortraitTest, ACollapseFallsAndFadesForAThirdOfASecondFromFullAlphaThenPa
     EXPECT_EQ(portrait->GetAlpha(), 0.0f) << "the twentieth frame ends the fade";
     EXPECT_EQ(world.Count("sound"), 0);
     world.Step();
-    EXPECT_EQ(world.Count("sound"), 1) << "the landing sound comes the frame after";
+    EXPECT_EQ(world.Kinds(), (std::vector<std::string>{"shake", "sound"}))
+        << "the landing comes the frame after";
     // v grows by 100/60 a frame and the portrait moves by v/60: 100/3600 * (1 + ... + 20).
     EXPECT_NEAR(startY - portrait->GetObject()->WorldPosition().y, 100.0 / 3600 * 210, 1e-3);
     EXPECT_EQ(world.FramesUntilDone(collapse), 60);
