@@ -124,7 +124,7 @@ void DrawBusyFrame(benchmark::State& state) {
         SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     {
-        DrawRenderer renderer(sdl);
+        DrawRenderer renderer(sdl, surface);
         BusyScreen screen;
         DrawList list;
         for (int warm = 0; warm < 3; ++warm) {

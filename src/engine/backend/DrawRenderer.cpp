@@ -1,5 +1,7 @@
 #include "engine/backend/DrawRenderer.h"
 
+#include "engine/backend/SurfacePixels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,8 +35,19 @@ float RadialStart(int origin) {
 
 } // namespace
 
-DrawRenderer::DrawRenderer(SDL_Renderer* renderer)
-    : renderer_(renderer), textures_(renderer), atlas_(renderer) {}
+DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SDL_Surface* target)
+    : renderer_(renderer), textures_(renderer), atlas_(renderer) {
+    if (target && target->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        target_ = target;
+        textures_.KeepPixels(true);
+        atlas_.KeepPixels(true);
+    }
+}
+
+SDL_Surface* DrawRenderer::Flushed() {
+    SDL_RenderFlush(renderer_);
+    return target_;
+}
 
 void DrawRenderer::Draw(const DrawList& list) {
     int outW = 0, outH = 0;
@@ -113,6 +126,13 @@ void DrawRenderer::DrawSolid(const DrawList::Command& c) {
     if (colour.a == 0)
         return;
     const DrawRect o = transform_.ToOutput(c.rect);
+    if (target_ && o.w > 0 && o.h > 0) {
+        // Whole pixels the way the software renderer cuts a rectangle to them.
+        const SDL_Rect r{static_cast<int>(o.x), static_cast<int>(o.y),
+                         std::max(1, static_cast<int>(o.w)), std::max(1, static_cast<int>(o.h))};
+        FillSurfaceRect(Flushed(), r, clips_.back(), colour, colour.a != 255);
+        return;
+    }
     const SDL_FRect r{o.x, o.y, o.w, o.h};
     SDL_SetRenderDrawBlendMode(renderer_,
                                colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -166,10 +186,7 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
     const float sx = static_cast<float>(t.textureW) / static_cast<float>(t.imageW);
     const float sy = static_cast<float>(t.textureH) / static_cast<float>(t.imageH);
 
-    SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(t.texture, tint.a);
-    SDL_SetTextureBlendMode(t.texture,
-                            t.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const bool blend = !(t.opaque && tint.a == 255);
     SDL_FRect dstF{out.x, out.y, out.w, out.h};
     // A texture made for this size is placed on whole pixels at its own size, so that drawing
     // in software is a plain copy rather than a scaled one.
@@ -185,6 +202,9 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
                            src.y * sy / static_cast<float>(t.textureH),
                            src.w * sx / static_cast<float>(t.textureW),
                            src.h * sy / static_cast<float>(t.textureH)};
+        SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(t.texture, tint.a);
+        SDL_SetTextureBlendMode(t.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         DrawRadial(t.texture, dstF, uv, style);
         return;
     }
@@ -192,6 +212,23 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
                          static_cast<int>(std::lround(src.y * sy)),
                          std::max(1, static_cast<int>(std::lround(src.w * sx))),
                          std::max(1, static_cast<int>(std::lround(src.h * sy)))};
+    if (target_ && t.pixels) {
+        // The renderer would cut the source to the texture and the destination to whole pixels;
+        // when the two then have one size the copy is unscaled and can be done here.
+        const SDL_Rect whole{0, 0, t.textureW, t.textureH};
+        SDL_Rect from{0, 0, 0, 0};
+        if (!SDL_IntersectRect(&srcPx, &whole, &from))
+            return;
+        const SDL_Rect to{static_cast<int>(dstF.x), static_cast<int>(dstF.y),
+                          static_cast<int>(dstF.w), static_cast<int>(dstF.h)};
+        if (from.w == to.w && from.h == to.h) {
+            BlitSurfaceRect(t.pixels, from, Flushed(), to.x, to.y, clips_.back(), tint, blend);
+            return;
+        }
+    }
+    SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t.texture, tint.a);
+    SDL_SetTextureBlendMode(t.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_RenderCopyF(renderer_, t.texture, &srcPx, &dstF);
 }
 
@@ -254,11 +291,9 @@ void DrawRenderer::DrawGlyphs(const DrawList& list, const DrawList::Command& c) 
     }
     if (fontIds_.size() < names.size())
         fontIds_.resize(names.size(), -1);
-    for (auto& v : pageVertices_)
-        v.clear();
-    for (auto& i : pageIndices_)
-        i.clear();
 
+    placed_.clear();
+    int pages = 0;
     const auto& glyphs = list.Glyphs();
     const float scale = transform_.scale;
     for (std::uint32_t n = 0; n < c.glyphCount; ++n) {
@@ -272,13 +307,7 @@ void DrawRenderer::DrawGlyphs(const DrawList& list, const DrawList::Command& c) 
             atlas_.Get(static_cast<std::uint32_t>(id), size, g.style, g.codepoint);
         if (a.page < 0)
             continue;
-        const auto page = static_cast<std::size_t>(a.page);
-        if (pageVertices_.size() <= page) {
-            pageVertices_.resize(page + 1);
-            pageIndices_.resize(page + 1);
-        }
-        auto& verts = pageVertices_[page];
-        auto& idx = pageIndices_[page];
+        pages = std::max(pages, a.page + 1);
         const Vec2 p0 = transform_.ToOutput(Vec2{g.x0, g.y0});
         const Vec2 p1 = transform_.ToOutput(Vec2{g.x1, g.y1});
         constexpr float inv = 1.0f / static_cast<float>(GlyphAtlas::PAGE_SIZE);
@@ -286,20 +315,55 @@ void DrawRenderer::DrawGlyphs(const DrawList& list, const DrawList::Command& c) 
                     v0 = static_cast<float>(a.rect.y) * inv;
         const float u1 = static_cast<float>(a.rect.x + a.rect.w) * inv;
         const float v1 = static_cast<float>(a.rect.y + a.rect.h) * inv;
-        const int base = static_cast<int>(verts.size());
-        verts.push_back({{p0.x, p0.y}, ToSdl(g.corners[0]), {u0, v0}});
-        verts.push_back({{p1.x, p0.y}, ToSdl(g.corners[1]), {u1, v0}});
-        verts.push_back({{p1.x, p1.y}, ToSdl(g.corners[2]), {u1, v1}});
-        verts.push_back({{p0.x, p1.y}, ToSdl(g.corners[3]), {u0, v1}});
-        for (int k : {0, 1, 2, 0, 2, 3})
-            idx.push_back(base + k);
+        PlacedGlyph& p = placed_.emplace_back();
+        p.page = a.page;
+        p.source = a.rect;
+        p.quad[0] = {{p0.x, p0.y}, ToSdl(g.corners[0]), {u0, v0}};
+        p.quad[1] = {{p1.x, p0.y}, ToSdl(g.corners[1]), {u1, v0}};
+        p.quad[2] = {{p1.x, p1.y}, ToSdl(g.corners[2]), {u1, v1}};
+        p.quad[3] = {{p0.x, p1.y}, ToSdl(g.corners[3]), {u0, v1}};
+        // A quad of one colour whose whole-pixel size is the glyph's is an unscaled, tinted copy
+        // for the software renderer too.
+        const auto same = [](SDL_Color x, SDL_Color y) {
+            return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+        };
+        p.colour = p.quad[0].color;
+        p.at = {static_cast<int>(p0.x), static_cast<int>(p0.y)};
+        p.direct = target_ && atlas_.PagePixels(a.page) && same(p.colour, p.quad[1].color) &&
+                   same(p.colour, p.quad[2].color) && same(p.colour, p.quad[3].color) &&
+                   static_cast<int>(p1.x - p0.x) == a.rect.w &&
+                   static_cast<int>(p1.y - p0.y) == a.rect.h;
     }
-    for (std::size_t page = 0; page < pageVertices_.size(); ++page) {
-        if (pageVertices_[page].empty())
-            continue;
-        SDL_RenderGeometry(renderer_, atlas_.Page(static_cast<int>(page)),
-                           pageVertices_[page].data(), static_cast<int>(pageVertices_[page].size()),
-                           pageIndices_[page].data(), static_cast<int>(pageIndices_[page].size()));
+
+    // Page by page, each page's glyphs in order.
+    for (int page = 0; page < pages; ++page) {
+        vertices_.clear();
+        indices_.clear();
+        const auto drawQueued = [&] {
+            if (vertices_.empty())
+                return;
+            SDL_RenderGeometry(renderer_, atlas_.Page(page), vertices_.data(),
+                               static_cast<int>(vertices_.size()), indices_.data(),
+                               static_cast<int>(indices_.size()));
+            vertices_.clear();
+            indices_.clear();
+        };
+        for (const PlacedGlyph& p : placed_) {
+            if (p.page != page)
+                continue;
+            if (p.direct) {
+                drawQueued();
+                if (p.colour.a != 0)
+                    BlitSurfaceRect(atlas_.PagePixels(page), p.source, Flushed(), p.at.x, p.at.y,
+                                    clips_.back(), p.colour, true);
+                continue;
+            }
+            const int base = static_cast<int>(vertices_.size());
+            vertices_.insert(vertices_.end(), p.quad, p.quad + 4);
+            for (int k : {0, 1, 2, 0, 2, 3})
+                indices_.push_back(base + k);
+        }
+        drawQueued();
     }
 }
 

@@ -2,6 +2,12 @@
 // Turns a DrawList into pixels on one SDL renderer (a window's, or the software renderer of an
 // offscreen surface). It owns that renderer's sprite textures and glyph atlas and keeps them
 // between frames, so drawing an unchanged frame creates no texture and allocates nothing.
+//
+// Given the surface a software renderer draws into, it writes plain and translucent
+// rectangles, unscaled sprites and one-colour glyphs straight into that surface's pixels (with
+// the very pixels the software renderer would give) and leaves only the rest - scaled sprites,
+// radial fills, glyphs with colour gradients - to the renderer: SDL's software blending works
+// one pixel at a time and allocates a scratch surface for some of these.
 
 #include "engine/backend/CanvasTransform.h"
 #include "engine/backend/DrawList.h"
@@ -16,8 +22,14 @@ namespace corvane {
 
 class DrawRenderer {
 public:
-    /// Does not take ownership of `renderer`, which must outlive this object.
-    explicit DrawRenderer(SDL_Renderer* renderer);
+    /// Does not take ownership of `renderer`, which must outlive this object. `target`, when
+    /// given, is the ARGB8888 surface that `renderer` - a software renderer made with
+    /// SDL_CreateSoftwareRenderer - draws into; it must outlive this object too. A surface of
+    /// another format is not drawn into directly.
+    explicit DrawRenderer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
+
+    /// Whether drawing writes into the target surface's pixels itself.
+    bool DrawsIntoSurface() const { return target_ != nullptr; }
 
     /// Clears the whole output to black and draws `list` with its canvas fitted to the output.
     /// Does not present.
@@ -38,8 +50,11 @@ private:
     void PushClip(const DrawRect& rect);
     void PopClip();
     void ApplyClip();
+    /// The target surface, once everything the renderer was asked to draw is in it.
+    SDL_Surface* Flushed();
 
     SDL_Renderer* renderer_;
+    SDL_Surface* target_ = nullptr;
     TextureCache textures_;
     GlyphAtlas atlas_;
     CanvasTransform transform_;
@@ -47,9 +62,19 @@ private:
     // Font ids of the names of the list being drawn, by name index (-1: not looked up yet).
     const DrawList* fontsOf_ = nullptr;
     std::vector<std::int64_t> fontIds_;
-    // Per atlas page, the vertices and indices of this batch.
-    std::vector<std::vector<SDL_Vertex>> pageVertices_;
-    std::vector<std::vector<int>> pageIndices_;
+    // The glyphs of the batch being drawn, and the quads of one atlas page that go to the
+    // renderer together.
+    struct PlacedGlyph {
+        int page;
+        bool direct; // copied into the target surface rather than drawn by the renderer
+        SDL_Rect source;
+        SDL_Point at;
+        SDL_Color colour;
+        SDL_Vertex quad[4];
+    };
+    std::vector<PlacedGlyph> placed_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
     std::vector<SDL_Vertex> fan_;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/services/Log.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace corvane {
 namespace {
@@ -13,8 +14,25 @@ GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer, FontCache& fonts)
     : renderer_(renderer), fonts_(fonts) {}
 
 GlyphAtlas::~GlyphAtlas() {
+    DropPages();
+}
+
+void GlyphAtlas::DropPages() {
     for (SDL_Texture* page : pages_)
         SDL_DestroyTexture(page);
+    for (SDL_Surface* page : pixels_)
+        SDL_FreeSurface(page);
+    pages_.clear();
+    pixels_.clear();
+    glyphs_.clear();
+    shelfX_ = shelfY_ = shelfH_ = 0;
+}
+
+void GlyphAtlas::KeepPixels(bool keep) {
+    if (keep == keepPixels_)
+        return;
+    keepPixels_ = keep;
+    DropPages();
 }
 
 std::uint32_t GlyphAtlas::FontId(const std::string& path) {
@@ -36,16 +54,26 @@ bool GlyphAtlas::Place(int w, int h, int& page, SDL_Rect& rect) {
         shelfH_ = 0;
     }
     if (pages_.empty() || shelfY_ + h + PADDING > PAGE_SIZE) {
+        // A fresh texture holds undefined pixels; the padding between glyphs must be clear,
+        // and a new surface is.
+        SDL_Surface* clear = SDL_CreateRGBSurfaceWithFormat(0, PAGE_SIZE, PAGE_SIZE, 32,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+        if (!clear)
+            return false;
         SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                                  SDL_TEXTUREACCESS_STATIC, PAGE_SIZE, PAGE_SIZE);
-        if (!texture)
+        if (!texture) {
+            SDL_FreeSurface(clear);
             return false;
-        // A fresh texture holds undefined pixels; the padding between glyphs must be clear.
-        std::vector<Uint32> clear(static_cast<std::size_t>(PAGE_SIZE) * PAGE_SIZE, 0);
-        SDL_UpdateTexture(texture, nullptr, clear.data(), PAGE_SIZE * 4);
+        }
+        SDL_UpdateTexture(texture, nullptr, clear->pixels, clear->pitch);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         pages_.push_back(texture);
+        if (keepPixels_)
+            pixels_.push_back(clear);
+        else
+            SDL_FreeSurface(clear);
         shelfX_ = PADDING;
         shelfY_ = PADDING;
         shelfH_ = 0;
@@ -71,11 +99,22 @@ AtlasGlyph GlyphAtlas::Rasterise(const GlyphKey& key) {
     }
     if (!image)
         return glyph;
-    if (Place(image->w, image->h, glyph.page, glyph.rect))
-        SDL_UpdateTexture(pages_[static_cast<std::size_t>(glyph.page)], &glyph.rect, image->pixels,
-                          image->pitch);
-    else
+    if (Place(image->w, image->h, glyph.page, glyph.rect)) {
+        const auto page = static_cast<std::size_t>(glyph.page);
+        SDL_UpdateTexture(pages_[page], &glyph.rect, image->pixels, image->pitch);
+        if (keepPixels_) {
+            SDL_Surface* kept = pixels_[page];
+            for (int y = 0; y < glyph.rect.h; ++y)
+                std::memcpy(static_cast<Uint8*>(kept->pixels) +
+                                static_cast<std::ptrdiff_t>(glyph.rect.y + y) * kept->pitch +
+                                static_cast<std::ptrdiff_t>(glyph.rect.x) * 4,
+                            static_cast<const Uint8*>(image->pixels) +
+                                static_cast<std::ptrdiff_t>(y) * image->pitch,
+                            static_cast<std::size_t>(glyph.rect.w) * 4);
+        }
+    } else {
         glyph.page = -1;
+    }
     SDL_FreeSurface(image);
     return glyph;
 }

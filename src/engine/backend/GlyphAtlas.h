@@ -40,6 +40,13 @@ public:
     const AtlasGlyph& Get(std::uint32_t fontId, int pixelSize, int style, char32_t codepoint);
 
     SDL_Texture* Page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
+    /// The pixels of a page when the atlas keeps them (see KeepPixels), else null.
+    SDL_Surface* PagePixels(int index) const {
+        return pixels_.empty() ? nullptr : pixels_[static_cast<std::size_t>(index)];
+    }
+    /// Keeps a copy of every page's pixels in memory, for drawing glyphs without the renderer.
+    /// Changing it drops every glyph.
+    void KeepPixels(bool keep);
     std::size_t PageCount() const { return pages_.size(); }
     std::size_t GlyphCount() const { return glyphs_.size(); }
 
@@ -62,6 +69,7 @@ private:
     };
 
     AtlasGlyph Rasterise(const GlyphKey& key);
+    void DropPages();
     bool Place(int w, int h, int& page, SDL_Rect& rect);
 
     SDL_Renderer* renderer_;
@@ -71,6 +79,8 @@ private:
     std::unordered_set<std::string> reported_;
     std::unordered_map<Key, AtlasGlyph, KeyHash> glyphs_;
     std::vector<SDL_Texture*> pages_;
+    bool keepPixels_ = false;
+    std::vector<SDL_Surface*> pixels_; // per page, when kept
     // Shelf packing in the last page.
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };

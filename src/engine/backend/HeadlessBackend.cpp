@@ -72,7 +72,7 @@ void HeadlessBackend::EnsureSurface() {
     sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!sdlRenderer_)
         throw BackendError(std::string("Cannot start the software renderer: ") + SDL_GetError());
-    renderer_ = std::make_unique<DrawRenderer>(sdlRenderer_);
+    renderer_ = std::make_unique<DrawRenderer>(sdlRenderer_, surface_);
     renderer_->Textures().SetSizeLimit(static_cast<int>(textureLimit_));
 }
 

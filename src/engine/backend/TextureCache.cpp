@@ -62,15 +62,30 @@ void TextureCache::ReportOnce(const std::string& path, const char* why) {
 
 SDL_Texture* TextureCache::Upload(SDL_Surface* argb, CachedTexture& entry) {
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, argb);
-    if (!texture)
+    if (!texture) {
+        SDL_FreeSurface(argb);
         return nullptr;
+    }
     ++created_;
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     entry.textureW = argb->w;
     entry.textureH = argb->h;
     entry.opaque = IsOpaque(argb);
     SDL_SetTextureBlendMode(texture, entry.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (keepPixels_)
+        entry.pixels = argb;
+    else
+        SDL_FreeSurface(argb);
     return texture;
+}
+
+void TextureCache::Drop(CachedTexture& entry) {
+    if (entry.texture)
+        SDL_DestroyTexture(entry.texture);
+    if (entry.pixels)
+        SDL_FreeSurface(entry.pixels);
+    entry.texture = nullptr;
+    entry.pixels = nullptr;
 }
 
 void TextureCache::Load(const std::string& path, CachedTexture& entry) {
@@ -100,16 +115,28 @@ void TextureCache::Load(const std::string& path, CachedTexture& entry) {
         }
     }
     entry.texture = Upload(argb, entry);
-    SDL_FreeSurface(argb);
     if (!entry.texture)
         ReportOnce(path, "cannot be made a texture");
 }
 
-void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int w, int h) {
+void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int w, int h,
+                             bool exact) {
+    // The rasteriser keeps the image's shape. For an exact size it is asked for a raster that
+    // covers the size both ways, which is then stretched to it once here rather than by the
+    // renderer every frame.
+    int askW = w, askH = h;
+    if (exact && entry.imageW > 0 && entry.imageH > 0) {
+        const double scale = std::max(static_cast<double>(w) / entry.imageW,
+                                      static_cast<double>(h) / entry.imageH);
+        askW = std::clamp(static_cast<int>(std::ceil(entry.imageW * scale - 1e-6)), 1,
+                          MAX_RASTER_SIDE);
+        askH = std::clamp(static_cast<int>(std::ceil(entry.imageH * scale - 1e-6)), 1,
+                          MAX_RASTER_SIDE);
+    }
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw)
         return;
-    SDL_Surface* raster = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_Surface* raster = IMG_LoadSizedSVG_RW(rw, askW, askH);
     SDL_RWclose(rw);
     if (!raster)
         return;
@@ -117,13 +144,22 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
     SDL_FreeSurface(raster);
     if (!argb)
         return;
+    if (exact && (argb->w != w || argb->h != h)) {
+        SDL_Surface* fitted = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (fitted && SDL_SoftStretchLinear(argb, nullptr, fitted, nullptr) == 0) {
+            SDL_FreeSurface(argb);
+            argb = fitted;
+        } else if (fitted) {
+            SDL_FreeSurface(fitted);
+        }
+    }
     CachedTexture sized = entry;
+    sized.pixels = nullptr;
     if (SDL_Texture* texture = Upload(argb, sized)) {
-        SDL_DestroyTexture(entry.texture);
+        Drop(entry);
         entry = sized;
         entry.texture = texture;
     }
-    SDL_FreeSurface(argb);
 }
 
 const CachedTexture& TextureCache::Get(const std::string& path) {
@@ -150,7 +186,7 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
             const int exactH =
                 std::clamp(static_cast<int>(std::lround(drawH / divisor)), 1, MAX_RASTER_SIDE);
             if (exactW != entry.textureW || exactH != entry.textureH)
-                Rasterise(path, entry, exactW, exactH);
+                Rasterise(path, entry, exactW, exactH, true);
             entry.sized = true;
             return entry;
         }
@@ -166,7 +202,7 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
             const int h =
                 std::min(MAX_RASTER_SIDE,
                          static_cast<int>(std::ceil(static_cast<float>(entry.textureH) * grow)));
-            Rasterise(path, entry, w, h);
+            Rasterise(path, entry, w, h, false);
         }
     }
     return entry;
@@ -180,20 +216,24 @@ void TextureCache::SetSizeLimit(int limit) {
     ReleaseAll();
 }
 
+void TextureCache::KeepPixels(bool keep) {
+    if (keep == keepPixels_)
+        return;
+    keepPixels_ = keep;
+    ReleaseAll();
+}
+
 void TextureCache::Release(const std::string& path) {
     const auto it = entries_.find(path);
     if (it == entries_.end())
         return;
-    if (it->second.texture)
-        SDL_DestroyTexture(it->second.texture);
+    Drop(it->second);
     entries_.erase(it);
 }
 
 void TextureCache::ReleaseAll() {
-    for (auto& [path, entry] : entries_) {
-        if (entry.texture)
-            SDL_DestroyTexture(entry.texture);
-    }
+    for (auto& [path, entry] : entries_)
+        Drop(entry);
     entries_.clear();
 }
 

@@ -21,6 +21,7 @@ struct CachedTexture {
     bool opaque = false;            // no pixel is transparent: drawn without blending
     bool vector = false;            // an SVG, rasterised at the size it is drawn at
     bool sized = false;             // an SVG rasterised for the size it is drawn at
+    SDL_Surface* pixels = nullptr;  // the texture's pixels, when the cache keeps them
 };
 
 class TextureCache {
@@ -40,6 +41,10 @@ public:
     void SetSizeLimit(int limit);
     int SizeLimit() const { return limit_; }
 
+    /// Keeps a copy of every texture's pixels in memory (CachedTexture::pixels), for drawing
+    /// them without the renderer. Changing it drops every texture.
+    void KeepPixels(bool keep);
+
     void Release(const std::string& path);
     void ReleaseAll();
 
@@ -49,12 +54,15 @@ public:
 
 private:
     void Load(const std::string& path, CachedTexture& entry);
-    void Rasterise(const std::string& path, CachedTexture& entry, int w, int h);
+    void Rasterise(const std::string& path, CachedTexture& entry, int w, int h, bool exact);
+    /// Makes the texture of `argb`, which it takes over.
     SDL_Texture* Upload(SDL_Surface* argb, CachedTexture& entry);
+    void Drop(CachedTexture& entry);
     void ReportOnce(const std::string& path, const char* why);
 
     SDL_Renderer* renderer_;
     int limit_ = 0;
+    bool keepPixels_ = false;
     std::size_t created_ = 0;
     std::unordered_map<std::string, CachedTexture> entries_;
     std::unordered_map<std::string, bool> reported_;

@@ -1,0 +1,300 @@
+#include "engine/backend/SurfacePixels.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace corvane {
+namespace {
+
+using Pixel = std::uint32_t;
+
+// x / 255 rounded down, exact for every product of two bytes - the rounding SDL's blenders use.
+inline unsigned Div255(unsigned x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+inline unsigned Channel(Pixel p, int shift) {
+    return (p >> shift) & 0xFFu;
+}
+
+inline Pixel Pack(unsigned a, unsigned r, unsigned g, unsigned b) {
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// The four channels of a colour in the order they lie in memory (blue, green, red, alpha).
+struct Lanes {
+    unsigned v[4];
+};
+
+#if defined(__SSE2__)
+inline __m128i Div255(__m128i x) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Every 16-bit lane of a pixel pair set to that pixel's alpha.
+inline __m128i BroadcastAlpha(__m128i pair) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pair, _MM_SHUFFLE(3, 3, 3, 3)),
+                               _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+inline __m128i SetLanes(const Lanes& l) {
+    const auto s = [&](int i) { return static_cast<short>(l.v[i]); };
+    return _mm_set_epi16(s(3), s(2), s(1), s(0), s(3), s(2), s(1), s(0));
+}
+
+const __m128i ALPHA_LANES = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+const __m128i ALL_255 = _mm_set1_epi16(255);
+#endif
+
+// A colour blended over the pixels: the colour premultiplied by its alpha, plus what the
+// alpha leaves of the pixel.
+void FillBlendRow(Pixel* d, int n, const Lanes& premultiplied, unsigned alpha) {
+    const unsigned inverse = 255 - alpha;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i source = SetLanes(premultiplied);
+    const __m128i inv = _mm_set1_epi16(static_cast<short>(inverse));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
+        const __m128i outLo = _mm_add_epi16(source, Div255(_mm_mullo_epi16(lo, inv)));
+        const __m128i outHi = _mm_add_epi16(source, Div255(_mm_mullo_epi16(hi, inv)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(outLo, outHi));
+    }
+#endif
+    for (; i < n; ++i) {
+        const Pixel p = d[i];
+        d[i] = Pack(premultiplied.v[3] + Div255(inverse * Channel(p, 24)),
+                    premultiplied.v[2] + Div255(inverse * Channel(p, 16)),
+                    premultiplied.v[1] + Div255(inverse * Channel(p, 8)),
+                    premultiplied.v[0] + Div255(inverse * Channel(p, 0)));
+    }
+}
+
+// An untinted image blended by its own alpha. SDL's fast path for this rounds differently
+// from its general one: both products are cut to whole values before they are added, the
+// alpha channel is weighted by 255 rather than by itself, and fully transparent and fully
+// opaque pixels are passed over or copied as they are.
+inline Pixel BlendPlainPixel(Pixel s, Pixel d) {
+    const unsigned a = s >> 24;
+    if (a == 0)
+        return d;
+    if (a == 255)
+        return s;
+    const unsigned inverse = 255 - a;
+    const auto mix = [&](int shift, unsigned weight) {
+        return std::min(255u, ((Channel(s, shift) * weight) >> 8) +
+                                  ((Channel(d, shift) * inverse) >> 8));
+    };
+    return Pack(mix(24, 255), mix(16, a), mix(8, a), mix(0, a));
+}
+
+void BlendPlainRow(const Pixel* s, Pixel* d, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i alpha = _mm_and_si128(sv, alphaMask);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+        const __m128i solid = _mm_cmpeq_epi32(alpha, alphaMask);
+        if (_mm_movemask_epi8(clear) == 0xFFFF)
+            continue;
+        if (_mm_movemask_epi8(solid) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const auto blend = [&](__m128i src, __m128i dst) {
+            const __m128i a = BroadcastAlpha(src);
+            const __m128i weight = _mm_or_si128(a, ALPHA_LANES);
+            const __m128i inverse = _mm_xor_si128(a, ALL_255);
+            return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(src, weight), 8),
+                                 _mm_srli_epi16(_mm_mullo_epi16(dst, inverse), 8));
+        };
+        const __m128i mixed =
+            _mm_packus_epi16(blend(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero)),
+                             blend(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero)));
+        const __m128i keep = _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, mixed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_or_si128(_mm_and_si128(solid, sv), _mm_andnot_si128(solid, keep)));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = BlendPlainPixel(s[i], d[i]);
+}
+
+// A tinted image blended by its alpha: tint, then premultiply by the tinted alpha, then add
+// what that alpha leaves of the pixel - each step rounded down on its own, as SDL does.
+void BlendTintedRow(const Pixel* s, Pixel* d, int n, const Lanes& tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i mod = SetLanes(tint);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), zero)) == 0xFFFF)
+            continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const auto blend = [&](__m128i src, __m128i dst) {
+            const __m128i tinted = Div255(_mm_mullo_epi16(src, mod));
+            const __m128i a = BroadcastAlpha(tinted);
+            const __m128i premultiplied =
+                Div255(_mm_mullo_epi16(tinted, _mm_or_si128(a, ALPHA_LANES)));
+            return _mm_add_epi16(premultiplied,
+                                 Div255(_mm_mullo_epi16(dst, _mm_xor_si128(a, ALL_255))));
+        };
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(d + i),
+            _mm_packus_epi16(blend(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero)),
+                             blend(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero))));
+    }
+#endif
+    for (; i < n; ++i) {
+        const Pixel p = s[i], q = d[i];
+        const unsigned a = Div255(Channel(p, 24) * tint.v[3]);
+        const unsigned inverse = 255 - a;
+        const auto mix = [&](int shift, unsigned mod) {
+            return Div255(Div255(Channel(p, shift) * mod) * a) + Div255(inverse * Channel(q, shift));
+        };
+        d[i] = Pack(a + Div255(inverse * Channel(q, 24)), mix(16, tint.v[2]), mix(8, tint.v[1]),
+                    mix(0, tint.v[0]));
+    }
+}
+
+void CopyTintedRow(const Pixel* s, Pixel* d, int n, const Lanes& tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mod = SetLanes(tint);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i lo = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), mod));
+        const __m128i hi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), mod));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        const Pixel p = s[i];
+        d[i] = Pack(Div255(Channel(p, 24) * tint.v[3]), Div255(Channel(p, 16) * tint.v[2]),
+                    Div255(Channel(p, 8) * tint.v[1]), Div255(Channel(p, 0) * tint.v[0]));
+    }
+}
+
+Pixel* Row(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<Pixel*>(static_cast<Uint8*>(s->pixels) +
+                                    static_cast<std::ptrdiff_t>(y) * s->pitch) +
+           x;
+}
+
+const Pixel* Row(const SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<const Pixel*>(static_cast<const Uint8*>(s->pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * s->pitch) +
+           x;
+}
+
+// `clip` cut to the surface.
+SDL_Rect Bounds(const SDL_Surface* s, const SDL_Rect& clip) {
+    SDL_Rect whole{0, 0, s->w, s->h}, out{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&clip, &whole, &out))
+        return {0, 0, 0, 0};
+    return out;
+}
+
+class Locked {
+public:
+    explicit Locked(SDL_Surface* s) : s_(SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0 ? s : nullptr) {}
+    ~Locked() {
+        if (s_)
+            SDL_UnlockSurface(s_);
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    SDL_Surface* s_;
+};
+
+} // namespace
+
+void FillSurfaceRect(SDL_Surface* dst, const SDL_Rect& rect, const SDL_Rect& clip,
+                     SDL_Color colour, bool blend) {
+    const SDL_Rect bounds = Bounds(dst, clip);
+    SDL_Rect r{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&rect, &bounds, &r))
+        return;
+    if (blend && colour.a == 0)
+        return;
+    Locked lock(dst);
+    if (!blend || colour.a == 255) {
+        const Pixel value = Pack(blend ? 255u : colour.a, colour.r, colour.g, colour.b);
+        for (int y = r.y; y < r.y + r.h; ++y)
+            std::fill_n(Row(dst, r.x, y), r.w, value);
+        return;
+    }
+    const unsigned a = colour.a;
+    const Lanes premultiplied{{Div255(colour.b * a), Div255(colour.g * a), Div255(colour.r * a), a}};
+    for (int y = r.y; y < r.y + r.h; ++y)
+        FillBlendRow(Row(dst, r.x, y), r.w, premultiplied, a);
+}
+
+void BlitSurfaceRect(const SDL_Surface* src, const SDL_Rect& srcRect, SDL_Surface* dst, int x,
+                     int y, const SDL_Rect& clip, SDL_Color tint, bool blend) {
+    // The part of the source that exists, then the part of that which lands inside the clip.
+    int sx = srcRect.x, sy = srcRect.y, w = srcRect.w, h = srcRect.h;
+    if (sx < 0) {
+        w += sx;
+        x -= sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        h += sy;
+        y -= sy;
+        sy = 0;
+    }
+    w = std::min(w, src->w - sx);
+    h = std::min(h, src->h - sy);
+    const SDL_Rect bounds = Bounds(dst, clip);
+    if (x < bounds.x) {
+        w -= bounds.x - x;
+        sx += bounds.x - x;
+        x = bounds.x;
+    }
+    if (y < bounds.y) {
+        h -= bounds.y - y;
+        sy += bounds.y - y;
+        y = bounds.y;
+    }
+    w = std::min(w, bounds.x + bounds.w - x);
+    h = std::min(h, bounds.y + bounds.h - y);
+    if (w <= 0 || h <= 0)
+        return;
+
+    Locked lockDst(dst);
+    Locked lockSrc(const_cast<SDL_Surface*>(src));
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
+    const Lanes mod{{tint.b, tint.g, tint.r, tint.a}};
+    for (int row = 0; row < h; ++row) {
+        const Pixel* s = Row(src, sx, sy + row);
+        Pixel* d = Row(dst, x, y + row);
+        if (!blend && !tinted)
+            std::memcpy(d, s, static_cast<std::size_t>(w) * sizeof(Pixel));
+        else if (!blend)
+            CopyTintedRow(s, d, w, mod);
+        else if (!tinted)
+            BlendPlainRow(s, d, w);
+        else
+            BlendTintedRow(s, d, w, mod);
+    }
+}
+
+} // namespace corvane
