@@ -56,8 +56,8 @@ bool GlyphAtlas::Place(int w, int h, int& page, SDL_Rect& rect) {
     if (pages_.empty() || shelfY_ + h + PADDING > PAGE_SIZE) {
         // A fresh texture holds undefined pixels; the padding between glyphs must be clear,
         // and a new surface is.
-        SDL_Surface* clear = SDL_CreateRGBSurfaceWithFormat(0, PAGE_SIZE, PAGE_SIZE, 32,
-                                                            SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* clear =
+            SDL_CreateRGBSurfaceWithFormat(0, PAGE_SIZE, PAGE_SIZE, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!clear)
             return false;
         SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,

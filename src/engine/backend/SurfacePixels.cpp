@@ -90,8 +90,8 @@ inline Pixel BlendPlainPixel(Pixel s, Pixel d) {
         return s;
     const unsigned inverse = 255 - a;
     const auto mix = [&](int shift, unsigned weight) {
-        return std::min(255u, ((Channel(s, shift) * weight) >> 8) +
-                                  ((Channel(d, shift) * inverse) >> 8));
+        return std::min(255u,
+                        ((Channel(s, shift) * weight) >> 8) + ((Channel(d, shift) * inverse) >> 8));
     };
     return Pack(mix(24, 255), mix(16, a), mix(8, a), mix(0, a));
 }
@@ -164,7 +164,8 @@ void BlendTintedRow(const Pixel* s, Pixel* d, int n, const Lanes& tint) {
         const unsigned a = Div255(Channel(p, 24) * tint.v[3]);
         const unsigned inverse = 255 - a;
         const auto mix = [&](int shift, unsigned mod) {
-            return Div255(Div255(Channel(p, shift) * mod) * a) + Div255(inverse * Channel(q, shift));
+            return Div255(Div255(Channel(p, shift) * mod) * a) +
+                   Div255(inverse * Channel(q, shift));
         };
         d[i] = Pack(a + Div255(inverse * Channel(q, 24)), mix(16, tint.v[2]), mix(8, tint.v[1]),
                     mix(0, tint.v[0]));
@@ -212,7 +213,8 @@ SDL_Rect Bounds(const SDL_Surface* s, const SDL_Rect& clip) {
 
 class Locked {
 public:
-    explicit Locked(SDL_Surface* s) : s_(SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0 ? s : nullptr) {}
+    explicit Locked(SDL_Surface* s)
+        : s_(SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0 ? s : nullptr) {}
     ~Locked() {
         if (s_)
             SDL_UnlockSurface(s_);
@@ -226,8 +228,8 @@ private:
 
 } // namespace
 
-void FillSurfaceRect(SDL_Surface* dst, const SDL_Rect& rect, const SDL_Rect& clip,
-                     SDL_Color colour, bool blend) {
+void FillSurfaceRect(SDL_Surface* dst, const SDL_Rect& rect, const SDL_Rect& clip, SDL_Color colour,
+                     bool blend) {
     const SDL_Rect bounds = Bounds(dst, clip);
     SDL_Rect r{0, 0, 0, 0};
     if (!SDL_IntersectRect(&rect, &bounds, &r))
@@ -242,7 +244,8 @@ void FillSurfaceRect(SDL_Surface* dst, const SDL_Rect& rect, const SDL_Rect& cli
         return;
     }
     const unsigned a = colour.a;
-    const Lanes premultiplied{{Div255(colour.b * a), Div255(colour.g * a), Div255(colour.r * a), a}};
+    const Lanes premultiplied{
+        {Div255(colour.b * a), Div255(colour.g * a), Div255(colour.r * a), a}};
     for (int y = r.y; y < r.y + r.h; ++y)
         FillBlendRow(Row(dst, r.x, y), r.w, premultiplied, a);
 }

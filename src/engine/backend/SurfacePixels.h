@@ -12,8 +12,8 @@ namespace corvane {
 
 /// Fills `rect` (cut to `clip` and to the surface) with `colour`: replacing the pixels when
 /// `blend` is false, blended over them by the colour's alpha when true. `dst` must be ARGB8888.
-void FillSurfaceRect(SDL_Surface* dst, const SDL_Rect& rect, const SDL_Rect& clip,
-                     SDL_Color colour, bool blend);
+void FillSurfaceRect(SDL_Surface* dst, const SDL_Rect& rect, const SDL_Rect& clip, SDL_Color colour,
+                     bool blend);
 
 /// Copies `srcRect` of `src` to `dst` with its top left at (`x`, `y`), cut to `clip` and to
 /// the surface, without scaling. Each source colour is multiplied by `tint` (its alpha too);

@@ -126,8 +126,8 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
     // renderer every frame.
     int askW = w, askH = h;
     if (exact && entry.imageW > 0 && entry.imageH > 0) {
-        const double scale = std::max(static_cast<double>(w) / entry.imageW,
-                                      static_cast<double>(h) / entry.imageH);
+        const double scale =
+            std::max(static_cast<double>(w) / entry.imageW, static_cast<double>(h) / entry.imageH);
         askW = std::clamp(static_cast<int>(std::ceil(entry.imageW * scale - 1e-6)), 1,
                           MAX_RASTER_SIDE);
         askH = std::clamp(static_cast<int>(std::ceil(entry.imageH * scale - 1e-6)), 1,

@@ -1,0 +1,244 @@
+// Drawing straight into a software renderer's surface must give the pixels the renderer itself
+// gives: each case is drawn both ways onto the same busy picture and compared bit for bit.
+
+#include "engine/backend/DrawRenderer.h"
+#include "engine/backend/SurfacePixels.h"
+#include "engine/text/TextLayout.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+using namespace corvane;
+
+namespace {
+
+const std::string FIXTURES = std::string(CORVANE_FIXTURES) + "/backend/";
+const std::string FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+SDL_Surface* MakeSurface(int w, int h) {
+    return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+}
+
+Uint32& At(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+}
+
+// Random colours; a good share fully transparent or fully opaque, as in real sprites.
+void Scribble(SDL_Surface* s, unsigned seed) {
+    std::mt19937 random(seed);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 p = static_cast<Uint32>(random());
+            switch (random() % 4) {
+            case 0:
+                p &= 0x00FFFFFFu;
+                break;
+            case 1:
+                p |= 0xFF000000u;
+                break;
+            default:
+                break;
+            }
+            At(s, x, y) = p;
+        }
+}
+
+// The first pixel where the two differ, or "" when none does.
+std::string FirstDifference(SDL_Surface* a, SDL_Surface* b) {
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            if (At(a, x, y) != At(b, x, y)) {
+                char text[96];
+                std::snprintf(text, sizeof text, "at %d,%d: renderer %08x, direct %08x", x, y,
+                              At(a, x, y), At(b, x, y));
+                return text;
+            }
+    return "";
+}
+
+// Two copies of one busy picture: one drawn by SDL's software renderer, one drawn directly.
+struct TwoTargets {
+    SDL_Surface* byRenderer;
+    SDL_Surface* direct;
+    SDL_Renderer* renderer;
+    SDL_Renderer* directsRenderer;
+
+    TwoTargets(int w, int h)
+        : byRenderer(MakeSurface(w, h)), direct(MakeSurface(w, h)),
+          renderer(SDL_CreateSoftwareRenderer(byRenderer)),
+          directsRenderer(SDL_CreateSoftwareRenderer(direct)) {
+        Scribble(byRenderer, 7);
+        Scribble(direct, 7);
+    }
+    ~TwoTargets() {
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyRenderer(directsRenderer);
+        SDL_FreeSurface(byRenderer);
+        SDL_FreeSurface(direct);
+    }
+    TwoTargets(const TwoTargets&) = delete;
+    TwoTargets& operator=(const TwoTargets&) = delete;
+};
+
+} // namespace
+
+TEST(SurfacePixels, FillsAndCopiesGiveTheSoftwareRenderersPixelsBitForBit) {
+    struct Case {
+        const char* what;
+        bool fill;
+        SDL_Color colour; // fill colour, or tint
+        bool blend;
+        SDL_Rect rect; // destination; a copy takes the same size from the source at (3, 5)
+        SDL_Rect clip;
+    };
+    const SDL_Rect all{0, 0, 61, 47};
+    const Case cases[] = {
+        {"opaque fill", true, {200, 30, 90, 255}, false, {5, 4, 37, 21}, all},
+        {"fill replacing with its alpha", true, {200, 30, 90, 77}, false, {5, 4, 37, 21}, all},
+        {"quarter black cover", true, {0, 0, 0, 64}, true, {0, 0, 61, 47}, all},
+        {"dark translucent panel", true, {26, 26, 51, 204}, true, {-4, 9, 70, 13}, all},
+        {"nearly clear fill", true, {255, 128, 3, 1}, true, {2, 2, 33, 33}, all},
+        {"nearly opaque fill", true, {10, 250, 130, 254}, true, {2, 2, 33, 33}, {7, 3, 19, 40}},
+        {"blended fill at full alpha", true, {10, 250, 130, 255}, true, {2, 2, 33, 33}, all},
+        {"sprite by its own alpha", false, {255, 255, 255, 255}, true, {4, 3, 43, 29}, all},
+        {"sprite in a group at 0.95", false, {255, 255, 255, 242}, true, {4, 3, 43, 29}, all},
+        {"tinted glyph colour", false, {255, 204, 0, 255}, true, {4, 3, 43, 29}, all},
+        {"tinted and faded", false, {90, 204, 17, 128}, true, {-6, -2, 43, 29}, {1, 1, 30, 30}},
+        {"opaque copy", false, {255, 255, 255, 255}, false, {9, 11, 45, 30}, all},
+        {"opaque copy tinted", false, {100, 150, 200, 255}, false, {9, 11, 45, 30}, all},
+        {"copy cut at the edge", false, {255, 255, 255, 255}, true, {40, 30, 43, 29}, all},
+    };
+    SDL_Surface* source = MakeSurface(53, 41);
+    Scribble(source, 11);
+    for (const Case& c : cases) {
+        TwoTargets t(61, 47);
+        SDL_RenderSetClipRect(t.renderer, &c.clip);
+        const SDL_BlendMode mode = c.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+        if (c.fill) {
+            SDL_SetRenderDrawBlendMode(t.renderer, mode);
+            SDL_SetRenderDrawColor(t.renderer, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+            SDL_RenderFillRect(t.renderer, &c.rect);
+            FillSurfaceRect(t.direct, c.rect, c.clip, c.colour, c.blend);
+        } else {
+            SDL_Texture* texture = SDL_CreateTextureFromSurface(t.renderer, source);
+            SDL_SetTextureColorMod(texture, c.colour.r, c.colour.g, c.colour.b);
+            SDL_SetTextureAlphaMod(texture, c.colour.a);
+            SDL_SetTextureBlendMode(texture, mode);
+            const SDL_Rect from{3, 5, c.rect.w, c.rect.h};
+            SDL_RenderCopy(t.renderer, texture, &from, &c.rect);
+            SDL_DestroyTexture(texture);
+            BlitSurfaceRect(source, from, t.direct, c.rect.x, c.rect.y, c.clip, c.colour, c.blend);
+        }
+        SDL_RenderFlush(t.renderer);
+        EXPECT_EQ(FirstDifference(t.byRenderer, t.direct), "") << c.what;
+    }
+    SDL_FreeSurface(source);
+}
+
+TEST(DrawRenderer, DrawingIntoTheSurfaceGivesTheFrameTheSoftwareRendererGives) {
+    // Fractional places and sizes, clips, groups, tints, scaled and unscaled sprites, and text
+    // with a coloured word and a gradient: each part is drawn directly or left to the
+    // renderer, and the frame must not show which.
+    TextSettings settings;
+    settings.fontFamily = FONT;
+    settings.fontSize = 19;
+    TextLayouter layouter;
+    TextLayout text;
+    layouter.LayOut("Nobody <color=#ffcc00>touched</color> the <b>desk</b>", settings, 180, 60,
+                    text);
+    ASSERT_GT(text.CharacterCount(), 10);
+    text.SetCharacterCorners(
+        2, {Colour{1, 1, 1, 1}, Colour{1, 1, 1, 1}, Colour{1, 0, 0, 1}, Colour{1, 0, 0, 1}});
+
+    DrawList list;
+    const auto record = [&](float canvasW, float canvasH) {
+        list.Clear();
+        list.SetCanvas(canvasW, canvasH);
+        list.Sprite(FIXTURES + "green.svg", {0, 0, 200, 120});
+        list.Solid({10.5f, 3.25f, 80.7f, 40.2f}, Colour{0.8f, 0.1f, 0.3f, 1});
+        list.Sprite(FIXTURES + "red-blue.png", {20.4f, 30.6f, 16, 8});
+        list.Sprite(FIXTURES + "red-blue.png", {40, 30, 37, 19});
+        SpriteStyle tinted;
+        tinted.tint = Colour{0.3f, 1, 0.6f, 0.7f};
+        list.Sprite(FIXTURES + "red-blue.png", {60, 50, 16, 8}, tinted);
+        list.Solid({0, 0, 200, 120}, Colour{0, 0, 0, 0.25f});
+        list.PushClip({15.5f, 20, 120, 70.3f});
+        list.Solid({0, 0, 150, 100}, Colour{0.1f, 0.1f, 0.2f, 0.8f});
+        list.PushAlpha(0.95f);
+        list.Text(text.quads, 12.6f, 24.5f);
+        list.Sprite(FIXTURES + "green.svg", {100, 60, 30, 30});
+        list.PopAlpha();
+        list.PopClip();
+        SpriteStyle radial;
+        radial.fillAmount = 0.7f;
+        radial.fillMethod = FillMethod::Radial360;
+        list.Sprite(FIXTURES + "green.svg", {150, 80, 24, 24}, radial);
+    };
+
+    TwoTargets t(403, 241);
+    DrawRenderer byRenderer(t.renderer);
+    DrawRenderer direct(t.directsRenderer, t.direct);
+    EXPECT_FALSE(byRenderer.DrawsIntoSurface());
+    ASSERT_TRUE(direct.DrawsIntoSurface());
+    // Output pixels as canvas units, then a canvas of about half the output, so that canvas
+    // units land between output pixels and glyphs are drawn at another size.
+    const Vec2 canvases[] = {{403, 241}, {403, 241}, {200, 120}, {200, 120}};
+    for (const Vec2& canvas : canvases) {
+        record(canvas.x, canvas.y);
+        byRenderer.Draw(list);
+        direct.Draw(list);
+        SDL_RenderFlush(t.renderer);
+        SDL_RenderFlush(t.directsRenderer);
+        EXPECT_EQ(FirstDifference(t.byRenderer, t.direct), "") << "canvas " << canvas.x;
+    }
+    EXPECT_NE(direct.Textures().Get(FIXTURES + "red-blue.png").pixels, nullptr);
+    EXPECT_EQ(byRenderer.Textures().Get(FIXTURES + "red-blue.png").pixels, nullptr);
+}
+
+TEST(DrawRenderer, ASurfaceOfAnotherFormatIsLeftToTheRenderer) {
+    SDL_Surface* rgb565 = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 16, SDL_PIXELFORMAT_RGB565);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(rgb565);
+    {
+        DrawRenderer drawing(renderer, rgb565);
+        EXPECT_FALSE(drawing.DrawsIntoSurface());
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(rgb565);
+}
+
+TEST(TextureCache, AnSvgDrawnInAnotherShapeIsKeptAtTheDrawnSizeAndNotRemade) {
+    // A wide panel (172 x 32) drawn narrower and taller than its shape, as the dialogue box is.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("corvane-panel-" + std::to_string(::getpid()) + ".svg");
+    std::ofstream(path) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="172" height="32">)"
+                        << R"(<rect x="2" y="2" width="168" height="28" rx="6" fill="#203040")"
+                        << R"( stroke="#e0b040" stroke-width="2"/></svg>)";
+    SDL_Surface* target = MakeSurface(200, 100);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    {
+        DrawRenderer drawing(renderer, target);
+        DrawList list;
+        list.Sprite(path.string(), {10, 20, 156, 28});
+        drawing.Draw(list);
+        const std::size_t made = drawing.Textures().Created();
+        for (int frame = 0; frame < 3; ++frame)
+            drawing.Draw(list);
+        const CachedTexture& t = drawing.Textures().Get(path.string());
+        EXPECT_EQ(t.textureW, 156);
+        EXPECT_EQ(t.textureH, 28);
+        EXPECT_EQ(drawing.Textures().Created(), made);
+        // The panel fills its rectangle: its stroke colour on the edges, its fill inside.
+        SDL_RenderFlush(renderer);
+        const Uint32 inside = At(target, 88, 34);
+        EXPECT_EQ(inside & 0xFFFFFFu, 0x203040u);
+        EXPECT_EQ(At(target, 88, 16) & 0xFFFFFFu, 0u) << "above the panel";
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+    std::filesystem::remove(path);
+}
