@@ -8,6 +8,11 @@
 namespace corvane {
 namespace {
 
+// Rows of a band of drawing into the target surface: small enough that the band of a wide
+// screen stays in the processor's cache while everything is drawn into it, large enough that
+// going through the collected drawings once per band costs nothing.
+constexpr int BAND_ROWS = 64;
+
 Uint8 Channel(float v) {
     return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
@@ -44,9 +49,59 @@ DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SDL_Surface* target)
     }
 }
 
-SDL_Surface* DrawRenderer::Flushed() {
+void DrawRenderer::Fill(const SDL_Rect& rect, SDL_Color colour, bool blend) {
+    collected_.push_back({nullptr, rect, {0, 0}, clips_.back(), colour, blend});
+}
+
+void DrawRenderer::Blit(const SDL_Surface* source, const SDL_Rect& part, SDL_Point at,
+                        SDL_Color tint, bool blend) {
+    collected_.push_back({source, part, at, clips_.back(), tint, blend});
+}
+
+namespace {
+
+// Whether drawing `d` leaves no pixel of `band` as it was before, so what came before it there
+// need not be drawn at all.
+bool Covers(const DrawRenderer::Direct& d, const SDL_Rect& band) {
+    const auto contains = [](const SDL_Rect& outer, const SDL_Rect& inner) {
+        return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
+               outer.y + outer.h >= inner.y + inner.h;
+    };
+    if (!contains(d.clip, band))
+        return false;
+    if (!d.source)
+        return (!d.blend || d.colour.a == 255) && contains(d.rect, band);
+    const SDL_Rect whole{0, 0, d.source->w, d.source->h};
+    return !d.blend && contains(whole, d.rect) &&
+           contains(SDL_Rect{d.at.x, d.at.y, d.rect.w, d.rect.h}, band);
+}
+
+} // namespace
+
+void DrawRenderer::DrawCollected() {
+    if (collected_.empty())
+        return;
+    // What the renderer was given before goes first.
     SDL_RenderFlush(renderer_);
-    return target_;
+    for (int top = 0; top < target_->h; top += BAND_ROWS) {
+        const SDL_Rect band{0, top, target_->w, std::min(BAND_ROWS, target_->h - top)};
+        std::size_t first = collected_.size();
+        while (first > 0 && !Covers(collected_[first - 1], band))
+            --first;
+        first = first > 0 ? first - 1 : 0;
+        for (std::size_t i = first; i < collected_.size(); ++i) {
+            const Direct& d = collected_[i];
+            SDL_Rect clip{0, 0, 0, 0};
+            if (!SDL_IntersectRect(&d.clip, &band, &clip))
+                continue;
+            if (d.source)
+                BlitSurfaceRect(d.source, d.rect, target_, d.at.x, d.at.y, clip, d.colour, d.blend);
+            else
+                FillSurfaceRect(target_, d.rect, clip, d.colour, d.blend);
+        }
+    }
+    collected_.clear();
+    textures_.ReleaseReplaced();
 }
 
 void DrawRenderer::Draw(const DrawList& list) {
@@ -54,13 +109,19 @@ void DrawRenderer::Draw(const DrawList& list) {
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     transform_ = CanvasTransform::Fit(list.CanvasWidth(), list.CanvasHeight(), outW, outH);
 
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-
     // Nothing is drawn on the bars beside the canvas.
     clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (target_) {
+        clips_.push_back({0, 0, outW, outH});
+        Fill({0, 0, outW, outH}, {0, 0, 0, 255}, false);
+        clips_.clear();
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+
     const DrawRect area = transform_.CanvasArea();
     SDL_Rect base{
         static_cast<int>(std::floor(area.x)), static_cast<int>(std::floor(area.y)),
@@ -94,6 +155,8 @@ void DrawRenderer::Draw(const DrawList& list) {
             break;
         }
     }
+    if (target_)
+        DrawCollected();
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
@@ -130,9 +193,11 @@ void DrawRenderer::DrawSolid(const DrawList::Command& c) {
         // Whole pixels the way the software renderer cuts a rectangle to them.
         const SDL_Rect r{static_cast<int>(o.x), static_cast<int>(o.y),
                          std::max(1, static_cast<int>(o.w)), std::max(1, static_cast<int>(o.h))};
-        FillSurfaceRect(Flushed(), r, clips_.back(), colour, colour.a != 255);
+        Fill(r, colour, colour.a != 255);
         return;
     }
+    if (target_)
+        DrawCollected();
     const SDL_FRect r{o.x, o.y, o.w, o.h};
     SDL_SetRenderDrawBlendMode(renderer_,
                                colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -205,6 +270,8 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
         SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(t.texture, tint.a);
         SDL_SetTextureBlendMode(t.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        if (target_)
+            DrawCollected();
         DrawRadial(t.texture, dstF, uv, style);
         return;
     }
@@ -222,10 +289,12 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
         const SDL_Rect to{static_cast<int>(dstF.x), static_cast<int>(dstF.y),
                           static_cast<int>(dstF.w), static_cast<int>(dstF.h)};
         if (from.w == to.w && from.h == to.h) {
-            BlitSurfaceRect(t.pixels, from, Flushed(), to.x, to.y, clips_.back(), tint, blend);
+            Blit(t.pixels, from, {to.x, to.y}, tint, blend);
             return;
         }
     }
+    if (target_)
+        DrawCollected();
     SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(t.texture, tint.a);
     SDL_SetTextureBlendMode(t.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
@@ -342,6 +411,8 @@ void DrawRenderer::DrawGlyphs(const DrawList& list, const DrawList::Command& c) 
         const auto drawQueued = [&] {
             if (vertices_.empty())
                 return;
+            if (target_)
+                DrawCollected();
             SDL_RenderGeometry(renderer_, atlas_.Page(page), vertices_.data(),
                                static_cast<int>(vertices_.size()), indices_.data(),
                                static_cast<int>(indices_.size()));
@@ -354,8 +425,7 @@ void DrawRenderer::DrawGlyphs(const DrawList& list, const DrawList::Command& c) 
             if (p.direct) {
                 drawQueued();
                 if (p.colour.a != 0)
-                    BlitSurfaceRect(atlas_.PagePixels(page), p.source, Flushed(), p.at.x, p.at.y,
-                                    clips_.back(), p.colour, true);
+                    Blit(atlas_.PagePixels(page), p.source, p.at, p.colour, true);
                 continue;
             }
             const int base = static_cast<int>(vertices_.size());

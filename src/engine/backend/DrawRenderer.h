@@ -41,6 +41,16 @@ public:
     TextureCache& Textures() { return textures_; }
     GlyphAtlas& Glyphs() { return atlas_; }
 
+    /// One drawing into the target surface, collected until it is done.
+    struct Direct {
+        const SDL_Surface* source; // null: a fill
+        SDL_Rect rect;             // the fill, or the part of the source
+        SDL_Point at;              // where the source's part goes
+        SDL_Rect clip;
+        SDL_Color colour; // fill colour or tint
+        bool blend;
+    };
+
 private:
     void DrawSprite(const DrawList& list, const DrawList::Command& c);
     void DrawRadial(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FRect& uv,
@@ -50,8 +60,14 @@ private:
     void PushClip(const DrawRect& rect);
     void PopClip();
     void ApplyClip();
-    /// The target surface, once everything the renderer was asked to draw is in it.
-    SDL_Surface* Flushed();
+    // Drawing into the target surface is collected and done in bands of rows, each band
+    // taking every collected drawing in order while its rows stay in the cache; it is done
+    // before anything is left to the renderer, and at the end of the frame.
+    void Fill(const SDL_Rect& rect, SDL_Color colour, bool blend);
+    void Blit(const SDL_Surface* source, const SDL_Rect& part, SDL_Point at, SDL_Color tint,
+              bool blend);
+    /// Draws what was collected; to be called before the renderer draws anything.
+    void DrawCollected();
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_ = nullptr;
@@ -59,6 +75,7 @@ private:
     GlyphAtlas atlas_;
     CanvasTransform transform_;
     std::vector<SDL_Rect> clips_;
+    std::vector<Direct> collected_;
     // Font ids of the names of the list being drawn, by name index (-1: not looked up yet).
     const DrawList* fontsOf_ = nullptr;
     std::vector<std::int64_t> fontIds_;

@@ -156,6 +156,10 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
     CachedTexture sized = entry;
     sized.pixels = nullptr;
     if (SDL_Texture* texture = Upload(argb, sized)) {
+        if (entry.pixels) {
+            replaced_.push_back(entry.pixels);
+            entry.pixels = nullptr;
+        }
         Drop(entry);
         entry = sized;
         entry.texture = texture;
@@ -235,6 +239,13 @@ void TextureCache::ReleaseAll() {
     for (auto& [path, entry] : entries_)
         Drop(entry);
     entries_.clear();
+    ReleaseReplaced();
+}
+
+void TextureCache::ReleaseReplaced() {
+    for (SDL_Surface* pixels : replaced_)
+        SDL_FreeSurface(pixels);
+    replaced_.clear();
 }
 
 } // namespace corvane

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace corvane {
 
@@ -47,6 +48,9 @@ public:
 
     void Release(const std::string& path);
     void ReleaseAll();
+    /// Frees the kept pixels of textures that were made again at another size. They stay valid
+    /// until then, so that drawing that still refers to them can be finished first.
+    void ReleaseReplaced();
 
     std::size_t Count() const { return entries_.size(); }
     /// How many textures have been created so far (to check nothing is made per frame).
@@ -65,6 +69,7 @@ private:
     bool keepPixels_ = false;
     std::size_t created_ = 0;
     std::unordered_map<std::string, CachedTexture> entries_;
+    std::vector<SDL_Surface*> replaced_;
     std::unordered_map<std::string, bool> reported_;
 };
 

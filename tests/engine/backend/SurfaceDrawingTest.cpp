@@ -85,6 +85,18 @@ struct TwoTargets {
     TwoTargets& operator=(const TwoTargets&) = delete;
 };
 
+// A wide panel (172 x 32) written to a temporary file, removed again at the end.
+struct PanelSvg {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("corvane-panel-" + std::to_string(::getpid()) + ".svg");
+    PanelSvg() {
+        std::ofstream(path) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="172" )"
+                            << R"(height="32"><rect x="2" y="2" width="168" height="28" rx="6")"
+                            << R"( fill="#203040" stroke="#e0b040" stroke-width="2"/></svg>)";
+    }
+    ~PanelSvg() { std::filesystem::remove(path); }
+};
+
 } // namespace
 
 TEST(SurfacePixels, FillsAndCopiesGiveTheSoftwareRenderersPixelsBitForBit) {
@@ -212,12 +224,9 @@ TEST(DrawRenderer, ASurfaceOfAnotherFormatIsLeftToTheRenderer) {
 }
 
 TEST(TextureCache, AnSvgDrawnInAnotherShapeIsKeptAtTheDrawnSizeAndNotRemade) {
-    // A wide panel (172 x 32) drawn narrower and taller than its shape, as the dialogue box is.
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("corvane-panel-" + std::to_string(::getpid()) + ".svg");
-    std::ofstream(path) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="172" height="32">)"
-                        << R"(<rect x="2" y="2" width="168" height="28" rx="6" fill="#203040")"
-                        << R"( stroke="#e0b040" stroke-width="2"/></svg>)";
+    // The panel drawn narrower and taller than its shape, as the dialogue box is.
+    const PanelSvg panel;
+    const std::filesystem::path& path = panel.path;
     SDL_Surface* target = MakeSurface(200, 100);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
     {
@@ -240,5 +249,23 @@ TEST(TextureCache, AnSvgDrawnInAnotherShapeIsKeptAtTheDrawnSizeAndNotRemade) {
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
-    std::filesystem::remove(path);
+}
+
+TEST(DrawRenderer, ASpriteDrawnLargerLaterInTheFrameShowsAtBothSizes) {
+    // The larger drawing makes the panel's picture again while the smaller one, which uses
+    // the old picture, is still waiting to be drawn.
+    const PanelSvg panel;
+    DrawList list;
+    list.Sprite(panel.path.string(), {4, 4, 43, 8});
+    list.Sprite(panel.path.string(), {4, 20, 172, 32});
+    list.Sprite(panel.path.string(), {4, 60, 190, 40});
+    TwoTargets t(200, 110);
+    DrawRenderer byRenderer(t.renderer);
+    DrawRenderer direct(t.directsRenderer, t.direct);
+    byRenderer.Draw(list);
+    direct.Draw(list);
+    SDL_RenderFlush(t.renderer);
+    SDL_RenderFlush(t.directsRenderer);
+    EXPECT_EQ(FirstDifference(t.byRenderer, t.direct), "");
+    EXPECT_NE(At(t.direct, 20, 8) & 0xFFFFFFu, 0u) << "the small panel";
 }
