@@ -83,21 +83,24 @@ TEST_F(NPCToolbarTest, TheChoiceClosesTheToolbar) {
     EXPECT_EQ(loader->GetGUIElement(GUILoader::NPC_TOOLBAR), nullptr);
 }
 
-// The hub of tests/fixtures/choices/Hub.yarn under the automated playthrough, with the commands
-// that open its screens.
+// The hubs of tests/fixtures/choices under the automated playthrough, with test commands that
+// open the toolbar (and, in Hub.yarn, the topics) and tell that the location's act is done.
 struct HubWalkTest : ChoiceTest {
     void SetUp() override {
         ChoiceTest::SetUp();
-        UseScript("Hub.yarn");
+        AutomatedTester::ForceFlags(true, false);
+        state->location = "Test Hall";
+    }
+    void AddTestCommands() {
         script::Dialogue& dialogue = runner->GetDialogue();
         dialogue.AddCommand("OpenNPC",
                             [this] { NPCToolbar::instance = Open<NPCToolbar>("NPC Toolbar"); });
         dialogue.AddCommand("OpenTalk", [this] { Open<TalkOptionGUI>("Talk Options"); });
         dialogue.AddCommand("ActDone", [this] { state->autoNPCActDone = true; });
-        AutomatedTester::ForceFlags(true, false);
-        state->location = "Test Hall";
     }
-    void Walk() {
+    void Walk(const std::string& script = "Hub.yarn") {
+        UseScript(script);
+        AddTestCommands();
         runner->StartDialogue("Main");
         for (int i = 0; i < 60 * 20 && runner->IsDialogueRunning(); ++i)
             Step();
@@ -125,6 +128,21 @@ TEST_F(HubWalkTest, WithoutAnOccupantTheWalkExaminesAndMoves) {
     Walk();
     using C = std::vector<std::pair<std::string, int>>;
     EXPECT_EQ(choices, (C{{"NPCToolbar", 0}, {"NPCToolbar", 2}}));
+}
+
+TEST_F(HubWalkTest, TheScriptCommandsOpenTheTopicsAndTheQuestionOfTheWalk) {
+    state->OverrideOccupant("Test Hall", "Maid", "normal");
+    Walk("StoryHub.yarn");
+    using C = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(choices, (C{{"NPCToolbar", 0},
+                          {"NPCToolbar", 1},
+                          {"TalkOptionGUI", 0},
+                          {"NPCToolbar", 1},
+                          {"TalkOptionGUI", 1},
+                          {"NPCToolbar", 3},
+                          {"NPCToolbar", 2},
+                          {"ConfirmationGUI", 0}}));
+    EXPECT_EQ(DialogueGUI::progressBlock, 0);
 }
 
 } // namespace
