@@ -36,8 +36,8 @@ struct LateEpisode {
         auto* handler = game->AddComponent<GameStateHandler>();
         auto* items = game->AddComponent<ItemLibrary>();
         game->AddComponent<SpellLibrary>();
-        static const char* const icons[] = {"Badge", "Diary",      "Key",   "Knife", "Lantern",
-                                            "Letter", "Map", "Paintbrush", "Photo", "Vial"};
+        static const char* const icons[] = {"Badge",  "Diary", "Key",        "Knife", "Lantern",
+                                            "Letter", "Map",   "Paintbrush", "Photo", "Vial"};
         items->items.resize(1);
         for (int i = 0; i < CLUES; ++i) {
             Item item;
@@ -81,4 +81,3 @@ void BM_ClueTabWith100Clues(benchmark::State& state) {
 BENCHMARK(BM_ClueTabWith100Clues)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-

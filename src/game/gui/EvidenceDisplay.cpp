@@ -26,9 +26,13 @@ void EvidenceDisplay::Fields(FieldVisitor& f) {
     f("viewButton", viewButton);
 }
 
-Sequence EvidenceDisplay::Show() { co_await WaitFrame(); }
+Sequence EvidenceDisplay::Show() {
+    co_await WaitFrame();
+}
 
-Sequence EvidenceDisplay::Hide() { co_await WaitFrame(); }
+Sequence EvidenceDisplay::Hide() {
+    co_await WaitFrame();
+}
 
 void EvidenceDisplay::ResolveOptions(const std::vector<script::Option>&, OptionSelected) {}
 

@@ -6,8 +6,8 @@
 // own it ignores options. Lives in the template of the element that uses it (the notes list, the
 // evidence notification).
 
-#include "game/dialogue/YarnOptionViewGUI.h"
 #include "engine/core/Ref.h"
+#include "game/dialogue/YarnOptionViewGUI.h"
 
 #include <string>
 #include <vector>

@@ -69,7 +69,9 @@ void EvidenceNotification::Fields(FieldVisitor& f) {
     f("windowTrans", windowTrans);
 }
 
-void EvidenceNotification::OnCreate() { instance = this; }
+void EvidenceNotification::OnCreate() {
+    instance = this;
+}
 
 Object* EvidenceNotification::Window() const {
     RectTransform* rect = windowTrans.Get();
@@ -104,7 +106,8 @@ Sequence EvidenceNotification::Show() {
     progress = 0;
     do {
         progress = Advance(progress, 1, SLIDE_RATE, *this);
-        window->localPosition = Between(start, target, Axiom::SineLerp(static_cast<float>(progress)));
+        window->localPosition =
+            Between(start, target, Axiom::SineLerp(static_cast<float>(progress)));
         co_await WaitFrame();
         if (!self || !(window = Window()))
             co_return;
@@ -136,7 +139,8 @@ Sequence EvidenceNotification::Hide() {
         double progress = 0;
         do {
             progress = Advance(progress, 1, SLIDE_RATE, *this);
-            window->localPosition = Between(start, target, Axiom::SineLerp(static_cast<float>(progress)));
+            window->localPosition =
+                Between(start, target, Axiom::SineLerp(static_cast<float>(progress)));
             co_await WaitFrame();
             if (!self || !(window = Window()))
                 co_return;

@@ -63,9 +63,12 @@ GameState* LiveRecord() {
 
 const char* TabName(NotesListGUI::EvidenceType kind) {
     switch (kind) {
-    case NotesListGUI::EvidenceType::Clue: return "clue";
-    case NotesListGUI::EvidenceType::Spell: return "spell";
-    case NotesListGUI::EvidenceType::Profile: return "profile";
+    case NotesListGUI::EvidenceType::Clue:
+        return "clue";
+    case NotesListGUI::EvidenceType::Spell:
+        return "spell";
+    case NotesListGUI::EvidenceType::Profile:
+        return "profile";
     }
     return "";
 }
@@ -156,7 +159,9 @@ void NotesListGUI::OnDestroy() {
     EvidenceDisplay::OnDestroy();
 }
 
-Sequence NotesListGUI::Show() { co_await WaitFrame(); }
+Sequence NotesListGUI::Show() {
+    co_await WaitFrame();
+}
 
 Sequence NotesListGUI::Hide() {
     GUIElementInstance::DestroyElement(this);
@@ -194,10 +199,10 @@ void NotesListGUI::TabClick(EvidenceType evidence) {
 
     entries_.clear();
     if (const GameState* state = LiveRecord()) {
-        const std::vector<std::string>& names = evidence == EvidenceType::Clue ? state->unlockedClues
-                                                : evidence == EvidenceType::Spell
-                                                    ? state->unlockedSpells
-                                                    : state->unlockedProfiles;
+        const std::vector<std::string>& names =
+            evidence == EvidenceType::Clue    ? state->unlockedClues
+            : evidence == EvidenceType::Spell ? state->unlockedSpells
+                                              : state->unlockedProfiles;
         entries_.reserve(names.size());
         for (const std::string& name : names) {
             if (const Evidence* entry = FindEvidence(evidence, name)) {
@@ -290,6 +295,19 @@ void NotesListGUI::ResolveOptions(const std::vector<script::Option>& dialogueOpt
     const int count = static_cast<int>(dialogueOptions.size());
     backIndex = count - 1;
     defaultIndex = count - 2;
+    if (count < 2) {
+        // Without its own default option, an entry that matches nothing closes the notes; an
+        // index the script does not have would stop the dialogue.
+        defaultIndex = backIndex;
+        std::string node;
+        if (const DialogueRunner* runner = DialogueRunner::instance.Get())
+            node = runner->CurrentNodeName();
+        std::string message = "the present options in node " + node + " are " +
+                              std::to_string(count) +
+                              "; they need at least a default option and a back option, last";
+        if (Log::Once("present-too-few:" + node, message, Log::Level::Error))
+            GameEvents::Emit("error", {{"message", message}});
+    }
     for (int i = 0; i < count; ++i) {
         const script::Option& option = dialogueOptions[static_cast<size_t>(i)];
         for (std::string& part : Parts(option.line.text))
@@ -328,8 +346,8 @@ void NotesListGUI::PresentButton() {
     }
     if (choiceMade)
         return;
-    GameEvents::Emit("present",
-                     {{"name", selected_ ? selected_->name : std::string()}, {"index", currentIndex}});
+    GameEvents::Emit("present", {{"name", selected_ ? selected_->name : std::string()},
+                                 {"index", currentIndex}});
     YarnOptionViewGUI::ResolveOption(nextAction, currentIndex);
 }
 

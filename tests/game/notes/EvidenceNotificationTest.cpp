@@ -129,7 +129,8 @@ TEST_F(EvidenceNotificationTest, TheNarratorLinesNameTheEntryFoundAsAnItemBefore
         {"evidenceMessage(\"Key\")", "Narrator: Small Key has been added to your NOTES"},
         {"evidenceUpdateMessage(\"Key\")", "Narrator: Small Key has been updated in your NOTES"},
         {"evidenceMessage(\"Candle\")", "Narrator: Stub of Candle has been added to your NOTES"},
-        {"evidenceMessage(\"Scrying\")", "Narrator: The spell Scrying has been added to your NOTES"},
+        {"evidenceMessage(\"Scrying\")",
+         "Narrator: The spell Scrying has been added to your NOTES"},
         {"evidenceMessage(\"Map\")", "Narrator: Map has been added to your NOTES"},
     };
     Object* dialogue = engine->GetScene().CreateObject("Dialogue");

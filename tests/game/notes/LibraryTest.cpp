@@ -57,7 +57,8 @@ TEST(EvidenceLibraryTest, AFaultyLibraryNamesTheFileAndThePlace) {
     const Case spellCases[] = {
         {R"({"spellList": [{"name": "A"}, {"name": "B", "spellSchool": "Alchemy"}]})",
          "/spellList/1/spellSchool", "Alchemy"},
-        {R"({"spellList": [{"name": "A", "spellSchool": 7}]})", "/spellList/0/spellSchool", "0 to 6"},
+        {R"({"spellList": [{"name": "A", "spellSchool": 7}]})", "/spellList/0/spellSchool",
+         "0 to 6"},
         {R"({"spellList": [{"displayName": "A"}]})", "/spellList/0", "needs a \"name\""},
         {R"({"spellList": [{"name": "A", "colour": "red"}]})", "/spellList/0", "colour"},
         {R"({"spells": []})", "", "spells"},
@@ -76,8 +77,8 @@ TEST(EvidenceLibraryTest, AFaultyLibraryNamesTheFileAndThePlace) {
     const Case itemCases[] = {
         {R"({"items": [{"name": "E", "itemList": [{"name": "K", "viewabel": ""}]}]})",
          "/items/0/itemList/0", "viewabel"},
-        {R"({"items": [{"name": "E", "itemList": [{"iconPath": "Art/K"}]}]})", "/items/0/itemList/0",
-         "needs a \"name\""},
+        {R"({"items": [{"name": "E", "itemList": [{"iconPath": "Art/K"}]}]})",
+         "/items/0/itemList/0", "needs a \"name\""},
         {R"({"items": {"name": "E"}})", "/items", "list"},
     };
     for (const Case& c : itemCases) {

@@ -42,8 +42,9 @@ TEST_F(NotesAutoTest, TheWalkPresentsTheDefaultThenEachHeldOptionDownwardsThenCl
     std::vector<int> choices;
     for (int visit = 0; visit < 5; ++visit)
         choices.push_back(Visit(menu));
-    EXPECT_EQ(choices, (std::vector<int>{3, 2, 1, 4, 3})) << "the fourth visit finds nothing held "
-                                                              "below and closes; the fifth starts over";
+    EXPECT_EQ(choices, (std::vector<int>{3, 2, 1, 4, 3}))
+        << "the fourth visit finds nothing held "
+           "below and closes; the fifth starts over";
 }
 
 TEST_F(NotesAutoTest, AWalkThatEndsMarksTheActionDoneAndStartsFresh) {
@@ -76,7 +77,8 @@ TEST_F(NotesAutoTest, TheAutomatedPresentationIsReportedWithTheHeldName) {
     Visit({"Knife|Key", "default", "back"});
     reported.clear();
     Visit({"Knife|Key", "default", "back"});
-    EXPECT_EQ(reported, std::vector<std::string>{R"(present:{"automated":true,"index":0,"name":"Key"})"});
+    EXPECT_EQ(reported,
+              std::vector<std::string>{R"(present:{"automated":true,"index":0,"name":"Key"})"});
 }
 
 } // namespace

@@ -13,8 +13,8 @@ using namespace corvane::game::testing;
 
 namespace {
 
-const char* const TEN[] = {"Badge", "Diary", "Key",   "Knife", "Lantern",
-                           "Letter", "Map",  "Paintbrush", "Photo", "Vial"};
+const char* const TEN[] = {"Badge",  "Diary", "Key",        "Knife", "Lantern",
+                           "Letter", "Map",   "Paintbrush", "Photo", "Vial"};
 
 class NotesBrowseTest : public NotesTest {
 protected:
@@ -57,7 +57,9 @@ TEST_F(NotesBrowseTest, TheGridFillsItsLastRowAndOneMoreSlotWithInvisiblePlaceHo
         NotesListGUI* notes = OpenNotes();
         ASSERT_GE(notes->inventoryButtons.size(), 101u);
         for (size_t b = 0; b < 20; ++b) {
-            std::string expected = b < c.clues ? "icon" : b <= c.placeHoldersTo ? "place-holder" : "hidden";
+            std::string expected = b < c.clues             ? "icon"
+                                   : b <= c.placeHoldersTo ? "place-holder"
+                                                           : "hidden";
             EXPECT_EQ(SlotState(*notes, b), expected) << "button " << b;
         }
         EXPECT_EQ(SlotState(*notes, notes->inventoryButtons.size() - 1), "hidden");
@@ -93,7 +95,8 @@ TEST_F(NotesBrowseTest, EachTabListsItsKindInCollectedOrderAndCannotBePressedWhi
         int tab;
         std::vector<std::string> shown;
     };
-    const Case cases[] = {{1, {"Mending", "Scrying"}}, {2, {"Aster"}}, {0, {"The Map", "The Key", "The Map"}}};
+    const Case cases[] = {
+        {1, {"Mending", "Scrying"}}, {2, {"Aster"}}, {0, {"The Map", "The Key", "The Map"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE("tab " + std::to_string(c.tab));
         notes->TabClick(c.tab);
@@ -103,7 +106,8 @@ TEST_F(NotesBrowseTest, EachTabListsItsKindInCollectedOrderAndCannotBePressedWhi
             shown.push_back(entry->displayName);
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(TextOf(notes->itemName), c.shown.front());
-        Button* tabs[] = {notes->clueButton.Get(), notes->spellsButton.Get(), notes->profilesButton.Get()};
+        Button* tabs[] = {notes->clueButton.Get(), notes->spellsButton.Get(),
+                          notes->profilesButton.Get()};
         for (int t = 0; t < 3; ++t)
             EXPECT_EQ(tabs[t]->Interactable(), t != c.tab) << "tab button " << t;
     }
@@ -146,16 +150,16 @@ TEST_F(NotesBrowseTest, TheRowsOfEachKindOfEvidence) {
     NotesListGUI* notes = OpenNotes();
     notes->DisplayEvidence(&spell);
     EXPECT_EQ(Rows(*notes), (Table{{"School:", "Divination"},
-                                  {"Incantation:", "Aqua, monstra"},
-                                  {"Gesture: ", "Two fingers"},
-                                  {"Duration: ", "Ten minutes"},
-                                  {"Concentration: ", "No"}}));
+                                   {"Incantation:", "Aqua, monstra"},
+                                   {"Gesture: ", "Two fingers"},
+                                   {"Duration: ", "Ten minutes"},
+                                   {"Concentration: ", "No"}}));
     notes->DisplayEvidence(&character);
     EXPECT_EQ(Rows(*notes), (Table{{"Age:", "34"},
-                                  {"Occupation:", "Detective"},
-                                  {"Arcane Art: ", "Divination"},
-                                  {"", ""},
-                                  {"", ""}}));
+                                   {"Occupation:", "Detective"},
+                                   {"Arcane Art: ", "Divination"},
+                                   {"", ""},
+                                   {"", ""}}));
     notes->DisplayEvidence(&clue);
     EXPECT_EQ(Rows(*notes), (Table{{"Type:", "Clue"}, {"", ""}, {"", ""}, {"", ""}, {"", ""}}));
     spell.concentration = true;
@@ -187,7 +191,8 @@ TEST_F(NotesBrowseTest, TheOpenNotesHoldTheDialogueUntilTheyAreGone) {
     const int before = DialogueGUI::progressBlock;
     NotesListGUI* notes = OpenNotes();
     EXPECT_EQ(DialogueGUI::progressBlock, before + 1);
-    EXPECT_FALSE(notes->presentButton->GetObject()->ActiveSelf()) << "browsing offers no present button";
+    EXPECT_FALSE(notes->presentButton->GetObject()->ActiveSelf())
+        << "browsing offers no present button";
     notes->Close();
     Step(2);
     EXPECT_EQ(loader->GetGUIElement(GUILoader::ITEMS), nullptr);

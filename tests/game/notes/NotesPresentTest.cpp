@@ -47,8 +47,8 @@ protected:
 };
 
 TEST_F(NotesPresentTest, EachEvidenceNameOfAnOptionLeadsToItUnlessTheOptionIsUnavailable) {
-    NotesListGUI* notes =
-        Present(Options({{"Knife|Dagger", true}, {"Letter", false}, {"default", true}, {"back", true}}));
+    NotesListGUI* notes = Present(
+        Options({{"Knife|Dagger", true}, {"Letter", false}, {"default", true}, {"back", true}}));
     EXPECT_EQ(notes->defaultIndex, 2);
     EXPECT_EQ(notes->backIndex, 3);
     using Table = std::vector<std::pair<std::string, int>>;
@@ -64,15 +64,15 @@ TEST_F(NotesPresentTest, PresentingAnEntryReportsItsOptionTheDefaultOrBack) {
         int reported;
     };
     const Case cases[] = {
-        {"Knife|Dagger", "Dagger", 0},   {" Knife | Dagger ", "Dagger", 0},
-        {"Knife|Dagger", "Letter", 2},   {"Knife|Dagger", "Key", 2},
+        {"Knife|Dagger", "Dagger", 0}, {" Knife | Dagger ", "Dagger", 0},
+        {"Knife|Dagger", "Letter", 2}, {"Knife|Dagger", "Key", 2},
         {"Knife|Dagger", nullptr, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.firstOption) + " / " + (c.presented ? c.presented : "close"));
         chosen.clear();
-        NotesListGUI* notes =
-            Present(Options({{c.firstOption, true}, {"Letter", false}, {"default", true}, {"back", true}}));
+        NotesListGUI* notes = Present(
+            Options({{c.firstOption, true}, {"Letter", false}, {"default", true}, {"back", true}}));
         if (c.presented) {
             notes->DisplayEvidence(items->GetItem(c.presented));
             notes->presentButton->Press();
@@ -81,8 +81,19 @@ TEST_F(NotesPresentTest, PresentingAnEntryReportsItsOptionTheDefaultOrBack) {
         }
         Step(2);
         EXPECT_EQ(chosen, std::vector<int>{c.reported});
-        EXPECT_EQ(loader->GetGUIElement(GUILoader::ITEMS), nullptr) << "the notes close after the choice";
+        EXPECT_EQ(loader->GetGUIElement(GUILoader::ITEMS), nullptr)
+            << "the notes close after the choice";
     }
+}
+
+TEST_F(NotesPresentTest, PresentOptionsWithoutADefaultAreReportedAndAnyEntryCloses) {
+    NotesListGUI* notes = Present(Options({{"back", true}}));
+    EXPECT_EQ(notes->defaultIndex, 0);
+    notes->presentButton->Press();
+    EXPECT_EQ(chosen, std::vector<int>{0});
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_NE(reported[0].find("need at least a default option and a back option"),
+              std::string::npos);
 }
 
 TEST_F(NotesPresentTest, TwoPressesInOneFrameReportOneChoiceAndOnePresentEvent) {
@@ -95,7 +106,8 @@ TEST_F(NotesPresentTest, TwoPressesInOneFrameReportOneChoiceAndOnePresentEvent) 
 }
 
 TEST_F(NotesPresentTest, OpeningAnEmptyTabKeepsTheOptionOfTheClueSelectedBefore) {
-    NotesListGUI* notes = Present(Options({{"Key", true}, {"Dagger", true}, {"default", true}, {"back", true}}));
+    NotesListGUI* notes =
+        Present(Options({{"Key", true}, {"Dagger", true}, {"default", true}, {"back", true}}));
     ASSERT_EQ(notes->currentIndex, 1) << "the first clue, Dagger, is selected when the tab opens";
     notes->TabClick(NotesListGUI::EvidenceType::Spell);
     EXPECT_EQ(notes->currentIndex, 1);
@@ -108,8 +120,8 @@ TEST_F(NotesPresentTest, EvidenceThatNoLibraryKnowsIsReportedOncePerName) {
     spells->spellList.push_back({});
     spells->spellList.back().name = "Scrying";
     LogCapture log;
-    const auto options = Options({{"Knive|Knife", true}, {"Scrying | Aster", true}, {"default", true},
-                                  {"back", true}});
+    const auto options = Options(
+        {{"Knive|Knife", true}, {"Scrying | Aster", true}, {"default", true}, {"back", true}});
     Present(options);
     Present(options);
     std::vector<std::string> errors;
@@ -169,7 +181,8 @@ TEST_F(NotesPresentTest, ThePresentedClueContinuesTheScriptWithTheOptionItLeadsT
     Step(2);
     GameEvents::RemoveListener(listener);
     EXPECT_EQ(lines.seen, std::vector<std::string>{"A blade."});
-    EXPECT_EQ(choices, std::vector<std::string>{R"({"index":0,"text":"Knife | Dagger","view":"NotesListGUI"})"});
+    EXPECT_EQ(choices, std::vector<std::string>{
+                           R"({"index":0,"text":"Knife | Dagger","view":"NotesListGUI"})"});
     EXPECT_EQ(loader->GetGUIElement(GUILoader::ITEMS), nullptr);
 }
 
