@@ -340,7 +340,10 @@ void DrawRenderer::DrawRadial(SDL_Texture* texture, const SDL_FRect& dst, const 
             offsets[count++] = off;
     }
     offsets[count++] = sweep;
-    std::sort(offsets + 1, offsets + count - 1);
+    // The corners between the start and the end in the order the sweep meets them.
+    for (int i = 2; i + 1 < count; ++i)
+        for (int j = i; j > 1 && offsets[j - 1] > offsets[j]; --j)
+            std::swap(offsets[j - 1], offsets[j]);
 
     fan_.clear();
     const SDL_Vertex centre = vertexAt(cx, cy);

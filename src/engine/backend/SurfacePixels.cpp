@@ -1,5 +1,7 @@
 #include "engine/backend/SurfacePixels.h"
 
+#include "engine/backend/SurfacePixelsAvx2.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -56,7 +58,7 @@ const __m128i ALL_255 = _mm_set1_epi16(255);
 // alpha leaves of the pixel.
 void FillBlendRow(Pixel* d, int n, const Lanes& premultiplied, unsigned alpha) {
     const unsigned inverse = 255 - alpha;
-    int i = 0;
+    int i = avx2::Available() ? avx2::FillBlendRow(d, n, premultiplied.v, alpha) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i source = SetLanes(premultiplied);
@@ -97,7 +99,7 @@ inline Pixel BlendPlainPixel(Pixel s, Pixel d) {
 }
 
 void BlendPlainRow(const Pixel* s, Pixel* d, int n) {
-    int i = 0;
+    int i = avx2::Available() ? avx2::BlendPlainRow(s, d, n) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -135,7 +137,7 @@ void BlendPlainRow(const Pixel* s, Pixel* d, int n) {
 // A tinted image blended by its alpha: tint, then premultiply by the tinted alpha, then add
 // what that alpha leaves of the pixel - each step rounded down on its own, as SDL does.
 void BlendTintedRow(const Pixel* s, Pixel* d, int n, const Lanes& tint) {
-    int i = 0;
+    int i = avx2::Available() ? avx2::BlendTintedRow(s, d, n, tint.v) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -173,7 +175,7 @@ void BlendTintedRow(const Pixel* s, Pixel* d, int n, const Lanes& tint) {
 }
 
 void CopyTintedRow(const Pixel* s, Pixel* d, int n, const Lanes& tint) {
-    int i = 0;
+    int i = avx2::Available() ? avx2::CopyTintedRow(s, d, n, tint.v) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i mod = SetLanes(tint);

@@ -3,8 +3,8 @@
 // unscaled copies of one surface onto another, blended or not, tinted or not. Each gives, bit for
 // bit, what SDL's software renderer gives for the same drawing (the same rounding of the blend,
 // of the tint and of the surface's own alpha), only several times faster and without
-// allocating: it works on four pixels at once where SDL works on one. The renderer uses these
-// when it knows the surface its software renderer draws into.
+// allocating: it works on four or eight pixels at once where SDL works on one. The renderer uses
+// these when it knows the surface its software renderer draws into.
 
 #include <SDL.h>
 
