@@ -24,18 +24,18 @@ bool CardAutoPlaying() {
     return gui && gui->isAutoPlaying();
 }
 
-Sequence WaitForCardContinue(float extraDelay) {
+Sequence WaitForCardContinue(float extraDelay, Ref<Component> card) {
     if (CardAutoPlaying()) {
         const float delay = DialogueGUI::instance->autoPlayDelay + extraDelay;
         float timer = 0;
-        while (!(timer + TIMER_SLACK >= delay || CardContinuePressed())) {
+        while (card && !(timer + TIMER_SLACK >= delay || CardContinuePressed())) {
             Scene* scene = Scene::Current();
             timer += scene ? scene->DeltaTime() : 0.0f;
             co_await WaitFrame();
         }
         co_return;
     }
-    while (!(CardAutoPlaying() || CardContinuePressed()))
+    while (card && !(CardAutoPlaying() || CardContinuePressed()))
         co_await WaitFrame();
 }
 

@@ -3,6 +3,8 @@
 // they go on when the "Progress" key was pressed this frame while no blocking GUI holds the
 // dialogue, or, while the dialogue box autoplays, by themselves after a delay.
 
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
 
 namespace corvane::game {
@@ -14,7 +16,7 @@ bool CardAutoPlaying();
 /// Waits for the player. When autoplay is on at the start: frame by frame until the dialogue
 /// box's autoplay delay plus `extraDelay` seconds have passed or the player continues. Otherwise
 /// until autoplay is turned on or the player continues. The first test is made in the frame it
-/// is started in.
-Sequence WaitForCardContinue(float extraDelay);
+/// is started in. Ends as well once `card` is gone, so a card destroyed under it holds nobody.
+Sequence WaitForCardContinue(float extraDelay, Ref<Component> card);
 
 } // namespace corvane::game

@@ -218,7 +218,7 @@ Sequence CharacterIntro::ShowChar(std::string char_name) {
     co_await WaitSeconds(0.5);
     if (!self)
         co_return;
-    co_await WaitForCardContinue(0);
+    co_await WaitForCardContinue(0, Ref<Component>(this));
 }
 
 Sequence CharacterIntro::GrowBar(Ref<Image> bar) {

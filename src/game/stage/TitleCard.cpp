@@ -71,7 +71,7 @@ Sequence TitleCard::ShowText(std::string message) {
             co_return;
     } while (alpha < 1);
 
-    co_await WaitForCardContinue(1.0f);
+    co_await WaitForCardContinue(1.0f, Ref<Component>(this));
     if (!self)
         co_return;
 

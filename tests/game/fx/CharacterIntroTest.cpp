@@ -171,4 +171,13 @@ TEST_F(CharacterIntroTest, WithAutoplayTheIntroEndsAfterTheAutoplayDelay) {
     EXPECT_FALSE(running.IsRunning()) << "one and a half seconds after the half second";
 }
 
+TEST_F(CharacterIntroTest, AnIntroDestroyedWhileItWaitsLetsTheCommandGoOn) {
+    Show();
+    Steps(75);
+    ASSERT_TRUE(running.IsRunning());
+    Object::DestroyImmediate(element.Get());
+    Steps(1);
+    EXPECT_FALSE(running.IsRunning());
+}
+
 } // namespace

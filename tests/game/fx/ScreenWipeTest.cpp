@@ -94,4 +94,12 @@ TEST_F(ScreenWipeTest, APanelWithinATenthOfAUnitSnapsToItsTargetAndEndsAfterOneF
     EXPECT_EQ(panel->localPosition.x, 0.0f);
 }
 
+TEST_F(ScreenWipeTest, AWipeDestroyedMidSlideEndsItsSequence) {
+    SequenceHandle running = world.scene().StartSequence(wipe->WipeIn());
+    world.Step(5);
+    Object::DestroyImmediate(panel);
+    world.Step();
+    EXPECT_FALSE(running.IsRunning());
+}
+
 } // namespace

@@ -104,4 +104,13 @@ TEST_F(TitleCardTest, TurningAutoplayOnWhileTheCardWaitsEndsTheWait) {
     EXPECT_LT(Alpha(), 1.0f);
 }
 
+TEST_F(TitleCardTest, ACardDestroyedWhileItWaitsLetsTheCommandGoOn) {
+    Show("Title");
+    StepUntil([&] { return Alpha() == 1; });
+    cards.Step();
+    Object::DestroyImmediate(element.Get());
+    cards.Step();
+    EXPECT_FALSE(running.IsRunning());
+}
+
 } // namespace
