@@ -511,12 +511,15 @@ Sequence DialogueGUI::TypeDialogue(script::Line line, Ref<CharacterPortrait> por
                                    bool slow_text, bool auto_prog) {
     // 1. Speaker and voice.
     currentSpeaker = portrait;
-    std::string speakerName = line.characterName;
-    if (auto* library = CharacterLibrary::instance.Get())
-        if (std::string full = library->GetFullName(speakerName); !full.empty())
-            speakerName = full;
-    const CharacterData* voice = SpeakerCharacter(speakerName);
-    highVoice_ = voice && voice->voiceHigh;
+    highVoice_ = false;
+    if (!(line.characterName == "Narrator" || IsBlank(line.characterName))) {
+        std::string speakerName = line.characterName;
+        if (auto* library = CharacterLibrary::instance.Get())
+            if (std::string full = library->GetFullName(speakerName); !full.empty())
+                speakerName = full;
+        const CharacterData* voice = SpeakerCharacter(speakerName);
+        highVoice_ = voice && voice->voiceHigh;
+    }
     co_await WaitFrame();
 
     // 2. Pauses, shakes and the transparent text.

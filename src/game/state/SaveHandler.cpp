@@ -6,10 +6,12 @@
 #include "engine/services/Platform.h"
 #include "engine/services/PreferenceStore.h"
 #include "game/GameEvents.h"
+#include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/DialogueRunner.h"
 #include "game/dialogue/LineLoader.h"
 #include "game/stage/CharacterLibrary.h"
 #include "game/stage/EpisodeLibrary.h"
+#include "game/stage/LocationDisplay.h"
 #include "game/stage/PortraitHandler.h"
 #include "game/state/GameStateHandler.h"
 
@@ -137,6 +139,14 @@ bool SaveHandler::InstallAndResume(GameState state, std::string* error) {
         portraits->DestroyCurrentPortrait();
         if (!IsBlankText(loadedChar))
             portraits->LoadCharacter(loadedChar, charEmotion);
+    }
+    // The stage follows the record: the automated walk of this episode, no examination left
+    // open, and the record's location with its scene picture.
+    if (AutomatedTester* tester = AutomatedTester::instance.Get())
+        tester->LoadEpisodeOrder(handler->gameState.episodeNum);
+    if (LocationDisplay* display = LocationDisplay::instance.Get()) {
+        LocationDisplay::EndExamine();
+        display->StartSequence(LocationDisplay::RestoreFromRecord());
     }
     loader->UpdateProject();
     loader->LoadProgramCounter(node, line, pushes);

@@ -18,7 +18,7 @@ TEST(EpisodeLibrary, EpisodesAreNumberedByTheirPlaceAndStartAsANewGameNeeds) {
     LogCapture log;
     std::vector<EpisodeData> episodes =
         EpisodeLibrary::Load(ContentRoot(FixtureContent()), "Libraries/Episodes");
-    ASSERT_EQ(episodes.size(), 2u);
+    ASSERT_EQ(episodes.size(), 3u);
     for (int i = 0; i < 2; ++i) {
         const GameState& init = episodes[static_cast<size_t>(i)].initState;
         EXPECT_EQ(init.episodeNum, i);
@@ -135,7 +135,7 @@ TEST(EpisodeLibraryInScene, StartingAnEpisodeInstallsItsRecordAndRunsItsStartNod
     TempDir dir;
     LogCapture quiet;
     Game game(FixtureContent(), dir / "prefs.json", "Scenes/System");
-    ASSERT_EQ(game.library()->episodes.size(), 2u);
+    ASSERT_EQ(game.library()->episodes.size(), 3u);
     ASSERT_TRUE(game.library()->StartEpisode(1));
     EXPECT_EQ(game.state().episodeNum, 1);
     EXPECT_EQ(game.state().location, "Hall");
@@ -186,11 +186,18 @@ TEST(EpisodeLibraryInScene, TheDemoLibraryCompilesWithTheGamesFunctions) {
     Game game(DemoContent(), dir / "prefs.json", "Scenes/DialogueSystem");
     ASSERT_GE(game.library()->episodes.size(), 2u);
     EXPECT_FALSE(log.Contains("was", Log::Level::Warn)) << "the demo's records need no correction";
-    ASSERT_TRUE(game.library()->StartEpisode(1));
+    EXPECT_TRUE(game.library()->StartEpisode(1));
+}
+
+TEST(EpisodeLibraryInScene, FinishingAnEpisodeOpensTheNext) {
+    TempDir dir;
+    LogCapture log;
+    Game game(FixtureContent(), dir / "prefs.json", "Scenes/System");
+    ASSERT_TRUE(game.library()->StartEpisode(2));
     game.Play(FirstAvailable);
     EXPECT_TRUE(game.transcript.completed);
     EXPECT_TRUE(game.transcript.failures.empty());
-    EXPECT_EQ(game.prefs().GetInt("EP #2"), 1) << "finishing episode 1 opens episode 2";
+    EXPECT_EQ(game.prefs().GetInt("EP #3"), 1) << "finishing episode 2 opens episode 3";
     EXPECT_EQ(game.state().protagonist, "");
     EXPECT_TRUE(game.state().detectMagicUnlocked);
 }

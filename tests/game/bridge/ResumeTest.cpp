@@ -109,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         ResumeCase{"FixtureFirstAvailable", FixtureContent, "Scenes/System", 1, FirstAvailable},
         ResumeCase{"FixtureLastAvailable", FixtureContent, "Scenes/System", 1, LastAvailable},
         ResumeCase{"FixtureByTexts", FixtureContent, "Scenes/System", 1, ByTexts},
-        ResumeCase{"DemoFirstAvailable", DemoContent, "Scenes/DialogueSystem", 1, FirstAvailable},
-        ResumeCase{"DemoLastAvailable", DemoContent, "Scenes/DialogueSystem", 1, LastAvailable},
-        ResumeCase{"DemoByTexts", DemoContent, "Scenes/DialogueSystem", 1, ByTexts}),
+        ResumeCase{"LanternFirstAvailable", FixtureContent, "Scenes/System", 2, FirstAvailable},
+        ResumeCase{"LanternLastAvailable", FixtureContent, "Scenes/System", 2, LastAvailable},
+        ResumeCase{"LanternByTexts", FixtureContent, "Scenes/System", 2, ByTexts}),
     [](const ::testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.name); });
 
 } // namespace
