@@ -139,7 +139,8 @@ TEST(EpisodeUnlocks, ForceDebugOpensEveryEpisodeAtStart) {
     game.Step();
     EXPECT_TRUE(game.prefs().HasKey("EP #0"));
     EXPECT_TRUE(game.prefs().HasKey("EP #1"));
-    EXPECT_FALSE(game.prefs().HasKey("EP #2"));
+    EXPECT_TRUE(game.prefs().HasKey("EP #2"));
+    EXPECT_FALSE(game.prefs().HasKey("EP #3"));
 }
 
 // The script sees the record through the bound functions and changes it through the commands.
