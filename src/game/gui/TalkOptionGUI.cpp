@@ -110,13 +110,19 @@ void TalkOptionGUI::AutoInit(const std::vector<script::Option>& dialogueOptions,
     GameState* state = LiveState();
     if (!state)
         return;
+    const int count = int(dialogueOptions.size());
+    // A script may lead every topic back to this menu instead of to the hub; once every topic
+    // has been asked, the walk leaves by the way back so the hub can go on.
+    if (state->autoNPCTalkDone && !state->autoOptionInit) {
+        state->autoTalkIndex = count - 1;
+        return;
+    }
     if (state->autoOptionInit) {
         state->autoTalkIndex += 1;
     } else {
         state->autoOptionInit = true;
         state->autoTalkIndex = 0;
     }
-    const int count = int(dialogueOptions.size());
     while (state->autoTalkIndex >= 0 && state->autoTalkIndex < count &&
            !dialogueOptions[size_t(state->autoTalkIndex)].available) {
         state->autoTalkIndex += 1;

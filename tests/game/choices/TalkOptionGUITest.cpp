@@ -91,7 +91,7 @@ TEST_F(TalkOptionGUITest, AnUnavailableTopicTakesNoButton) {
     EXPECT_FALSE(state->IsConvoSeen("Hall", "", "A"));
 }
 
-TEST_F(TalkOptionGUITest, TheAutomatedWalkAsksEachAvailableTopicAndIsDoneBeforeTheWayBack) {
+TEST_F(TalkOptionGUITest, TheAutomatedWalkAsksEachAvailableTopicThenTakesTheWayBack) {
     AutomatedTester::ForceFlags(true, false);
     const std::vector<std::pair<std::string, bool>> topics{
         {"Alibi", true}, {"Hidden", false}, {"Knife", true}, {"Back", true}};
@@ -102,7 +102,7 @@ TEST_F(TalkOptionGUITest, TheAutomatedWalkAsksEachAvailableTopicAndIsDoneBeforeT
         done.push_back(state->autoNPCTalkDone);
         Reopen();
     }
-    EXPECT_EQ(reported, (std::vector<int>{0, 2, 0}));
+    EXPECT_EQ(reported, (std::vector<int>{0, 2, 3}));
     EXPECT_EQ(done, (std::vector<bool>{false, true, true}));
 }
 
