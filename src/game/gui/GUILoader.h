@@ -108,6 +108,19 @@ public:
 
     // --- script commands of the investigation and the story (GUILoaderCommands.cpp) ----------
 
+    /// "LoadPresent": opens "Items", shows it and makes the notes the active option view; present
+    /// mode begins when the options arrive.
+    static void YarnLoadPresent();
+    /// "UnlockEvidence": shows the card of the clue of this episode (else the spell) named
+    /// `evidence_name` and, once it has slid in, adds the name to the collected clues (spells);
+    /// the card stays until "DismissEvidence". A name in neither library shows an empty card,
+    /// records nothing and is reported.
+    static Sequence YarnUnlockEvidence(std::string evidence_name);
+    /// "UpdateEvidence": as "UnlockEvidence", but `old_evidence` first leaves the collection that
+    /// the new entry's kind chooses, so the new entry takes the last place of its tab.
+    static Sequence YarnUpdateEvidence(std::string evidence_name, std::string old_evidence);
+    /// "DismissEvidence": hides the evidence card when one is up; ends at once otherwise.
+    static Sequence YarnDismissEvidence();
     /// "RemoveEvidence": takes the name out of the collected clues, then out of the spells.
     static void YarnRemoveEvidence(std::string evidence_name);
     /// "ClearClues": no collected clue is left.

@@ -5,20 +5,29 @@
 #include "game/gui/GUILoader.h"
 
 #include "engine/core/Object.h"
+#include "engine/services/Log.h"
 #include "game/GameEvents.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/Axiom.h"
+#include "game/dialogue/DialogueRunner.h"
 #include "game/dialogue/ScriptBindings.h"
 #include "game/dialogue/YarnOptionViewGUI.h"
 #include "game/gui/ConfirmationGUI.h"
+#include "game/gui/EvidenceNotification.h"
+#include "game/gui/NotesListGUI.h"
 #include "game/gui/TalkOptionGUI.h"
 #include "game/gui/TutorialPrompt.h"
 #include "game/input/InputController.h"
 #include "game/state/CorvaneException.h"
 #include "game/state/GameStateHandler.h"
 #include "game/state/SaveHandler.h"
+#include "game/stage/Item.h"
+#include "game/stage/Spell.h"
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace corvane::game {
 
@@ -67,11 +76,73 @@ void MakeActiveOptionView(YarnOptionViewGUI* view) {
 
 void StartShow(YarnOptionViewGUI* view) { view->StartSequence(view->Show()); }
 
+// Shows the card of `evidence_name` and then records the name in the collection of its kind,
+// after taking `old_evidence` out of that collection when one is given.
+Sequence ShowAndRecordEvidence(const char* command, std::string evidence_name,
+                               std::optional<std::string> old_evidence) {
+    HideDialogue();
+    const Evidence* entry = EvidenceNotification::GetEvidence(evidence_name);
+    const bool clue = dynamic_cast<const Item*>(entry) != nullptr;
+    const bool spell = !clue && dynamic_cast<const Spell*>(entry) != nullptr;
+    if (!clue && !spell) {
+        const DialogueRunner* runner = DialogueRunner::instance.Get();
+        std::string message = std::string(command) + " in node \"" +
+                              (runner ? runner->CurrentNodeName() : std::string()) +
+                              "\": no clue of this episode and no spell is named \"" +
+                              evidence_name + "\"; the card is empty and nothing is recorded";
+        Log::Warn(message);
+        GameEvents::Emit("error", {{"message", message}});
+    }
+
+    Object* element = Loader(command).LoadGUIElement(GUILoader::EVIDENCE_NOTIF);
+    Ref<EvidenceNotification> card(
+        Part<EvidenceNotification>(element, GUILoader::EVIDENCE_NOTIF, "EvidenceNotification"));
+    card->DisplayEvidence(entry);
+    co_await card->Show();
+
+    if (clue || spell) {
+        GameState& state = GameStateHandler::Live();
+        std::vector<std::string>& collection = clue ? state.unlockedClues : state.unlockedSpells;
+        if (old_evidence)
+            GameState::RemoveFromArray(collection, *old_evidence);
+        GameState::AppendToArray(collection, evidence_name);
+        nlohmann::json fields{{"name", evidence_name}, {"kind", clue ? "clue" : "spell"}};
+        if (old_evidence)
+            fields["old"] = *old_evidence;
+        GameEvents::Emit(old_evidence ? "evidence-updated" : "evidence-unlocked", fields);
+    }
+    co_await WaitFrame();
+}
+
 bool Gone(const Ref<TutorialPrompt>& prompt) {
     return !prompt || prompt->IsDestroyed();
 }
 
 } // namespace
+
+void GUILoader::YarnLoadPresent() {
+    Object* element = Loader("LoadPresent").LoadGUIElement(ITEMS);
+    auto* notes = Part<NotesListGUI>(element, ITEMS, "NotesListGUI");
+    StartShow(notes);
+    MakeActiveOptionView(notes);
+}
+
+Sequence GUILoader::YarnUnlockEvidence(std::string evidence_name) {
+    return ShowAndRecordEvidence("UnlockEvidence", std::move(evidence_name), std::nullopt);
+}
+
+Sequence GUILoader::YarnUpdateEvidence(std::string evidence_name, std::string old_evidence) {
+    return ShowAndRecordEvidence("UpdateEvidence", std::move(evidence_name),
+                                 std::move(old_evidence));
+}
+
+Sequence GUILoader::YarnDismissEvidence() {
+    Ref<EvidenceNotification> card = EvidenceNotification::instance;
+    if (!card || card->IsDestroyed())
+        co_return;
+    HideDialogue();
+    co_await card->Hide();
+}
 
 void GUILoader::YarnRemoveEvidence(std::string evidence_name) {
     GameState& state = GameStateHandler::Live();
@@ -172,6 +243,10 @@ Sequence GUILoader::ActBreakRoutine(int param) {
     waiting = false;
 }
 
+CORVANE_SCRIPT_COMMAND("LoadPresent", GUILoader::YarnLoadPresent);
+CORVANE_SCRIPT_COMMAND("UnlockEvidence", GUILoader::YarnUnlockEvidence);
+CORVANE_SCRIPT_COMMAND("UpdateEvidence", GUILoader::YarnUpdateEvidence);
+CORVANE_SCRIPT_COMMAND("DismissEvidence", GUILoader::YarnDismissEvidence);
 CORVANE_SCRIPT_COMMAND("RemoveEvidence", GUILoader::YarnRemoveEvidence);
 CORVANE_SCRIPT_COMMAND("ClearClues", GUILoader::YarnClearClues);
 CORVANE_SCRIPT_COMMAND("ClearSpells", GUILoader::YarnClearSpells);
