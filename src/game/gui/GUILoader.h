@@ -132,6 +132,10 @@ public:
     /// \throws DoesntExistException (kind "GUI") when the registry lacks "Tutorial".
     static Sequence YarnTutorial(std::string img_path, std::string header, std::string message);
 
+    /// "LoadNPC": loads the occupant the current location should show, opens "NPC Toolbar" as the
+    /// active option view with the dialogue hidden, and takes a save point at the start of the
+    /// node "Main", where a game saved while the toolbar is open resumes.
+    static void YarnLoadNPCToolbar();
     /// "LoadTalk": opens "Talk Options", shows it and makes it the active option view; the
     /// dialogue box stays as it is.
     static void YarnLoadTalkOptions();
@@ -142,6 +146,17 @@ public:
     /// playthrough is on, takes a save point at the start of `next_node` in `location` and holds
     /// the script while it asks whether to save. The script moves on to `next_node` itself.
     static Sequence YarnActBreak(std::string next_node, std::string location);
+
+    /// "TitleCard": hides the dialogue and holds the script while "Title Card" shows `title`.
+    static Sequence YarnTitleCard(std::string title);
+    /// "CharIntro": unlocks the character's profile, records the command's place as the script
+    /// position, and introduces the character between two screen wipes.
+    static Sequence YarnCharIntro(std::string char_name);
+    /// "ShowPainting": through black, opens "Painting" with the picture at `image_path`.
+    static Sequence ShowPainting(std::string image_path);
+    /// "HidePainting": through black, destroys the painting. Without one shown it only fades
+    /// (and says so in the log).
+    static Sequence HidePainting();
 
     /// The answer to the act break's save question: starts ActBreakRoutine on this loader.
     void ActBreakResolve(int param);

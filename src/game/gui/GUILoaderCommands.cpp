@@ -10,10 +10,15 @@
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/Axiom.h"
 #include "game/dialogue/DialogueRunner.h"
+#include "game/dialogue/LineLoader.h"
 #include "game/dialogue/ScriptBindings.h"
 #include "game/dialogue/YarnOptionViewGUI.h"
 #include "game/gui/ConfirmationGUI.h"
+#include "game/effects/FadeModule.h"
+#include "game/effects/ScreenWipe.h"
 #include "game/gui/EvidenceNotification.h"
+#include "game/gui/GUIElementInstance.h"
+#include "game/gui/NPCToolbar.h"
 #include "game/gui/NotesListGUI.h"
 #include "game/gui/TalkOptionGUI.h"
 #include "game/gui/TutorialPrompt.h"
@@ -21,8 +26,12 @@
 #include "game/state/CorvaneException.h"
 #include "game/state/GameStateHandler.h"
 #include "game/state/SaveHandler.h"
+#include "game/stage/CharacterIntro.h"
 #include "game/stage/Item.h"
+#include "game/stage/LocationDisplay.h"
+#include "game/stage/PaintingDisplay.h"
 #include "game/stage/Spell.h"
+#include "game/stage/TitleCard.h"
 
 #include <optional>
 #include <string>
@@ -114,6 +123,17 @@ Sequence ShowAndRecordEvidence(const char* command, std::string evidence_name,
     co_await WaitFrame();
 }
 
+// The screen fader's black fade to `alpha` at the default speed; skipped, with one note in the
+// log, when the scene has no screen fader.
+Sequence FadeScreen(float alpha) {
+    ScreenFader* fader = ScreenFader::instance.Get();
+    if (!fader) {
+        Log::Once("story-no-screen-fader", "no screen fader in the scene; the painting's fades are skipped");
+        co_return;
+    }
+    co_await fader->Fade(alpha, Colour::Black(), FadeModule::DEFAULT_FADE_SPEED);
+}
+
 bool Gone(const Ref<TutorialPrompt>& prompt) {
     return !prompt || prompt->IsDestroyed();
 }
@@ -179,6 +199,21 @@ Sequence GUILoader::YarnTutorial(std::string img_path, std::string header, std::
     GameEvents::Emit("tutorial-dismissed", {{"header", header}});
 }
 
+void GUILoader::YarnLoadNPCToolbar() {
+    LocationDisplay::LoadProperOccupant("");
+    Object* element = Loader("LoadNPC").LoadGUIElement(NPC_TOOLBAR);
+    HideDialogue();
+    NPCToolbar::instance = Part<NPCToolbar>(element, NPC_TOOLBAR, "NPCToolbar");
+    StartShow(NPCToolbar::instance.Get());
+    MakeActiveOptionView(NPCToolbar::instance.Get());
+
+    GameState& state = GameStateHandler::Live();
+    state.currentNode = "Main";
+    state.currentProgram = 1;
+    if (SaveHandler* saves = SaveHandler::instance.Get())
+        saves->OverwriteLastValidSave();
+}
+
 void GUILoader::YarnLoadTalkOptions() {
     Object* element = Loader("LoadTalk").LoadGUIElement(TALK_OPTIONS);
     TalkOptionGUI::instance = Part<TalkOptionGUI>(element, TALK_OPTIONS, "TalkOptionGUI");
@@ -225,6 +260,63 @@ Sequence GUILoader::YarnActBreak(std::string next_node, std::string location) {
         co_await WaitFrame();
 }
 
+Sequence GUILoader::YarnTitleCard(std::string title) {
+    HideDialogue();
+    Object* element = Loader("TitleCard").LoadGUIElement(TITLE_CARD);
+    Ref<TitleCard> card(Part<TitleCard>(element, TITLE_CARD, "TitleCard"));
+    co_await card->ShowText(title);
+}
+
+Sequence GUILoader::YarnCharIntro(std::string char_name) {
+    GameState::AppendToArrayUnique(GameStateHandler::Live().unlockedProfiles, char_name);
+    if (LineLoader* lines = LineLoader::instance.Get())
+        lines->SaveCommandPosition("CharIntro");
+    HideDialogue();
+
+    Ref<GUILoader> loader(&Loader("CharIntro"));
+    Ref<ScreenWipe> wipe(
+        Part<ScreenWipe>(loader->LoadGUIElement(SCREEN_WIPE), SCREEN_WIPE, "ScreenWipe"));
+    co_await wipe->WipeIn();
+
+    Ref<CharacterIntro> intro(
+        Part<CharacterIntro>(loader->LoadGUIElement(CHAR_INTRO), CHAR_INTRO, "CharacterIntro"));
+    intro->LoadBackgroundColour(char_name);
+    co_await WaitSeconds(0.2);
+    if (wipe)
+        co_await wipe->WipeOut();
+    if (intro)
+        co_await intro->ShowChar(char_name);
+
+    if (!loader)
+        co_return;
+    Ref<ScreenWipe> second(
+        Part<ScreenWipe>(loader->LoadGUIElement(SCREEN_WIPE), SCREEN_WIPE, "ScreenWipe"));
+    co_await second->WipeIn();
+    if (intro)
+        Object::Destroy(GUIElementInstance::ElementOf(intro.Get()));
+    co_await WaitSeconds(0.2);
+    if (second)
+        co_await second->WipeOut();
+    co_await WaitFrame();
+}
+
+Sequence GUILoader::ShowPainting(std::string image_path) {
+    co_await FadeScreen(1);
+    Object* element = Loader("ShowPainting").LoadGUIElement(PAINTING);
+    Part<PaintingDisplay>(element, PAINTING, "PaintingDisplay")->SetImage(image_path);
+    GameEvents::Emit("painting", {{"image", image_path}});
+    co_await FadeScreen(0);
+}
+
+Sequence GUILoader::HidePainting() {
+    co_await FadeScreen(1);
+    if (Object* painting = Loader("HidePainting").GetGUIElement(PAINTING))
+        Object::Destroy(painting);
+    else
+        Log::Warn("HidePainting: no painting is shown; the screen only fades");
+    co_await FadeScreen(0);
+}
+
 void GUILoader::ActBreakResolve(int param) {
     GameEvents::Emit("act-break-answer", {{"save", param == 0}});
     StartSequence(ActBreakRoutine(param));
@@ -251,8 +343,13 @@ CORVANE_SCRIPT_COMMAND("RemoveEvidence", GUILoader::YarnRemoveEvidence);
 CORVANE_SCRIPT_COMMAND("ClearClues", GUILoader::YarnClearClues);
 CORVANE_SCRIPT_COMMAND("ClearSpells", GUILoader::YarnClearSpells);
 CORVANE_SCRIPT_COMMAND("Tutorial", GUILoader::YarnTutorial);
+CORVANE_SCRIPT_COMMAND("LoadNPC", GUILoader::YarnLoadNPCToolbar);
 CORVANE_SCRIPT_COMMAND("LoadTalk", GUILoader::YarnLoadTalkOptions);
 CORVANE_SCRIPT_COMMAND("Confirmation", GUILoader::YarnConfirmation);
 CORVANE_SCRIPT_COMMAND("ActBreak", GUILoader::YarnActBreak);
+CORVANE_SCRIPT_COMMAND("TitleCard", GUILoader::YarnTitleCard);
+CORVANE_SCRIPT_COMMAND("CharIntro", GUILoader::YarnCharIntro);
+CORVANE_SCRIPT_COMMAND("ShowPainting", GUILoader::ShowPainting);
+CORVANE_SCRIPT_COMMAND("HidePainting", GUILoader::HidePainting);
 
 } // namespace corvane::game
