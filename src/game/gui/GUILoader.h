@@ -107,6 +107,8 @@ public:
     void EndWait() { waiting = false; }
 
     // --- script commands of the investigation and the story (GUILoaderCommands.cpp) ----------
+    // In a scene without a GUI loader each command still makes its change to the game record
+    // and shows nothing (noted once in the log).
 
     /// "LoadPresent": opens "Items", shows it and makes the notes the active option view; present
     /// mode begins when the options arrive.

@@ -44,12 +44,14 @@ namespace {
 
 const char* const SAVE_QUESTION = "Would you like to save your progress?";
 
-GUILoader& Loader(const char* command) {
+// The scene's loader. A scene without one (a dialogue system run on its own) still gets each
+// command's effect on the record; what the command would show is skipped, noted once in the log.
+GUILoader* Loader(const char* command) {
     GUILoader* loader = GUILoader::instance.Get();
     if (!loader)
-        throw CorvaneException(std::string("The command ") + command +
-                               " needs the GUI loader, but the scene has none.");
-    return *loader;
+        Log::Once(std::string("story-no-gui-loader:") + command,
+                  std::string("no GUI loader in the scene; \"") + command + "\" shows nothing");
+    return loader;
 }
 
 void HideDialogue() {
@@ -103,11 +105,13 @@ Sequence ShowAndRecordEvidence(const char* command, std::string evidence_name,
         GameEvents::Emit("error", {{"message", message}});
     }
 
-    Object* element = Loader(command).LoadGUIElement(GUILoader::EVIDENCE_NOTIF);
-    Ref<EvidenceNotification> card(
-        Part<EvidenceNotification>(element, GUILoader::EVIDENCE_NOTIF, "EvidenceNotification"));
-    card->DisplayEvidence(entry);
-    co_await card->Show();
+    if (GUILoader* loader = Loader(command)) {
+        Object* element = loader->LoadGUIElement(GUILoader::EVIDENCE_NOTIF);
+        Ref<EvidenceNotification> card(Part<EvidenceNotification>(
+            element, GUILoader::EVIDENCE_NOTIF, "EvidenceNotification"));
+        card->DisplayEvidence(entry);
+        co_await card->Show();
+    }
 
     if (clue || spell) {
         GameState& state = GameStateHandler::Live();
@@ -141,7 +145,10 @@ bool Gone(const Ref<TutorialPrompt>& prompt) {
 } // namespace
 
 void GUILoader::YarnLoadPresent() {
-    Object* element = Loader("LoadPresent").LoadGUIElement(ITEMS);
+    GUILoader* loader = Loader("LoadPresent");
+    if (!loader)
+        return;
+    Object* element = loader->LoadGUIElement(ITEMS);
     auto* notes = Part<NotesListGUI>(element, ITEMS, "NotesListGUI");
     StartShow(notes);
     MakeActiveOptionView(notes);
@@ -183,7 +190,10 @@ void GUILoader::YarnClearSpells() {
 
 Sequence GUILoader::YarnTutorial(std::string img_path, std::string header, std::string message) {
     HideDialogue();
-    Object* element = Loader("Tutorial").LoadGUIElement(TUTORIAL);
+    GUILoader* loader = Loader("Tutorial");
+    if (!loader)
+        co_return;
+    Object* element = loader->LoadGUIElement(TUTORIAL);
     Ref<TutorialPrompt> prompt(Part<TutorialPrompt>(element, TUTORIAL, "TutorialPrompt"));
     prompt->SetData(img_path, header, WithLineBreaks(message));
     GameEvents::Emit("tutorial", {{"header", header}, {"image", img_path}});
@@ -201,11 +211,14 @@ Sequence GUILoader::YarnTutorial(std::string img_path, std::string header, std::
 
 void GUILoader::YarnLoadNPCToolbar() {
     LocationDisplay::LoadProperOccupant("");
-    Object* element = Loader("LoadNPC").LoadGUIElement(NPC_TOOLBAR);
+    GUILoader* loader = Loader("LoadNPC");
+    Object* element = loader ? loader->LoadGUIElement(NPC_TOOLBAR) : nullptr;
     HideDialogue();
-    NPCToolbar::instance = Part<NPCToolbar>(element, NPC_TOOLBAR, "NPCToolbar");
-    StartShow(NPCToolbar::instance.Get());
-    MakeActiveOptionView(NPCToolbar::instance.Get());
+    if (element) {
+        NPCToolbar::instance = Part<NPCToolbar>(element, NPC_TOOLBAR, "NPCToolbar");
+        StartShow(NPCToolbar::instance.Get());
+        MakeActiveOptionView(NPCToolbar::instance.Get());
+    }
 
     GameState& state = GameStateHandler::Live();
     state.currentNode = "Main";
@@ -215,7 +228,10 @@ void GUILoader::YarnLoadNPCToolbar() {
 }
 
 void GUILoader::YarnLoadTalkOptions() {
-    Object* element = Loader("LoadTalk").LoadGUIElement(TALK_OPTIONS);
+    GUILoader* loader = Loader("LoadTalk");
+    if (!loader)
+        return;
+    Object* element = loader->LoadGUIElement(TALK_OPTIONS);
     TalkOptionGUI::instance = Part<TalkOptionGUI>(element, TALK_OPTIONS, "TalkOptionGUI");
     StartShow(TalkOptionGUI::instance.Get());
     MakeActiveOptionView(TalkOptionGUI::instance.Get());
@@ -223,7 +239,10 @@ void GUILoader::YarnLoadTalkOptions() {
 
 void GUILoader::YarnConfirmation(std::string message) {
     HideDialogue();
-    Object* element = Loader("Confirmation").LoadGUIElement(CONFIRMATION);
+    GUILoader* loader = Loader("Confirmation");
+    if (!loader)
+        return;
+    Object* element = loader->LoadGUIElement(CONFIRMATION);
     auto* dialog = Part<ConfirmationGUI>(element, CONFIRMATION, "ConfirmationGUI");
     dialog->SetMessage(WithLineBreaks(message));
     MakeActiveOptionView(dialog);
@@ -239,18 +258,21 @@ Sequence GUILoader::YarnActBreak(std::string next_node, std::string location) {
     if (AutomatedTester::AutoTestOn())
         co_return;
 
-    GUILoader& loader = Loader("ActBreak");
-    Object* element = loader.LoadGUIElement(CONFIRMATION);
-    auto* dialog = Part<ConfirmationGUI>(element, CONFIRMATION, "ConfirmationGUI");
+    GUILoader* loader = Loader("ActBreak");
+    Object* element = loader ? loader->LoadGUIElement(CONFIRMATION) : nullptr;
+    auto* dialog =
+        element ? Part<ConfirmationGUI>(element, CONFIRMATION, "ConfirmationGUI") : nullptr;
 
     state.currentNode = next_node;
     state.currentProgram = 1;
     state.location = location;
     if (SaveHandler* saves = SaveHandler::instance.Get())
         saves->OverwriteLastValidSave();
+    if (!dialog)
+        co_return;
 
-    loader.waiting = true;
-    Ref<GUILoader> self(&loader);
+    loader->waiting = true;
+    Ref<GUILoader> self(loader);
     OptionSelected answer = [self](int param) {
         if (GUILoader* live = self.Get())
             live->ActBreakResolve(param);
@@ -262,7 +284,10 @@ Sequence GUILoader::YarnActBreak(std::string next_node, std::string location) {
 
 Sequence GUILoader::YarnTitleCard(std::string title) {
     HideDialogue();
-    Object* element = Loader("TitleCard").LoadGUIElement(TITLE_CARD);
+    GUILoader* loader = Loader("TitleCard");
+    if (!loader)
+        co_return;
+    Object* element = loader->LoadGUIElement(TITLE_CARD);
     Ref<TitleCard> card(Part<TitleCard>(element, TITLE_CARD, "TitleCard"));
     co_await card->ShowText(title);
 }
@@ -273,7 +298,9 @@ Sequence GUILoader::YarnCharIntro(std::string char_name) {
         lines->SaveCommandPosition("CharIntro");
     HideDialogue();
 
-    Ref<GUILoader> loader(&Loader("CharIntro"));
+    Ref<GUILoader> loader(Loader("CharIntro"));
+    if (!loader)
+        co_return;
     Ref<ScreenWipe> wipe(
         Part<ScreenWipe>(loader->LoadGUIElement(SCREEN_WIPE), SCREEN_WIPE, "ScreenWipe"));
     co_await wipe->WipeIn();
@@ -302,17 +329,20 @@ Sequence GUILoader::YarnCharIntro(std::string char_name) {
 
 Sequence GUILoader::ShowPainting(std::string image_path) {
     co_await FadeScreen(1);
-    Object* element = Loader("ShowPainting").LoadGUIElement(PAINTING);
-    Part<PaintingDisplay>(element, PAINTING, "PaintingDisplay")->SetImage(image_path);
-    GameEvents::Emit("painting", {{"image", image_path}});
+    if (GUILoader* loader = Loader("ShowPainting")) {
+        Object* element = loader->LoadGUIElement(PAINTING);
+        Part<PaintingDisplay>(element, PAINTING, "PaintingDisplay")->SetImage(image_path);
+        GameEvents::Emit("painting", {{"image", image_path}});
+    }
     co_await FadeScreen(0);
 }
 
 Sequence GUILoader::HidePainting() {
     co_await FadeScreen(1);
-    if (Object* painting = Loader("HidePainting").GetGUIElement(PAINTING))
+    GUILoader* loader = Loader("HidePainting");
+    if (Object* painting = loader ? loader->GetGUIElement(PAINTING) : nullptr)
         Object::Destroy(painting);
-    else
+    else if (loader)
         Log::Warn("HidePainting: no painting is shown; the screen only fades");
     co_await FadeScreen(0);
 }
@@ -347,7 +377,6 @@ CORVANE_SCRIPT_COMMAND("LoadNPC", GUILoader::YarnLoadNPCToolbar);
 CORVANE_SCRIPT_COMMAND("LoadTalk", GUILoader::YarnLoadTalkOptions);
 CORVANE_SCRIPT_COMMAND("Confirmation", GUILoader::YarnConfirmation);
 CORVANE_SCRIPT_COMMAND("ActBreak", GUILoader::YarnActBreak);
-CORVANE_SCRIPT_COMMAND("TitleCard", GUILoader::YarnTitleCard);
 CORVANE_SCRIPT_COMMAND("CharIntro", GUILoader::YarnCharIntro);
 CORVANE_SCRIPT_COMMAND("ShowPainting", GUILoader::ShowPainting);
 CORVANE_SCRIPT_COMMAND("HidePainting", GUILoader::HidePainting);

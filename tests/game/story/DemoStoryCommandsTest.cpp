@@ -129,11 +129,12 @@ TEST_F(DemoStoryCommandsTest, MeetingACharacterUnlocksItsProfile) {
     EXPECT_EQ(state().unlockedProfiles, Names{"Alder Penwick"});
 }
 
-TEST_F(DemoStoryCommandsTest, ATitleCardHoldsTheScriptUntilItHasGone) {
-    runner->StartDialogue("Card");
-    ASSERT_TRUE(RunUntil([&] { return Saw("line After the card."); }));
-    // The card asks for its own destruction as it ends; it is carried out at the frame's end.
-    EXPECT_EQ(order, (Names{"gui-open Title Card", "line After the card.", "gui-close Title Card"}));
+TEST_F(DemoStoryCommandsTest, ATitleCardHoldsItsCommandUntilTheCardHasGone) {
+    SequenceHandle card = runner->StartSequence(GUILoader::YarnTitleCard("Act Two/nThe Garden"));
+    Step(30);
+    EXPECT_TRUE(card.IsRunning());
+    ASSERT_TRUE(RunUntil([&] { return !card.IsRunning(); }));
+    EXPECT_EQ(order, (Names{"gui-open Title Card", "gui-close Title Card"}));
 }
 
 TEST_F(DemoStoryCommandsTest, APaintingIsShownAndTakenAwayThroughBlack) {

@@ -106,5 +106,19 @@ TEST_F(EvidenceCardTest, LoadPresentMakesTheNotesTheViewOfTheNextOptions) {
     EXPECT_EQ(lines.texts, Names{"Presented the key."});
 }
 
+TEST_F(EvidenceCardTest, WithoutAGUILoaderTheCommandsStillChangeTheRecord) {
+    Object::Destroy(loader->GetObject());
+    Step(1);
+    runner->StartDialogue("Unlock");
+    Step(1);
+    EXPECT_EQ(state().unlockedClues, Names{"Key"});
+    runner->StartDialogue("Act");
+    Step(2);
+    // The act break's save point was taken; the next line has moved the position on since.
+    EXPECT_EQ(state().location, "Garden");
+    EXPECT_FLOAT_EQ(state().GetFloat(GameState::EPISODE_SECTION), 1);
+    EXPECT_EQ(lines.texts, (Names{"Got it.", "Act over."}));
+}
+
 } // namespace
 } // namespace corvane::game::testing
