@@ -91,14 +91,14 @@ TEST(CommandLine, ASaveTakenMidNodeResumesAtTheLineThatWasShowing) {
     std::string prefs = (dir / "prefs.json").string();
     std::string first = (dir / "first.jsonl").string(), second = (dir / "second.jsonl").string();
     std::string binary = CORVANE_BINARY;
-    ASSERT_EQ(std::system((binary + " --headless --episode 1 --auto --fast --save-at 45:2 --frames 80"
+    ASSERT_EQ(std::system((binary + " --headless --episode 1 --auto --fast --save-at 300:2 --frames 360"
                            " --prefs " + prefs + " --transcript " + first + " 2>/dev/null").c_str()), 0);
-    ASSERT_EQ(std::system((binary + " --headless --load-slot 2 --auto --fast --frames 40 --prefs " +
+    ASSERT_EQ(std::system((binary + " --headless --load-slot 2 --auto --fast --frames 200 --prefs " +
                            prefs + " --transcript " + second + " 2>/dev/null").c_str()), 0);
 
     std::string showing; // the line on screen at the save: the first to end after it
     for (auto& e : ReadTranscript(first))
-        if (e["event"] == "line" && e["ended"].get<int>() > 45 && showing.empty())
+        if (e["event"] == "line" && e["ended"].get<int>() > 300 && showing.empty())
             showing = e["id"];
     std::string resumed;
     bool loaded = false;

@@ -358,7 +358,15 @@ Sequence GUILoader::ActBreakRoutine(int param) {
         waiting = false;
         co_return;
     }
-    Ref<Object> screen(LoadGUIElement(SAVE_LOAD));
+    // The act break has already written its save point; a save screen that cannot be opened
+    // must not stop the story, so it is reported and the script goes on as after "No".
+    Ref<Object> screen;
+    try {
+        screen = Ref<Object>(LoadGUIElement(SAVE_LOAD));
+    } catch (const std::exception& e) {
+        Log::Warn(std::string("ActBreak: the save screen could not be opened: ") + e.what());
+        GameEvents::Emit("error", {{"message", std::string("ActBreak: ") + e.what()}});
+    }
     while (screen && !screen->IsDestroyed())
         co_await WaitFrame();
     co_await WaitFrame();
@@ -377,6 +385,7 @@ CORVANE_SCRIPT_COMMAND("LoadNPC", GUILoader::YarnLoadNPCToolbar);
 CORVANE_SCRIPT_COMMAND("LoadTalk", GUILoader::YarnLoadTalkOptions);
 CORVANE_SCRIPT_COMMAND("Confirmation", GUILoader::YarnConfirmation);
 CORVANE_SCRIPT_COMMAND("ActBreak", GUILoader::YarnActBreak);
+CORVANE_SCRIPT_COMMAND("TitleCard", GUILoader::YarnTitleCard);
 CORVANE_SCRIPT_COMMAND("CharIntro", GUILoader::YarnCharIntro);
 CORVANE_SCRIPT_COMMAND("ShowPainting", GUILoader::ShowPainting);
 CORVANE_SCRIPT_COMMAND("HidePainting", GUILoader::HidePainting);
