@@ -84,7 +84,7 @@ TEST_F(NPCToolbarTest, TheChoiceClosesTheToolbar) {
 }
 
 // The hubs of tests/fixtures/choices under the automated playthrough, with test commands that
-// open the toolbar (and, in Hub.yarn, the topics) and tell that the location's act is done.
+// open the toolbar and the topics in Hub.yarn and tell that the location's act is done.
 struct HubWalkTest : ChoiceTest {
     void SetUp() override {
         ChoiceTest::SetUp();
@@ -130,7 +130,7 @@ TEST_F(HubWalkTest, WithoutAnOccupantTheWalkExaminesAndMoves) {
     EXPECT_EQ(choices, (C{{"NPCToolbar", 0}, {"NPCToolbar", 2}}));
 }
 
-TEST_F(HubWalkTest, TheScriptCommandsOpenTheTopicsAndTheQuestionOfTheWalk) {
+TEST_F(HubWalkTest, TheScriptCommandsOpenTheToolbarTheTopicsAndTheQuestionOfTheWalk) {
     state->OverrideOccupant("Test Hall", "Maid", "normal");
     Walk("StoryHub.yarn");
     using C = std::vector<std::pair<std::string, int>>;
