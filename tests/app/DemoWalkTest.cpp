@@ -32,8 +32,6 @@ std::string Essence(const nlohmann::json& event) {
         keep("speaker");
         keep("text");
     } else if (kind == "choice") {
-        if (event.contains("view"))
-            return ""; // the same choice is also reported without the screen's name
         keep("index");
         keep("text");
     } else if (kind == "location" || kind == "character" || kind == "evidence-unlocked") {

@@ -83,10 +83,6 @@ void Transcript::OptionsOffered(const std::vector<script::Option>& options) {
     Write("options", {{"options", std::move(list)}});
 }
 
-void Transcript::OptionChosen(const script::Option& option) {
-    Write("choice", {{"index", option.index}, {"text", option.line.text}});
-}
-
 void Transcript::CommandRun(const std::vector<std::string>& words) {
     if (words.empty())
         return;

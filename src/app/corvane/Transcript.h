@@ -37,7 +37,6 @@ public:
     void LineStarted(const script::Line& line) override;
     void LineEnded(const script::Line& line) override;
     void OptionsOffered(const std::vector<script::Option>& options) override;
-    void OptionChosen(const script::Option& option) override;
     void CommandRun(const std::vector<std::string>& words) override;
     void DialogueFailed(const std::string& message) override;
 
