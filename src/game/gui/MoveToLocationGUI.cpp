@@ -8,6 +8,7 @@
 #include "engine/gui/Image.h"
 #include "engine/gui/Text.h"
 #include "game/GameEvents.h"
+#include "game/TextCase.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/Axiom.h"
 #include "game/gui/GUIElementInstance.h"
@@ -29,17 +30,6 @@ namespace {
 
 constexpr int STYLE_NORMAL = 0;
 constexpr int STYLE_ITALIC = 2;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-GameState* LiveState() {
-    GameStateHandler* handler = GameStateHandler::instance.Get();
-    return handler ? &handler->gameState : nullptr;
-}
 
 const Location* CurrentLocation() {
     const LocationDisplay* display = LocationDisplay::instance.Get();
@@ -130,7 +120,7 @@ void MoveToLocationGUI::ResolveOptions(const std::vector<script::Option>& dialog
         TextButton* textButton = buttons[b].Get();
         if (!textButton)
             continue;
-        if (b >= entries.size() || Lower(entries[b].first) == Lower(currentName)) {
+        if (b >= entries.size() || ToLowerText(entries[b].first) == ToLowerText(currentName)) {
             textButton->GetObject()->SetActive(false);
             continue;
         }
@@ -188,14 +178,15 @@ void MoveToLocationGUI::AutoInit(const std::vector<script::Option>&, const Optio
 Sequence MoveToLocationGUI::AutoResolve(std::vector<script::Option> dialogueOptions,
                                         OptionSelected onOptionSelected) {
     co_await WaitSeconds(0.5);
-    GameState* state = LiveState();
+    GameState* state = GameStateHandler::LiveOrNone();
     const AutomatedTester* tester = AutomatedTester::instance.Get();
     int found = 0;
     if (state && tester && state->autoLocIndex >= 0 &&
         state->autoLocIndex < int(tester->loaded.locationOrder.size())) {
-        const std::string wanted = Lower(tester->loaded.locationOrder[size_t(state->autoLocIndex)]);
+        const std::string wanted =
+            ToLowerText(tester->loaded.locationOrder[size_t(state->autoLocIndex)]);
         for (size_t i = 0; i < dialogueOptions.size(); ++i)
-            if (Lower(dialogueOptions[i].line.text) == wanted) {
+            if (ToLowerText(dialogueOptions[i].line.text) == wanted) {
                 found = int(i);
                 break;
             }

@@ -50,12 +50,6 @@ std::vector<std::string> Parts(const std::string& text) {
     }
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 GameState* LiveRecord() {
     GameStateHandler* handler = GameStateHandler::instance.Get();
     return handler ? &handler->gameState : nullptr;
@@ -326,7 +320,7 @@ void NotesListGUI::ReportUnknownEvidence(const std::vector<script::Option>& dial
     // The last two options are the default and the way back; only the others name evidence.
     for (size_t i = 0; i + 2 < dialogueOptions.size(); ++i)
         for (const std::string& part : Parts(dialogueOptions[i].line.text)) {
-            const std::string lowered = Lower(part);
+            const std::string lowered = ToLowerText(part);
             if (lowered == "default" || lowered == "back" || AnyKnown(part))
                 continue;
             std::string message = "present option " + std::to_string(i) + " (\"" +
@@ -367,7 +361,7 @@ void NotesListGUI::AutoInit(const std::vector<script::Option>& dialogueOptions,
     if (!state->autoPresentInit) {
         state->autoPresentInit = true;
         state->autoOptionIndex = count - 1;
-        if (count > 0 && Lower(dialogueOptions.back().line.text) == "back")
+        if (count > 0 && ToLowerText(dialogueOptions.back().line.text) == "back")
             state->autoOptionIndex -= 1;
         return;
     }
@@ -375,7 +369,7 @@ void NotesListGUI::AutoInit(const std::vector<script::Option>& dialogueOptions,
     if (NamesHeld(dialogueOptions, index, *state))
         return;
     if (index >= 0 && index < count &&
-        Lower(dialogueOptions[static_cast<size_t>(index)].line.text) == "default")
+        ToLowerText(dialogueOptions[static_cast<size_t>(index)].line.text) == "default")
         return;
     while (true) {
         index -= 1;

@@ -5,6 +5,7 @@
 #include "engine/core/Object.h"
 #include "engine/gui/Button.h"
 #include "engine/gui/Text.h"
+#include "game/TextCase.h"
 #include "game/dialogue/DialogueOptionButton.h"
 #include "game/gui/GUIElementInstance.h"
 #include "game/state/GameStateHandler.h"
@@ -20,17 +21,6 @@ namespace {
 
 constexpr int STYLE_NORMAL = 0;
 constexpr int STYLE_ITALIC = 2;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-GameState* LiveState() {
-    GameStateHandler* handler = GameStateHandler::instance.Get();
-    return handler ? &handler->gameState : nullptr;
-}
 
 } // namespace
 
@@ -53,7 +43,7 @@ Sequence TalkOptionGUI::Hide() {
 }
 
 std::string TalkOptionGUI::MarkOccupant() {
-    const GameState* state = LiveState();
+    const GameState* state = GameStateHandler::LiveOrNone();
     return state ? state->GetOccupantOverride(state->location).first : std::string();
 }
 
@@ -65,7 +55,7 @@ void TalkOptionGUI::ResolveOptions(const std::vector<script::Option>& dialogueOp
         if (dialogueOptions[i].available)
             options.emplace_back(dialogueOptions[i].line.text, int(i));
 
-    const GameState* state = LiveState();
+    const GameState* state = GameStateHandler::LiveOrNone();
     const std::string occupant = MarkOccupant();
     for (size_t b = 0; b < buttons.size(); ++b) {
         DialogueOptionButton* slot = buttons[b].Get();
@@ -83,8 +73,8 @@ void TalkOptionGUI::ResolveOptions(const std::vector<script::Option>& dialogueOp
         slot->GetObject()->SetActive(true);
         if (Text* label = slot->textModule.Get()) {
             label->SetText(text);
-            label->SetStyle(Lower(text).find("back") != std::string::npos ? STYLE_NORMAL
-                                                                          : STYLE_ITALIC);
+            label->SetStyle(ToLowerText(text).find("back") != std::string::npos ? STYLE_NORMAL
+                                                                                : STYLE_ITALIC);
         }
         if (Button* button = slot->button.Get()) {
             ClearChoiceActions(button);
@@ -100,14 +90,14 @@ void TalkOptionGUI::ResolveOption(const OptionSelected& onOptionSelected, int pa
     auto entry = std::find_if(options.begin(), options.end(),
                               [param](const auto& e) { return e.second == param; });
     if (!choiceMade && entry != options.end())
-        if (GameState* state = LiveState())
+        if (GameState* state = GameStateHandler::LiveOrNone())
             state->MarkConvoSeen(state->location, MarkOccupant(), entry->first);
     YarnOptionViewGUI::ResolveOption(onOptionSelected, param);
 }
 
 void TalkOptionGUI::AutoInit(const std::vector<script::Option>& dialogueOptions,
                              const OptionSelected&) {
-    GameState* state = LiveState();
+    GameState* state = GameStateHandler::LiveOrNone();
     if (!state)
         return;
     const int count = int(dialogueOptions.size());
@@ -137,11 +127,11 @@ void TalkOptionGUI::AutoInit(const std::vector<script::Option>& dialogueOptions,
 Sequence TalkOptionGUI::AutoResolve(std::vector<script::Option> dialogueOptions,
                                     OptionSelected onOptionSelected) {
     co_await WaitSeconds(0.5);
-    GameState* state = LiveState();
+    GameState* state = GameStateHandler::LiveOrNone();
     if (!state)
         co_return;
     const int count = int(dialogueOptions.size());
-    const int back = count > 0 && Lower(dialogueOptions.back().line.text) == "back" ? 1 : 0;
+    const int back = count > 0 && ToLowerText(dialogueOptions.back().line.text) == "back" ? 1 : 0;
     if (state->autoTalkIndex >= count - 1 - back) {
         state->autoNPCTalkDone = true;
         state->autoOptionInit = false;

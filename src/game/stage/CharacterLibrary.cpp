@@ -43,13 +43,6 @@ std::string FirstWord(std::string_view name) {
 
 } // namespace
 
-std::string ToLowerText(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 bool IsBlankText(std::string_view text) {
     return Trimmed(text).empty();
 }

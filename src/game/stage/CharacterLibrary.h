@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
+#include "game/TextCase.h"
 #include "game/stage/CharacterData.h"
 
 #include <nlohmann/json.hpp>
@@ -77,8 +78,6 @@ private:
     LoadPortraitTemplate(const CharacterData& character) const;
 };
 
-/// `text` lower-cased (ASCII letters only; other bytes stay as they are).
-std::string ToLowerText(std::string_view text);
 /// True for an empty text or one made only of white space.
 bool IsBlankText(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include "engine/gui/Button.h"
 #include "engine/gui/Image.h"
 #include "game/GameEvents.h"
+#include "game/TextCase.h"
 #include "game/stage/ExaminationButton.h"
 #include "game/state/GameStateHandler.h"
 
@@ -19,12 +20,6 @@ CORVANE_COMPONENT(ExaminationMap);
 
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 std::set<std::string> TagsOf(const std::string& lowered) {
     std::set<std::string> tags;
     size_t start = 0;
@@ -36,11 +31,6 @@ std::set<std::string> TagsOf(const std::string& lowered) {
             return tags;
         start = bar + 1;
     }
-}
-
-GameState* LiveState() {
-    GameStateHandler* handler = GameStateHandler::instance.Get();
-    return handler ? &handler->gameState : nullptr;
 }
 
 void SetInteractable(Button* button, bool interactable) {
@@ -69,7 +59,7 @@ void ExaminationMap::Fields(FieldVisitor& f) {
 void ExaminationMap::OnCreate() {
     backCGroup.Reset(GroupOf(backButton.Get()));
     detectCGroup.Reset(GroupOf(detectMagicButton.Get()));
-    const GameState* state = LiveState();
+    const GameState* state = GameStateHandler::LiveOrNone();
     if (Button* detect = detectMagicButton.Get()) {
         detect->GetObject()->SetActive(state && state->detectMagicUnlocked);
         Ref<ExaminationMap> self(this);
@@ -88,12 +78,12 @@ void ExaminationMap::ToggleDetectMagic() {
 }
 
 std::string ExaminationMap::MarkOccupant(const std::string& location) {
-    const GameState* state = LiveState();
+    const GameState* state = GameStateHandler::LiveOrNone();
     return state ? state->GetOccupantOverride(location).first : "";
 }
 
 void ExaminationMap::OnButtonClick(ExaminationButton& button) {
-    GameState* state = LiveState();
+    GameState* state = GameStateHandler::LiveOrNone();
     if (!state)
         return;
     const std::string occupant = MarkOccupant(state->location);
@@ -128,7 +118,7 @@ void ExaminationMap::ResolveOptions(const std::vector<script::Option>& dialogueO
                                     OptionSelected onOptionSelected) {
     choiceMade = false;
     GatherButtons();
-    const GameState* state = LiveState();
+    const GameState* state = GameStateHandler::LiveOrNone();
     const std::string location = state ? state->location : "";
     const std::string occupant = MarkOccupant(location);
     Ref<ExaminationMap> self(this);
@@ -138,11 +128,11 @@ void ExaminationMap::ResolveOptions(const std::vector<script::Option>& dialogueO
         return;
     for (size_t i = 0; i < dialogueOptions.size(); ++i) {
         const int index = int(i);
-        const std::string text = Lower(dialogueOptions[i].line.text);
+        const std::string text = ToLowerText(dialogueOptions[i].line.text);
         const std::set<std::string> tags = TagsOf(text);
         for (const Ref<ExaminationButton>& spotRef : examinationButtons) {
             ExaminationButton* spot = spotRef.Get();
-            if (!spot || !tags.count(Lower(spot->examineTag)))
+            if (!spot || !tags.count(ToLowerText(spot->examineTag)))
                 continue;
             if (Button* button = spot->GetButton()) {
                 button->SetInteractable(true);
@@ -160,7 +150,7 @@ void ExaminationMap::ResolveOptions(const std::vector<script::Option>& dialogueO
                 if (Image* icon = spot->icon.Get())
                     icon->SetSprite(spot->examinedSprite);
         }
-        if (text == Lower(BACK)) {
+        if (text == ToLowerText(BACK)) {
             SetBackControls(true);
             if (Button* back = backButton.Get()) {
                 ClearChoiceActions(back);
@@ -181,7 +171,7 @@ void ExaminationMap::ResolveOption(const OptionSelected& onOptionSelected, int p
 }
 
 void ExaminationMap::AutoInit(const std::vector<script::Option>&, const OptionSelected&) {
-    GameState* state = LiveState();
+    GameState* state = GameStateHandler::LiveOrNone();
     if (!state)
         return;
     if (state->autoOptionInit) {
@@ -195,7 +185,7 @@ void ExaminationMap::AutoInit(const std::vector<script::Option>&, const OptionSe
 Sequence ExaminationMap::AutoResolve(std::vector<script::Option> dialogueOptions,
                                      OptionSelected onOptionSelected) {
     co_await WaitSeconds(0.5);
-    GameState* state = LiveState();
+    GameState* state = GameStateHandler::LiveOrNone();
     if (!state)
         co_return;
     const int index = state->autoOptionIndex;

@@ -45,11 +45,6 @@ constexpr float TRANSITION_SPEED = FadeModule::DEFAULT_FADE_SPEED;
 // How long a faded location change stays black once the new location is in place.
 constexpr double SETTLE_SECONDS = 0.5;
 
-GameState* LiveState() {
-    GameStateHandler* handler = GameStateHandler::instance.Get();
-    return handler ? &handler->gameState : nullptr;
-}
-
 Sequence FadeScreen(float target_alpha) {
     if (ScreenFader* fader = ScreenFader::instance.Get())
         co_await fader->Fade(target_alpha, Colour::Black(), TRANSITION_SPEED);
@@ -107,14 +102,14 @@ Object* LocationDisplay::MapParent() {
 }
 
 std::string LocationDisplay::BackgroundPathOf(const Location& loc) {
-    const GameState* state = LiveState();
+    const GameState* state = GameStateHandler::LiveOrNone();
     std::string overridden = state ? state->GetOverriddenLocationBack(loc.name) : "";
     return overridden.empty() ? loc.backgroundPath : overridden;
 }
 
 void LocationDisplay::LoadLocation(const Location& given, bool faded) {
     const Location loc = given; // `given` may be currentLocation itself
-    GameState* state = LiveState();
+    GameState* state = GameStateHandler::LiveOrNone();
     if (state)
         state->autoLocInit = false;
     if (MoveToLocationGUI* menu = MoveToLocationGUI::instance.Get(); menu && !menu->IsDestroyed())
@@ -139,7 +134,7 @@ void LocationDisplay::LoadProperOccupant(std::string loc_name) {
     if (loc_name.empty())
         loc_name = CurrentLocationName();
     const Location* loc = LocationLibrary::Find(loc_name);
-    const GameState* state = LiveState();
+    const GameState* state = GameStateHandler::LiveOrNone();
 
     std::string occupant;
     std::string emotion;
@@ -230,7 +225,7 @@ Sequence LocationDisplay::YarnLoadLocation(std::string loc_name, bool fade) {
         co_return; // the library has logged the name
     const Location loc = *found;
 
-    if (GameState* state = LiveState())
+    if (GameState* state = GameStateHandler::LiveOrNone())
         state->loadedCG = "";
     if (DialogueGUI* box = DialogueGUI::instance.Get())
         box->SetAlpha(0);
@@ -259,18 +254,18 @@ std::string LocationDisplay::CurrentLocationName() {
     const LocationDisplay* display = instance.Get();
     if (display && !display->currentLocation.name.empty())
         return display->currentLocation.name;
-    const GameState* state = LiveState();
+    const GameState* state = GameStateHandler::LiveOrNone();
     return state ? state->location : "";
 }
 
 void LocationDisplay::YarnSetOccupant(std::string character, std::string emotion) {
-    if (GameState* state = LiveState())
+    if (GameState* state = GameStateHandler::LiveOrNone())
         state->OverrideOccupant(CurrentLocationName(), character, emotion);
 }
 
 bool LocationDisplay::OccupantExists() {
     const std::string name = CurrentLocationName();
-    if (const GameState* state = LiveState();
+    if (const GameState* state = GameStateHandler::LiveOrNone();
         state && !state->GetOccupantOverride(name).first.empty())
         return true;
     const Location* loc = LocationLibrary::Find(name);
@@ -314,7 +309,7 @@ void LocationDisplay::YarnMove() {
 }
 
 Sequence LocationDisplay::LoadCG(std::string path, bool fade) {
-    if (GameState* state = LiveState())
+    if (GameState* state = GameStateHandler::LiveOrNone())
         state->loadedCG = path;
     if (fade) {
         Axiom::SetDialogueActive(false, false);
@@ -334,7 +329,7 @@ Sequence LocationDisplay::LoadCG(std::string path, bool fade) {
 }
 
 Sequence LocationDisplay::RestoreFromRecord() {
-    GameState* state = LiveState();
+    GameState* state = GameStateHandler::LiveOrNone();
     const LocationLibrary* library = LocationLibrary::instance.Get();
     LocationDisplay* display = instance.Get();
     if (!state || !library || !display)
@@ -359,7 +354,7 @@ Sequence LocationDisplay::YarnLoadCG(std::string path, bool fade) {
 }
 
 Sequence LocationDisplay::YarnUnloadCG(bool fade) {
-    if (GameState* state = LiveState())
+    if (GameState* state = GameStateHandler::LiveOrNone())
         state->loadedCG = "";
     if (fade) {
         Axiom::SetDialogueActive(false, false);

@@ -93,6 +93,11 @@ public:
 
     /// The live record; DoesntExistException when no handler is in the scene.
     static GameState& Live();
+    /// The live record, or nullptr when no handler is in the scene.
+    static GameState* LiveOrNone() {
+        GameStateHandler* handler = instance.Get();
+        return handler ? &handler->gameState : nullptr;
+    }
 
 protected:
     void OnCreate() override;
