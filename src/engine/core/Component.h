@@ -9,7 +9,11 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 namespace corvane {
 
@@ -75,5 +79,39 @@ private:
 };
 
 template <class T> Ref<T> MakeRef(T* target) { return Ref<T>(target); }
+
+namespace detail {
+// Looking components up by type is on every hot path of the GUI, and a dynamic_cast that fails
+// compares type names along the whole class hierarchy. For one most-derived type the way from
+// its Component part to its T part never changes, so each thread remembers, per target type,
+// the answer for the dynamic types it has seen (a small direct-mapped table; a clash just
+// asks dynamic_cast again).
+template <class T> struct CastMemo {
+    struct Slot {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0;
+        bool hit = false;
+    };
+    static constexpr std::size_t SLOTS = 64;
+    static inline thread_local Slot slots[SLOTS];
+};
+} // namespace detail
+
+/// dynamic_cast<T*>(c), remembered per dynamic type of `c`.
+template <class T> T* ComponentCast(Component* c) {
+    if (!c)
+        return nullptr;
+    const std::type_info* type = &typeid(*c);
+    auto& slot = detail::CastMemo<T>::slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) %
+                                            detail::CastMemo<T>::SLOTS];
+    char* base = reinterpret_cast<char*>(c);
+    if (slot.type == type)
+        return slot.hit ? reinterpret_cast<T*>(base + slot.offset) : nullptr;
+    T* cast = dynamic_cast<T*>(c);
+    slot.type = type;
+    slot.hit = cast != nullptr;
+    slot.offset = cast ? reinterpret_cast<char*>(const_cast<std::remove_cv_t<T>*>(cast)) - base : 0;
+    return cast;
+}
 
 } // namespace corvane

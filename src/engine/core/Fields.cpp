@@ -1,5 +1,6 @@
 #include "engine/core/Fields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cxxabi.h>
 #include <limits>
@@ -29,9 +30,11 @@ FieldVisitor::FieldVisitor(json& target, Object* origin)
 void FieldVisitor::Finish() const {
     if (mode_ != Mode::Load)
         return;
-    for (auto& [key, value] : source_->items())
-        if (!consumed_.count(key))
-            Fail(pointer_ + "/" + key, "unknown field '" + key + "'");
+    if (consumed_.size() == source_->size())
+        return;
+    for (auto& item : source_->items())
+        if (std::find(consumed_.begin(), consumed_.end(), &item.value()) == consumed_.end())
+            Fail(pointer_ + "/" + item.key(), "unknown field '" + item.key() + "'");
 }
 
 static const char* KindOf(const json& j) {

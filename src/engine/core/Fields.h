@@ -24,7 +24,6 @@
 
 #include <functional>
 #include <typeinfo>
-#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -70,14 +69,18 @@ public:
     bool Loading() const { return mode_ == Mode::Load; }
 
     /// Keys that the caller handles itself and that are not fields ("type", "enabled").
-    void Ignore(const char* key) { consumed_.insert(key); }
+    void Ignore(const char* key) {
+        if (mode_ == Mode::Load)
+            if (auto it = source_->find(key); it != source_->end())
+                Consume(&*it);
+    }
 
     template <class T> void operator()(const char* name, T& value) {
         if (mode_ == Mode::Load) {
-            consumed_.insert(name);
             auto it = source_->find(name);
             if (it == source_->end())
                 return;
+            Consume(&*it);
             Load(*it, value, pointer_ + "/" + name);
         } else {
             (*target_)[name] = Dump(value);
@@ -92,6 +95,15 @@ public:
     }
 
 private:
+    // Only keys present in the source matter to Finish(), so the visitor remembers which of the
+    // source's values a declaration read: a handful per record, cheaper than a set of names.
+    void Consume(const nlohmann::json* value) {
+        for (const nlohmann::json* seen : consumed_)
+            if (seen == value)
+                return;
+        consumed_.push_back(value);
+    }
+
     template <class T> void Load(const nlohmann::json& j, T& value, const std::string& ptr);
     template <class T> nlohmann::json Dump(const T& value);
 
@@ -125,7 +137,7 @@ private:
     std::string pointer_;
     Object* origin_ = nullptr;
     std::vector<PendingReference>* references_ = nullptr;
-    std::set<std::string> consumed_;
+    std::vector<const nlohmann::json*> consumed_;
 
     template <class T> friend struct RefTraits;
 };
@@ -166,7 +178,9 @@ template <class T> void FieldVisitor::Load(const nlohmann::json& j, T& value, co
     } else if constexpr (IsRef<T>::value) {
         using Target = typename std::remove_reference_t<decltype(*value.Get())>;
         T* slot = &value;
-        LoadReference(j, ptr, ReadableTypeName(typeid(Target).name()), [slot](Object* o) { return BindRef<Target>(*slot, o); },
+        // Demangling is slow and the name only differs per type.
+        static const std::string wanted = ReadableTypeName(typeid(Target).name());
+        LoadReference(j, ptr, wanted, [slot](Object* o) { return BindRef<Target>(*slot, o); },
                       [slot] { slot->Reset(); });
     } else if constexpr (std::is_enum_v<T>) {
         int raw = 0;

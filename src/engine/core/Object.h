@@ -79,7 +79,7 @@ public:
     /// The first component of type T on this object, or nullptr.
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed())
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed())
                 return t;
         return nullptr;
     }
@@ -124,7 +124,7 @@ private:
         if (!includeInactive && !activeInHierarchy_)
             return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed())
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed())
                 out.push_back(t);
         for (auto& child : children_)
             child->CollectInChildren<T>(out, includeInactive);

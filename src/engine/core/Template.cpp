@@ -45,21 +45,21 @@ struct Builder {
         }
 
         for (auto& [key, value] : node.items()) {
-            std::string at = ptr + "/" + key;
             if (key == "name" || key == "components" || key == "children" || key == "template")
                 continue;
-            FieldVisitor fields(node, file, ptr, object.get(), &references);
             if (key == "active") {
                 if (!value.is_boolean())
-                    Fail(at, "expected a boolean");
+                    Fail(ptr + "/" + key, "expected a boolean");
                 object->SetActiveFlag(value.get<bool>());
             } else if (key == "position") {
-                fields("position", object->localPosition);
+                FieldVisitor(node, file, ptr, object.get(), &references)("position",
+                                                                          object->localPosition);
             } else if (key == "scale") {
-                fields("scale", object->localScale);
+                FieldVisitor(node, file, ptr, object.get(), &references)("scale",
+                                                                         object->localScale);
             } else {
-                Fail(at, "unknown key '" + key + "' (an object has name, active, position, scale, "
-                         "components, children or template)");
+                Fail(ptr + "/" + key, "unknown key '" + key + "' (an object has name, active, "
+                                      "position, scale, components, children or template)");
             }
         }
 

@@ -73,14 +73,15 @@ std::shared_ptr<const nlohmann::json> Engine::LoadTemplate(std::string_view reso
 }
 
 Object* Engine::InstantiateTemplate(std::string_view resourcePath, Object* parent) {
-    auto doc = LoadTemplate(resourcePath);
-    std::string display = resources_.Root().DisplayName(
-        resources_.Root().Resolve(ResourceKind::Template, resourcePath));
-    return Instantiate(*scene_, *doc, display, parent, [this](const std::string& path) {
-        const ContentRoot& root = resources_.Root();
-        return IncludedTemplate{LoadTemplate(path),
-                                root.DisplayName(root.Resolve(ResourceKind::Template, path))};
-    });
+    auto [doc, display] = resources_.LoadTemplateNamed(resourcePath);
+    return Instantiate(*scene_, *doc, display, parent, TemplateIncludes());
+}
+
+TemplateResolver Engine::TemplateIncludes() {
+    return [this](const std::string& path) {
+        auto [doc, file] = resources_.LoadTemplateNamed(path);
+        return IncludedTemplate{std::move(doc), std::move(file)};
+    };
 }
 
 std::string Engine::MainScenePath() const {

@@ -7,6 +7,7 @@
 // hooks input polling and drawing into the scene (Scene::onPollInput, Scene::onDraw).
 
 #include "engine/core/Scene.h"
+#include "engine/core/Template.h"
 #include "engine/gui/GuiRenderer.h"
 #include "engine/services/ContentRoot.h"
 #include "engine/services/PreferenceStore.h"
@@ -54,6 +55,8 @@ public:
     /// Builds a template resource under `parent` (nullptr: as a scene root). Throws ContentError,
     /// leaving the scene unchanged.
     Object* InstantiateTemplate(std::string_view resourcePath, Object* parent = nullptr);
+    /// Finds the templates a template includes in this content, from the cache once loaded.
+    TemplateResolver TemplateIncludes();
 
     /// The resource path of the main scene, from game.json's "mainScene".
     std::string MainScenePath() const;

@@ -14,6 +14,14 @@ std::shared_ptr<const nlohmann::json> ResourceCache::LoadTemplate(std::string_vi
                                 });
 }
 
+std::pair<std::shared_ptr<const nlohmann::json>, std::string>
+ResourceCache::LoadTemplateNamed(std::string_view resourcePath) {
+    return LoadNamed<nlohmann::json>(ResourceKind::Template, resourcePath,
+                                     [this](const std::filesystem::path& file) {
+                                         return ReadJsonFile(file.string(), root_.DisplayName(file));
+                                     });
+}
+
 std::shared_ptr<const std::vector<std::byte>>
 ResourceCache::LoadBytes(ResourceKind kind, std::string_view resourcePath) {
     return Load<std::vector<std::byte>>(kind, resourcePath, [](const std::filesystem::path& file) {
@@ -33,7 +41,7 @@ std::size_t ResourceCache::ReleaseUnused() {
     while (droppedAny) {
         droppedAny = false;
         for (auto it = entries_.begin(); it != entries_.end();) {
-            if (it->second.use_count() == 1) {
+            if (it->second.value.use_count() == 1) {
                 it = entries_.erase(it);
                 ++released;
                 droppedAny = true;

@@ -43,26 +43,25 @@ public:
     ///         ContentRoot::Resolve); whatever `load` throws passes through and nothing is cached.
     template <class T, class Loader>
     std::shared_ptr<const T> Load(ResourceKind kind, std::string_view resourcePath, Loader&& load) {
-        Key key{kind, std::string(resourcePath), std::type_index(typeid(T))};
-        if (auto found = entries_.find(key); found != entries_.end())
-            return std::static_pointer_cast<const T>(found->second);
-        std::filesystem::path file = root_.Resolve(kind, resourcePath);
-        std::shared_ptr<const T> loaded;
-        using Result = std::invoke_result_t<Loader&, const std::filesystem::path&>;
-        if constexpr (std::is_convertible_v<Result, std::shared_ptr<const T>>)
-            loaded = load(file);
-        else
-            loaded = std::make_shared<const T>(load(file));
-        if (!loaded)
-            throw std::logic_error("resource loader returned nothing for " + file.string());
-        entries_.emplace(std::move(key), loaded);
-        return loaded;
+        return Fetch<T>(kind, resourcePath, std::forward<Loader>(load)).first;
+    }
+
+    /// As Load, and also how errors name the resource's file (see ContentRoot::DisplayName); the
+    /// name is remembered with the entry, so a cached resource costs no look-up on disk.
+    template <class T, class Loader>
+    std::pair<std::shared_ptr<const T>, std::string>
+    LoadNamed(ResourceKind kind, std::string_view resourcePath, Loader&& load) {
+        return Fetch<T>(kind, resourcePath, std::forward<Loader>(load));
     }
 
     /// Loads a template resource as parsed JSON.
     ///
     /// \throws ContentError as `Load`, or with the line and column when the file is not JSON.
     std::shared_ptr<const nlohmann::json> LoadTemplate(std::string_view resourcePath);
+
+    /// A template with the name errors give its file ("Resources/GUI/Items.json").
+    std::pair<std::shared_ptr<const nlohmann::json>, std::string>
+    LoadTemplateNamed(std::string_view resourcePath);
 
     /// Loads the raw bytes of a resource file (for decoders that take memory).
     ///
@@ -88,6 +87,25 @@ public:
     }
 
 private:
+    template <class T, class Loader>
+    std::pair<std::shared_ptr<const T>, std::string>
+    Fetch(ResourceKind kind, std::string_view resourcePath, Loader&& load) {
+        Key key{kind, std::string(resourcePath), std::type_index(typeid(T))};
+        if (auto found = entries_.find(key); found != entries_.end())
+            return {std::static_pointer_cast<const T>(found->second.value), found->second.file};
+        std::filesystem::path file = root_.Resolve(kind, resourcePath);
+        std::shared_ptr<const T> loaded;
+        using Result = std::invoke_result_t<Loader&, const std::filesystem::path&>;
+        if constexpr (std::is_convertible_v<Result, std::shared_ptr<const T>>)
+            loaded = load(file);
+        else
+            loaded = std::make_shared<const T>(load(file));
+        if (!loaded)
+            throw std::logic_error("resource loader returned nothing for " + file.string());
+        auto placed = entries_.emplace(std::move(key), Entry{loaded, root_.DisplayName(file)});
+        return {loaded, placed.first->second.file};
+    }
+
     struct Key {
         ResourceKind kind;
         std::string path;
@@ -97,8 +115,13 @@ private:
         }
     };
 
+    struct Entry {
+        std::shared_ptr<const void> value;
+        std::string file; // as errors name it
+    };
+
     ContentRoot root_;
-    std::map<Key, std::shared_ptr<const void>> entries_;
+    std::map<Key, Entry> entries_;
 };
 
 } // namespace corvane

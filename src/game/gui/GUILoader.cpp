@@ -110,16 +110,10 @@ Object* GUILoader::LoadGUIElement(const std::string& guiname) {
     std::unique_ptr<Object> tree;
     try {
         Engine& engine = RunningEngine();
-        const ContentRoot& root = engine.Content();
-        std::string resourcePath = ParseResourcePath(templatePath);
+        std::string file =
+            engine.Resources().LoadTemplateNamed(ParseResourcePath(templatePath)).second;
         // Templates that the element's template includes load from the same content.
-        TemplateResolver includes = [&engine](const std::string& path) {
-            const ContentRoot& content = engine.Content();
-            return IncludedTemplate{engine.LoadTemplate(path),
-                                    content.DisplayName(content.Resolve(ResourceKind::Template, path))};
-        };
-        tree = BuildTemplate(*doc, root.DisplayName(root.Resolve(ResourceKind::Template, resourcePath)),
-                             includes);
+        tree = BuildTemplate(*doc, file, engine.TemplateIncludes());
     } catch (const ContentError& error) {
         Rethrow(error, guiname, templatePath);
     }
