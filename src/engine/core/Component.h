@@ -14,6 +14,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 namespace corvane {
 
@@ -84,17 +85,58 @@ namespace detail {
 // Looking components up by type is on every hot path of the GUI, and a dynamic_cast that fails
 // compares type names along the whole class hierarchy. For one most-derived type the way from
 // its Component part to its T part never changes, so each thread remembers, per target type,
-// the answer for the dynamic types it has seen (a small direct-mapped table; a clash just
-// asks dynamic_cast again).
-template <class T> struct CastMemo {
-    struct Slot {
-        const std::type_info* type = nullptr;
-        std::ptrdiff_t offset = 0;
-        bool hit = false;
-    };
-    static constexpr std::size_t SLOTS = 64;
-    static inline thread_local Slot slots[SLOTS];
+// the answer for every dynamic type it has asked about (an open-addressed table that grows).
+struct CastAnswer {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;
+    bool hit = false;
 };
+
+class CastMemo {
+public:
+    const CastAnswer* Find(const std::type_info* type) const {
+        if (slots_.empty())
+            return nullptr;
+        for (std::size_t i = Home(type);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].type == type)
+                return &slots_[i];
+            if (!slots_[i].type)
+                return nullptr;
+        }
+    }
+    void Add(const CastAnswer& answer) {
+        if ((count_ + 1) * 2 > slots_.size()) {
+            std::vector<CastAnswer> old = std::move(slots_);
+            slots_.assign(old.empty() ? 16 : old.size() * 2, CastAnswer{});
+            count_ = 0;
+            for (const CastAnswer& a : old)
+                if (a.type)
+                    Place(a);
+        }
+        Place(answer);
+    }
+
+private:
+    std::size_t Home(const std::type_info* type) const {
+        auto bits = reinterpret_cast<std::uintptr_t>(type);
+        return std::size_t((bits >> 3) * 0x9E3779B97F4A7C15ull >> 32) & (slots_.size() - 1);
+    }
+    void Place(const CastAnswer& answer) {
+        std::size_t i = Home(answer.type);
+        while (slots_[i].type)
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = answer;
+        ++count_;
+    }
+
+    std::vector<CastAnswer> slots_;
+    std::size_t count_ = 0;
+};
+
+template <class T> CastMemo& CastMemoFor() {
+    thread_local CastMemo memo;
+    return memo;
+}
 } // namespace detail
 
 /// dynamic_cast<T*>(c), remembered per dynamic type of `c`.
@@ -102,15 +144,14 @@ template <class T> T* ComponentCast(Component* c) {
     if (!c)
         return nullptr;
     const std::type_info* type = &typeid(*c);
-    auto& slot = detail::CastMemo<T>::slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) %
-                                            detail::CastMemo<T>::SLOTS];
+    detail::CastMemo& memo = detail::CastMemoFor<T>();
     char* base = reinterpret_cast<char*>(c);
-    if (slot.type == type)
-        return slot.hit ? reinterpret_cast<T*>(base + slot.offset) : nullptr;
+    if (const detail::CastAnswer* known = memo.Find(type))
+        return known->hit ? reinterpret_cast<T*>(base + known->offset) : nullptr;
     T* cast = dynamic_cast<T*>(c);
-    slot.type = type;
-    slot.hit = cast != nullptr;
-    slot.offset = cast ? reinterpret_cast<char*>(const_cast<std::remove_cv_t<T>*>(cast)) - base : 0;
+    std::ptrdiff_t offset =
+        cast ? reinterpret_cast<char*>(const_cast<std::remove_cv_t<T>*>(cast)) - base : 0;
+    memo.Add({type, offset, cast != nullptr});
     return cast;
 }
 

@@ -286,10 +286,20 @@ void Canvas::ReleasePointer(const PointerEvent& event) {
 }
 
 void Canvas::AddDirtyLayoutRoot(RectTransform* root) {
-    for (auto& ref : dirty_)
-        if (ref.Get() == root)
-            return;
+    if (!root || root->dirtyTicket_ == dirtyTicket_)
+        return;
+    root->dirtyTicket_ = dirtyTicket_;
     dirty_.emplace_back(root);
+}
+
+std::uint64_t Canvas::NewTicket() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+void Canvas::ClearDirty() {
+    dirty_.clear();
+    dirtyTicket_ = NewTicket();
 }
 
 void Canvas::FlushLayout() {
@@ -297,7 +307,7 @@ void Canvas::FlushLayout() {
         return;
     if (seenGeneration_ != screenGeneration_) {
         seenGeneration_ = screenGeneration_;
-        dirty_.clear();
+        ClearDirty();
         if (auto* rect = RectOf(GetObject())) {
             LayoutRebuilder::ForceRebuild(rect);
         } else if (Object* o = GetObject()) {
@@ -317,7 +327,7 @@ void Canvas::FlushLayout() {
                     ++depth;
                 roots.emplace_back(depth, r);
             }
-        dirty_.clear();
+        ClearDirty();
         std::stable_sort(roots.begin(), roots.end(),
                          [](auto& a, auto& b) { return a.first < b.first; });
         std::unordered_set<const Object*> done;

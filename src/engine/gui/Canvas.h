@@ -80,6 +80,11 @@ private:
     unsigned seenGeneration_ = ~0u;
 
     std::vector<Ref<RectTransform>> dirty_;
+    // Names the current contents of dirty_: a new ticket whenever it is emptied. Tickets are
+    // never reused, by this canvas or another.
+    std::uint64_t dirtyTicket_ = NewTicket();
+    static std::uint64_t NewTicket();
+    void ClearDirty();
 
     bool hasPending_ = false;
     PointerInput pending_;

@@ -180,21 +180,21 @@ const GuiParts& RectTransform::Parts() const {
     for (auto& owned : components) {
         Component* c = owned.get();
         if (!parts_.graphic)
-            if (auto* g = dynamic_cast<Graphic*>(c))
+            if (auto* g = ComponentCast<Graphic>(c))
                 parts_.graphic = g;
         if (!parts_.group)
-            if (auto* g = dynamic_cast<AlphaGroup*>(c))
+            if (auto* g = ComponentCast<AlphaGroup>(c))
                 parts_.group = g;
         if (!parts_.canvas)
-            if (auto* k = dynamic_cast<Canvas*>(c))
+            if (auto* k = ComponentCast<Canvas>(c))
                 parts_.canvas = k;
-        if (!parts_.mask && dynamic_cast<RectMask*>(c))
+        if (!parts_.mask && ComponentCast<RectMask>(c))
             parts_.mask = c;
-        if (!parts_.element && dynamic_cast<LayoutElement*>(c))
+        if (!parts_.element && ComponentCast<LayoutElement>(c))
             parts_.element = c;
-        if (auto* s = dynamic_cast<LayoutSource*>(c); s && parts_.sourceCount < GuiParts::MAX)
+        if (auto* s = ComponentCast<LayoutSource>(c); s && parts_.sourceCount < GuiParts::MAX)
             parts_.sources[parts_.sourceCount++] = {c, s};
-        if (auto* l = dynamic_cast<LayoutController*>(c); l && parts_.controllerCount < GuiParts::MAX)
+        if (auto* l = ComponentCast<LayoutController>(c); l && parts_.controllerCount < GuiParts::MAX)
             parts_.controllers[parts_.controllerCount++] = {c, l};
     }
     return parts_;

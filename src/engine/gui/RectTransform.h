@@ -149,6 +149,11 @@ private:
     Vec2 anchoredPosition_{0, 0};
     Vec2 sizeDelta_{100, 100};
 
+    friend class Canvas;
+    // Which list of dirty layout roots holds this rectangle (a canvas's ticket for its current
+    // list), so queuing a root costs no search of the list.
+    std::uint64_t dirtyTicket_ = 0;
+
     mutable GuiParts parts_;
     mutable size_t partsCount_ = size_t(-1);
     mutable const void* partsData_ = nullptr;

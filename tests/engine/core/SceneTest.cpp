@@ -127,3 +127,40 @@ TEST_F(SceneTest, ComponentDestroyedAloneLeavesItsObject) {
 }
 
 } // namespace
+
+namespace {
+
+struct Hoverable {
+    virtual ~Hoverable() = default;
+    int hovers = 0;
+};
+struct Button : Component, Hoverable {
+    int presses = 0;
+};
+struct IconButton : Button {};
+struct Label : Component {};
+
+} // namespace
+
+// Lookups by type are remembered per dynamic type; asking again, on other objects and through a
+// second base (whose part lies at an offset) must give the same answers as the first time.
+TEST_F(SceneTest, FindsComponentsByTheirOwnTypeABaseOrASecondBaseEveryTime) {
+    Object* a = scene.CreateObject("A");
+    Label* label = a->AddComponent<Label>();
+    IconButton* icon = a->AddComponent<IconButton>();
+    Object* b = scene.CreateObject("B");
+    Button* button = b->AddComponent<Button>();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(a->GetComponent<Label>(), label);
+        EXPECT_EQ(a->GetComponent<Button>(), icon);
+        EXPECT_EQ(a->GetComponent<IconButton>(), icon);
+        EXPECT_EQ(a->GetComponent<Hoverable>(), static_cast<Hoverable*>(icon));
+        EXPECT_EQ(b->GetComponent<Hoverable>(), static_cast<Hoverable*>(button));
+        EXPECT_EQ(b->GetComponent<Button>(), button);
+        EXPECT_EQ(b->GetComponent<IconButton>(), nullptr);
+        EXPECT_EQ(b->GetComponent<Label>(), nullptr);
+    }
+    a->GetComponent<Hoverable>()->hovers = 7;
+    EXPECT_EQ(icon->hovers, 7);
+    EXPECT_EQ(a->GetComponentsInChildren<Component>().size(), 2u);
+}

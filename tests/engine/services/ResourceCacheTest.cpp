@@ -2,6 +2,7 @@
 
 #include "engine/services/ContentError.h"
 #include "engine/services/ResourceCache.h"
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +56,28 @@ TEST(ResourceCache, ReleasesAResourceFreedByReleasingAnother) {
     });
     ASSERT_EQ(cache.Size(), 2u);
     EXPECT_EQ(cache.ReleaseUnused(), 2u);
+}
+
+TEST(ResourceCache, ANamedTemplateNamesItsFileAndComesFromTheCacheOnceLoaded) {
+    testing::TempDir dir;
+    testing::WriteFile(dir / "game.json", "{}");
+    testing::WriteFile(dir / "Resources/GUI/Slot.json", R"({"name": "Slot"})");
+    ResourceCache cache{ContentRoot(dir.Path())};
+    auto [doc, file] = cache.LoadTemplateNamed("GUI/Slot");
+    EXPECT_EQ(file, "Resources/GUI/Slot.json");
+    EXPECT_EQ((*doc)["name"], "Slot");
+
+    // Once cached, neither the document nor its name is looked for on disk again.
+    fs::remove(dir / "Resources/GUI/Slot.json");
+    auto [again, againFile] = cache.LoadTemplateNamed("GUI/Slot");
+    EXPECT_EQ(again, doc);
+    EXPECT_EQ(againFile, file);
+    EXPECT_EQ(cache.LoadTemplate("GUI/Slot"), doc);
+
+    doc.reset();
+    again.reset();
+    cache.ReleaseUnused();
+    EXPECT_THROW(cache.LoadTemplateNamed("GUI/Slot"), ContentError);
 }
 
 TEST(ResourceCache, AFailedLoadCachesNothing) {
