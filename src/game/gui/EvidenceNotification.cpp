@@ -102,18 +102,25 @@ Sequence EvidenceNotification::Show() {
             co_return;
     } while (progress < 1);
 
-    const Vec3 start = window->localPosition;
-    progress = 0;
+    co_await SlideWindow(window->localPosition, target);
+    if (!self || !Window())
+        co_return;
+    co_await WaitFrame();
+}
+
+Sequence EvidenceNotification::SlideWindow(Vec3 start, Vec3 target) {
+    Ref<EvidenceNotification> self(this);
+    double progress = 0;
     do {
         progress = Advance(progress, 1, SLIDE_RATE, *this);
-        window->localPosition =
-            Between(start, target, Axiom::SineLerp(static_cast<float>(progress)));
+        if (Object* window = Window())
+            window->localPosition =
+                Between(start, target, Axiom::SineLerp(static_cast<float>(progress)));
         co_await WaitFrame();
-        if (!self || !(window = Window()))
+        if (!self || !Window())
             co_return;
     } while (progress < 1);
-    window->localPosition = target;
-    co_await WaitFrame();
+    Window()->localPosition = target;
 }
 
 Sequence EvidenceNotification::FadeOut() {
@@ -132,20 +139,11 @@ Sequence EvidenceNotification::Hide() {
     Ref<EvidenceNotification> self(this);
     if (IsRunning())
         StartSequence(FadeOut());
-    Object* window = Window();
-    if (window) {
+    if (Object* window = Window()) {
         const Vec3 start = window->localPosition;
-        const Vec3 target{start.x - SLIDE_DISTANCE, start.y, start.z};
-        double progress = 0;
-        do {
-            progress = Advance(progress, 1, SLIDE_RATE, *this);
-            window->localPosition =
-                Between(start, target, Axiom::SineLerp(static_cast<float>(progress)));
-            co_await WaitFrame();
-            if (!self || !(window = Window()))
-                co_return;
-        } while (progress < 1);
-        window->localPosition = target;
+        co_await SlideWindow(start, {start.x - SLIDE_DISTANCE, start.y, start.z});
+        if (!self || !Window())
+            co_return;
     }
     GUIElementInstance::DestroyElement(this);
     co_await WaitFrame();

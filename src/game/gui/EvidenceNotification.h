@@ -9,6 +9,7 @@
 // to dismiss it, run Hide() through `instance` when it is live (Hide() destroys the element, after
 // which `instance` reads as none).
 
+#include "engine/core/Colour.h"
 #include "engine/core/Ref.h"
 #include "game/gui/EvidenceDisplay.h"
 
@@ -67,6 +68,9 @@ protected:
 private:
     void SetAlpha(float alpha);
     Object* Window() const;
+    /// Slides the window from `start` to `target` on the ease-in-out curve; ends early, leaving
+    /// the window where it is, when the card or its window goes away.
+    Sequence SlideWindow(Vec3 start, Vec3 target);
 };
 
 } // namespace corvane::game
