@@ -99,27 +99,14 @@ Sequence TutorialPrompt::Show() {
             co_return;
     }
 
-    const Vec3 start = WindowPosition();
-    p = 0;
-    while (p < 1) {
-        p = Advance(p, 1, SLIDE_RATE, *this);
-        PlaceWindow(start + (target - start) * Eased(p));
-        co_await WaitFrame();
-        if (Gone(self))
-            co_return;
-    }
-    PlaceWindow(target);
+    co_await SlideWindow(WindowPosition(), target);
+    if (Gone(self))
+        co_return;
     co_await WaitFrame();
 }
 
-Sequence TutorialPrompt::Hide() {
+Sequence TutorialPrompt::SlideWindow(Vec3 start, Vec3 target) {
     Ref<TutorialPrompt> self(this);
-    if (Gone(self))
-        co_return;
-    StartSequence(FadeOut());
-
-    const Vec3 start = WindowPosition();
-    const Vec3 target = start - Vec3{SLIDE_DISTANCE, 0, 0};
     float p = 0;
     while (p < 1) {
         p = Advance(p, 1, SLIDE_RATE, *this);
@@ -129,6 +116,18 @@ Sequence TutorialPrompt::Hide() {
             co_return;
     }
     PlaceWindow(target);
+}
+
+Sequence TutorialPrompt::Hide() {
+    Ref<TutorialPrompt> self(this);
+    if (Gone(self))
+        co_return;
+    StartSequence(FadeOut());
+
+    const Vec3 start = WindowPosition();
+    co_await SlideWindow(start, start - Vec3{SLIDE_DISTANCE, 0, 0});
+    if (Gone(self))
+        co_return;
     GUIElementInstance::DestroyElement(this);
     co_await WaitFrame();
 }

@@ -57,6 +57,9 @@ private:
     void SetAlpha(float alpha);
     Vec3 WindowPosition() const;
     void PlaceWindow(Vec3 position);
+    /// Slides the window from `start` to `target` on the ease-in-out curve; ends early when the
+    /// prompt goes away.
+    Sequence SlideWindow(Vec3 start, Vec3 target);
 };
 
 } // namespace corvane::game
