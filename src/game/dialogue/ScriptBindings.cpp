@@ -14,6 +14,11 @@ std::map<std::string, ScriptBindings::CommandBinder>& Commands() {
     return table;
 }
 
+std::map<std::string, CommandSignature>& Signatures() {
+    static std::map<std::string, CommandSignature> table;
+    return table;
+}
+
 std::map<std::string, ScriptBindings::FunctionBinder>& Functions() {
     static std::map<std::string, ScriptBindings::FunctionBinder> table;
     return table;
@@ -33,10 +38,17 @@ Sequence RunThenRelease(Sequence inner, std::shared_ptr<HoldState> state, script
 
 } // namespace
 
-bool ScriptBindings::AddCommand(const std::string& name, CommandBinder binder) {
+bool ScriptBindings::AddCommand(const std::string& name, CommandBinder binder,
+                                CommandSignature signature) {
     if (!Commands().emplace(name, std::move(binder)).second)
         throw std::logic_error("the script command " + name + " is declared twice");
+    Signatures()[name] = std::move(signature);
     return true;
+}
+
+const CommandSignature* ScriptBindings::SignatureOf(const std::string& name) {
+    auto found = Signatures().find(name);
+    return found == Signatures().end() ? nullptr : &found->second;
 }
 
 bool ScriptBindings::AddFunction(const std::string& name, FunctionBinder binder) {

@@ -26,13 +26,26 @@ namespace corvane::game {
 
 class DialogueRunner;
 
+/// What a command takes, as its declaration says: one kind a parameter ("text", "integer",
+/// "number" or "bool") and how many of the last parameters have defaults. The content checker
+/// reads it to check commands without running them.
+struct CommandSignature {
+    std::vector<std::string> parameters;
+    size_t defaults = 0;
+    /// Whether the command holds the script until its sequence ends.
+    bool holds = false;
+};
+
 class ScriptBindings {
 public:
     using CommandBinder = std::function<void(script::Dialogue&, DialogueRunner&)>;
     using FunctionBinder = std::function<void(script::Library&)>;
 
     /// Declares a command; returns true so that it can initialise a static.
-    static bool AddCommand(const std::string& name, CommandBinder binder);
+    static bool AddCommand(const std::string& name, CommandBinder binder,
+                           CommandSignature signature = {});
+    /// The declared signature of a command, or nullptr when no command has that name.
+    static const CommandSignature* SignatureOf(const std::string& name);
     /// Declares a function; returns true so that it can initialise a static.
     static bool AddFunction(const std::string& name, FunctionBinder binder);
 
@@ -78,6 +91,13 @@ public:
     }
 
     template <class R, class... Args>
+    static CommandSignature Signature(R (*)(Args...), const std::vector<std::string>& defaults) {
+        return {{script::detail::WordTypeName<std::decay_t<Args>>()...},
+                defaults.size(),
+                std::is_same_v<R, Sequence>};
+    }
+
+    template <class R, class... Args>
     static FunctionBinder Function(const std::string& name, R (*op)(Args...)) {
         return [name, op](script::Library& library) {
             library.AddFunction(name, std::function<R(std::decay_t<Args>...)>(
@@ -95,7 +115,8 @@ public:
 #define CORVANE_SCRIPT_COMMAND(name, op, ...)                                                      \
     [[maybe_unused]] static const bool CORVANE_BINDING_CONCAT(corvaneCommand_, __LINE__) =         \
         ::corvane::game::ScriptBindings::AddCommand(                                               \
-            name, ::corvane::game::ScriptBindings::Command(name, &op, {__VA_ARGS__}))
+            name, ::corvane::game::ScriptBindings::Command(name, &op, {__VA_ARGS__}),           \
+            ::corvane::game::ScriptBindings::Signature(&op, {__VA_ARGS__}))
 
 /// Declares a script function bound to a static operation.
 #define CORVANE_SCRIPT_FUNCTION(name, op)                                                          \

@@ -205,7 +205,8 @@ std::vector<EpisodeData> EpisodeLibrary::Parse(const json& doc, const std::strin
             episode.scripts.push_back((*scripts)[s].get<std::string>());
             files.push_back(ScriptFile(root, episode.scripts.back(), file, scriptPointer));
         }
-        episode.project = CompileScripts(files, root, file, pointer);
+        if (compileScripts)
+            episode.project = CompileScripts(files, root, file, pointer);
 
         std::string startNode = TextField(entry, "startNode", file, pointer, false);
         std::string startPointer = pointer + "/startNode";
@@ -221,7 +222,7 @@ std::vector<EpisodeData> EpisodeLibrary::Parse(const json& doc, const std::strin
         }
         if (startNode.empty())
             throw ContentError(file, pointer, "an episode needs \"startNode\"");
-        if (episode.project.Compiled().GetNode(startNode) == nullptr)
+        if (compileScripts && episode.project.Compiled().GetNode(startNode) == nullptr)
             throw ContentError(file, startPointer,
                                "no script of the episode has a node " + Quoted(startNode));
         episode.initState.currentNode = startNode;

@@ -44,6 +44,9 @@ public:
 
     /// Authored: the library file's resource path.
     AssetPath library{"Libraries/Episodes"};
+    /// Whether loading compiles the episodes' scripts (and checks their start nodes). Only a tool
+    /// that compiles them itself, to report every error rather than the first, turns it off.
+    static inline bool compileScripts = true;
     /// The episodes, indexed by episode number.
     std::vector<EpisodeData> episodes;
 

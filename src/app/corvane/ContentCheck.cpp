@@ -1,0 +1,771 @@
+#include "app/corvane/ContentCheck.h"
+
+#include "engine/core/Template.h"
+#include "engine/runtime/Engine.h"
+#include "engine/services/ContentError.h"
+#include "engine/services/Log.h"
+#include "game/TextCase.h"
+#include "game/audio/SFXHandler.h"
+#include "game/dialogue/AutomatedTester.h"
+#include "game/dialogue/ScriptBindings.h"
+#include "game/effects/ScreenParticleLoader.h"
+#include "game/stage/CharacterLibrary.h"
+#include "game/stage/EpisodeLibrary.h"
+#include "game/stage/ItemLibrary.h"
+#include "game/stage/LocationLibrary.h"
+#include "game/stage/SpellLibrary.h"
+#include "script/Compiler.h"
+#include "script/Dialogue.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace corvane::app {
+
+namespace fs = std::filesystem;
+using game::ToLowerText;
+
+std::string CheckFinding::ToString() const {
+    std::string where = file.empty() ? std::string("<content>") : file;
+    if (line > 0)
+        where += ":" + std::to_string(line) + ":" + std::to_string(column);
+    else if (!pointer.empty())
+        where += ": " + pointer;
+    return where + ": " + (warning ? "warning: " : "error: ") + message;
+}
+
+int CheckReport::Errors() const {
+    return static_cast<int>(std::count_if(findings.begin(), findings.end(),
+                                          [](const CheckFinding& f) { return !f.warning; }));
+}
+
+int CheckReport::Warnings() const {
+    return static_cast<int>(findings.size()) - Errors();
+}
+
+namespace {
+
+// What a command's or a function's argument names, when it names something the content must have.
+enum class Names {
+    None,
+    Character,
+    EmotionOfCharacter, ///< an emotion of the character named by the argument before it
+    AnyEmotion,         ///< an emotion of some character (the one on stage is not known here)
+    Location,
+    Sound,
+    Particle,
+    Evidence, ///< a clue, a spell or a profile
+    Sprite,   ///< a picture's resource path
+    Node,
+};
+
+const std::map<std::string, std::vector<Names>>& CommandArgumentNames() {
+    using N = Names;
+    static const std::map<std::string, std::vector<Names>> table = {
+        {"ActBreak", {N::Node, N::Location}},
+        {"CharIntro", {N::Character}},
+        {"CollapseChar", {N::Sound}},
+        {"DiscreteRemoveEvidence", {N::Evidence}},
+        {"DiscreteUnlockProfile", {N::Character}},
+        {"LoadCG", {N::Sprite}},
+        {"LoadChar", {N::Character, N::EmotionOfCharacter}},
+        {"LoadLocation", {N::Location}},
+        {"OverrideLocBack", {N::Location, N::Sprite}},
+        {"OverrideOccupation", {N::Character}},
+        {"PlayParticle", {N::Particle}},
+        {"PlaySFX", {N::Sound}},
+        {"RemoveEvidence", {N::Evidence}},
+        {"SetEmotion", {N::AnyEmotion}},
+        {"SetOccupant", {N::Character, N::EmotionOfCharacter}},
+        {"SetProtag", {N::Character}},
+        {"ShowPainting", {N::Sprite}},
+        {"StopParticle", {N::Particle}},
+        {"StopSFX", {N::Sound}},
+        {"Tutorial", {N::Sprite}},
+        {"UnlockEvidence", {N::Evidence}},
+        {"UpdateEvidence", {N::Evidence, N::Evidence}},
+    };
+    return table;
+}
+
+const std::map<std::string, Names>& FunctionArgumentNames() {
+    static const std::map<std::string, Names> table = {
+        {"evidenceMessage", Names::Evidence},
+        {"evidenceUpdateMessage", Names::Evidence},
+        {"hasEvidence", Names::Evidence},
+        {"isPlayingSFX", Names::Sound},
+    };
+    return table;
+}
+
+// Words inside << >> that the script language itself owns, not the game.
+bool IsLanguageKeyword(const std::string& word) {
+    static const std::set<std::string> keywords = {
+        "if",   "elseif",  "else",   "endif",  "set",  "declare", "jump",    "stop",  "call",
+        "once", "endonce", "detour", "return", "enum", "case",    "endenum", "local",
+    };
+    return keywords.count(word) != 0;
+}
+
+struct ScriptCommand {
+    int line = 0, column = 0;
+    std::vector<std::string> words;
+};
+
+struct ScriptCall {
+    int line = 0, column = 0;
+    std::string function;
+    std::optional<std::string> literal; ///< the first argument, when it is a plain text literal
+};
+
+struct ScriptNode {
+    std::string title;
+    int line = 0;
+    std::set<std::string> targets; ///< nodes it jumps or detours to
+};
+
+// A script file read as text: its nodes, the commands and the function calls in their bodies.
+// Reading the text directly (rather than the compiled program) keeps every place exact and works
+// even on a file that does not compile.
+struct ScannedScript {
+    std::string file;
+    std::vector<ScriptNode> nodes;
+    std::vector<ScriptCommand> commands;
+    std::vector<ScriptCall> calls;
+};
+
+ScannedScript ScanScript(const std::string& file, const std::string& text) {
+    ScannedScript scanned;
+    scanned.file = file;
+    std::istringstream in(text);
+    bool inBody = false;
+    ScriptNode header;
+    int lineNumber = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string trimmed = line;
+        trimmed.erase(0, trimmed.find_first_not_of(" \t"));
+        if (!inBody) {
+            if (trimmed.rfind("---", 0) == 0) {
+                inBody = true;
+                scanned.nodes.push_back(header);
+                header = {};
+            } else if (trimmed.rfind("title:", 0) == 0) {
+                header.title = trimmed.substr(6);
+                header.title.erase(0, header.title.find_first_not_of(" \t"));
+                header.title.erase(header.title.find_last_not_of(" \t") + 1);
+                header.line = lineNumber;
+            }
+            continue;
+        }
+        if (trimmed.rfind("===", 0) == 0) {
+            inBody = false;
+            continue;
+        }
+        if (trimmed.rfind("//", 0) == 0)
+            continue;
+        ScriptNode& node = scanned.nodes.back();
+        // Function calls anywhere in the line: conditions, inline expressions, set and call.
+        for (size_t i = 0; i < line.size();) {
+            auto isStart = [](char c) {
+                return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+            };
+            auto isPart = [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+            };
+            if (!isStart(line[i]) || (i > 0 && (isPart(line[i - 1]) || line[i - 1] == '$'))) {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < line.size() && isPart(line[end]))
+                ++end;
+            size_t paren = line.find_first_not_of(" \t", end);
+            if (paren == std::string::npos || line[paren] != '(') {
+                i = end;
+                continue;
+            }
+            ScriptCall call;
+            call.line = lineNumber;
+            call.column = static_cast<int>(i) + 1;
+            call.function = line.substr(i, end - i);
+            size_t quote = line.find_first_not_of(" \t", paren + 1);
+            if (quote != std::string::npos && line[quote] == '"') {
+                size_t close = quote + 1;
+                while (close < line.size() && line[close] != '"')
+                    close += line[close] == '\\' ? 2 : 1;
+                std::vector<std::string> words =
+                    script::SplitCommandWords(line.substr(quote, close + 1 - quote));
+                call.literal = words.empty() ? std::string() : words.front();
+            }
+            scanned.calls.push_back(std::move(call));
+            i = end;
+        }
+        for (size_t open = line.find("<<"); open != std::string::npos;
+             open = line.find("<<", open + 2)) {
+            size_t close = line.find(">>", open + 2);
+            if (close == std::string::npos)
+                break;
+            std::string inner = line.substr(open + 2, close - open - 2);
+            std::vector<std::string> words = script::SplitCommandWords(inner);
+            if (words.empty())
+                continue;
+            const std::string& first = words.front();
+            // An act break names the node the next part of the episode starts at.
+            if ((first == "jump" || first == "detour" || first == "ActBreak") && words.size() > 1 &&
+                words[1].find('{') == std::string::npos)
+                node.targets.insert(words[1]);
+            if (!IsLanguageKeyword(first))
+                scanned.commands.push_back(
+                    {lineNumber, static_cast<int>(open) + 3, std::move(words)});
+            open = close;
+        }
+    }
+    return scanned;
+}
+
+// The line and column where `needle` first appears in a text file, or {0, 0}.
+std::pair<int, int> FindInFile(const fs::path& path, const std::string& needle) {
+    std::ifstream in(path, std::ios::binary);
+    int lineNumber = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        if (size_t at = line.find(needle); at != std::string::npos)
+            return {lineNumber, static_cast<int>(at) + 1};
+    }
+    return {0, 0};
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// Everything the content defines that scripts may name, read from the libraries of the loaded
+// scene.
+struct Catalog {
+    bool loaded = false;
+    std::map<std::string, std::set<std::string>> emotions; ///< lower-case character → emotions
+    std::set<std::string> anyEmotion;                      ///< lower case
+    std::set<std::string> locations;
+    std::set<std::string> sounds;
+    std::set<std::string> particles;
+    std::set<std::string> evidence;
+
+    // The library's own name rules: the full name, or a first word that picks the full name.
+    std::string CharacterKey(const std::string& name) const {
+        auto* library = game::CharacterLibrary::instance.Get();
+        if (!library)
+            return "";
+        if (const game::CharacterData* data = library->GetCharacter(name))
+            return ToLowerText(data->name);
+        std::string full = library->GetFullName(name);
+        return full.empty() ? "" : ToLowerText(full);
+    }
+};
+
+void CollectEmotions(const nlohmann::json& node, std::set<std::string>& out) {
+    if (node.is_object()) {
+        if (auto list = node.find("emotions"); list != node.end() && list->is_array())
+            for (const auto& entry : *list)
+                if (entry.is_object() && entry.contains("emotion") && entry["emotion"].is_string())
+                    out.insert(ToLowerText(entry["emotion"].get<std::string>()));
+        for (const auto& [key, value] : node.items())
+            CollectEmotions(value, out);
+    } else if (node.is_array()) {
+        for (const auto& value : node)
+            CollectEmotions(value, out);
+    }
+}
+
+Catalog ReadCatalog() {
+    Catalog catalog;
+    catalog.loaded = true;
+    if (auto* library = game::CharacterLibrary::instance.Get())
+        for (const game::CharacterData& character : library->characterList) {
+            std::set<std::string>& emotions = catalog.emotions[ToLowerText(character.name)];
+            catalog.evidence.insert(character.name);
+            if (auto portrait = library->GetCharTemplate(character.name); portrait && portrait->doc)
+                CollectEmotions(*portrait->doc, emotions);
+            catalog.anyEmotion.insert(emotions.begin(), emotions.end());
+        }
+    if (auto* library = game::LocationLibrary::instance.Get())
+        for (const auto* list :
+             {&library->debugLocations, &library->caseOneLocations, &library->caseTwoLocations,
+              &library->caseThreeLocations, &library->caseFourLocations})
+            for (const game::Location& location : *list)
+                catalog.locations.insert(location.name);
+    if (auto* sounds = game::SFXHandler::instance.Get())
+        for (const auto& entry : sounds->sfxList)
+            catalog.sounds.insert(entry.key);
+    if (auto* particles = game::ScreenParticleLoader::instance.Get())
+        for (const auto& particle : particles->particleList)
+            catalog.particles.insert(particle.name);
+    if (auto* items = game::ItemLibrary::instance.Get())
+        for (const auto& list : items->items)
+            for (const auto& item : list.itemList)
+                catalog.evidence.insert(item.name);
+    if (auto* spells = game::SpellLibrary::instance.Get())
+        for (const auto& spell : spells->spellList)
+            catalog.evidence.insert(spell.name);
+    return catalog;
+}
+
+class Checker {
+public:
+    explicit Checker(const fs::path& directory) : directory_(directory) {}
+
+    CheckReport Run() {
+        std::unique_ptr<Engine> engine = LoadScene();
+        if (engine)
+            catalog_ = ReadCatalog();
+        std::vector<const game::EpisodeData*> episodes;
+        if (auto* library = game::EpisodeLibrary::instance.Get(); engine && library)
+            for (const game::EpisodeData& episode : library->episodes)
+                episodes.push_back(&episode);
+
+        if (!episodes.empty()) {
+            for (size_t i = 0; i < episodes.size(); ++i)
+                CheckEpisode(static_cast<int>(i), *episodes[i], *engine);
+        } else {
+            // Without an episode library, each script under Resources/ is checked on its own.
+            for (const fs::path& path : ScriptsUnder(directory_ / "Resources")) {
+                const ScannedScript& scanned = Scan(path);
+                Compile({path});
+                for (const ScriptNode& node : scanned.nodes)
+                    knownNodes_.insert(node.title);
+            }
+        }
+        for (auto& [path, scanned] : scanned_)
+            CheckScriptNames(scanned);
+        ReportUnused();
+        if (engine) {
+            engine->GetScene().Clear();
+            engine.reset();
+        }
+        game::EpisodeLibrary::compileScripts = true;
+        std::sort(report_.findings.begin(), report_.findings.end(),
+                  [](const CheckFinding& a, const CheckFinding& b) {
+                      return std::tie(a.file, a.line, a.column, a.pointer, a.message) <
+                             std::tie(b.file, b.line, b.column, b.pointer, b.message);
+                  });
+        report_.findings.erase(std::unique(report_.findings.begin(), report_.findings.end(),
+                                           [](const CheckFinding& a, const CheckFinding& b) {
+                                               return a.ToString() == b.ToString();
+                                           }),
+                               report_.findings.end());
+        return std::move(report_);
+    }
+
+private:
+    fs::path directory_;
+    std::optional<ContentRoot> root_;
+    Catalog catalog_;
+    CheckReport report_;
+    std::map<fs::path, ScannedScript> scanned_;
+    std::set<std::string> knownNodes_; ///< every node of every script checked
+    std::set<std::string> usedCommands_, usedFunctions_;
+    fs::path prefsDir_;
+
+    void Add(std::string file, int line, int column, std::string message, bool warning = false) {
+        report_.findings.push_back(
+            {std::move(file), line, column, "", warning, std::move(message)});
+    }
+
+    void AddAt(const std::string& file, std::string pointer, std::string message) {
+        report_.findings.push_back({file, 0, 0, std::move(pointer), false, std::move(message)});
+    }
+
+    std::string Display(const fs::path& path) const {
+        return root_ ? root_->DisplayName(path) : path.string();
+    }
+
+    std::unique_ptr<Engine> LoadScene() {
+        game::EpisodeLibrary::compileScripts = false;
+        // The check must leave the player's preferences alone.
+        prefsDir_ = fs::temp_directory_path() / ("corvane-check-" + std::to_string(::getpid()));
+        fs::create_directories(prefsDir_);
+        try {
+            root_.emplace(directory_);
+            EngineOptions options;
+            options.content = directory_;
+            options.prefs = prefsDir_ / "prefs.json";
+            auto engine = std::make_unique<Engine>(options);
+            engine->LoadMainScene();
+            fs::remove_all(prefsDir_);
+            return engine;
+        } catch (const ContentError& e) {
+            report_.findings.push_back(FromContentError(e));
+        } catch (const std::exception& e) {
+            Add(directory_.string(), 0, 0, e.what());
+        }
+        fs::remove_all(prefsDir_);
+        return nullptr;
+    }
+
+    static CheckFinding FromContentError(const ContentError& e) {
+        CheckFinding finding;
+        finding.file = e.file;
+        finding.message = e.detail;
+        int line = 0, column = 0;
+        char colon = 0;
+        std::istringstream place(e.place);
+        if (!e.place.empty() && e.place.front() != '/' && (place >> line >> colon >> column)) {
+            finding.line = line;
+            finding.column = column;
+        } else {
+            finding.pointer = e.place;
+        }
+        return finding;
+    }
+
+    static std::vector<fs::path> ScriptsUnder(const fs::path& dir) {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(dir, error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error))
+            if (it->is_regular_file() && it->path().extension() == ".yarn")
+                found.push_back(it->path());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    const ScannedScript& Scan(const fs::path& path) {
+        auto found = scanned_.find(path);
+        if (found == scanned_.end())
+            found = scanned_.emplace(path, ScanScript(Display(path), ReadText(path))).first;
+        return found->second;
+    }
+
+    // Compiles files as one project and reports each error once.
+    void Compile(const std::vector<fs::path>& files) {
+        std::vector<script::SourceFile> sources;
+        for (const fs::path& path : files)
+            sources.push_back({Display(path), ReadText(path)});
+        script::Library functions;
+        game::ScriptBindings::AddFunctions(functions);
+        script::CompileOptions options;
+        options.library = &functions;
+        options.requireKnownFunctions = true;
+        for (const script::Diagnostic& diagnostic : script::Compile(sources, options).errors)
+            Add(diagnostic.file, diagnostic.line, diagnostic.column, diagnostic.message);
+    }
+
+    fs::path ScriptPath(const std::string& resourcePath) const {
+        std::string path = resourcePath;
+        if (path.size() <= 5 || path.compare(path.size() - 5, 5, ".yarn") != 0)
+            path += ".yarn";
+        return root_->ResourcesDir() / path;
+    }
+
+    void CheckEpisode(int index, const game::EpisodeData& episode, Engine& engine) {
+        auto* library = game::EpisodeLibrary::instance.Get();
+        fs::path libraryFile =
+            engine.Content().Resolve(ResourceKind::Template, library->library.path);
+        const std::string file = engine.Content().DisplayName(libraryFile);
+        const std::string pointer = "/episodes/" + std::to_string(index);
+
+        std::vector<fs::path> files;
+        std::set<std::string> nodes;
+        std::map<std::string, const ScriptNode*> byTitle;
+        for (const std::string& script : episode.scripts) {
+            files.push_back(ScriptPath(script));
+            const ScannedScript& scanned = Scan(files.back());
+            for (const ScriptNode& node : scanned.nodes) {
+                nodes.insert(node.title);
+                byTitle.emplace(node.title, &node);
+                knownNodes_.insert(node.title);
+            }
+        }
+        Compile(files);
+
+        auto at = [&](const std::string& value, const std::string& where, std::string message) {
+            auto [line, column] = FindInFile(libraryFile, Quoted(value));
+            if (line > 0)
+                Add(file, line, column, std::move(message));
+            else
+                AddAt(file, pointer + where, std::move(message));
+        };
+        const std::string& start = episode.initState.currentNode;
+        if (!nodes.count(start))
+            at(start, "/startNode",
+               "episode " + std::to_string(index) + " starts at " + Quoted(start) +
+                   ", which none of its scripts has");
+        auto* locations = game::LocationLibrary::instance.Get();
+        auto hasLocation = [&](const std::string& name) {
+            return locations && locations->GetLocation(name, index) != nullptr;
+        };
+        const game::GameState& state = episode.initState;
+        if (!state.location.empty() && !hasLocation(state.location))
+            at(state.location, "/initState/location",
+               "episode " + std::to_string(index) + " starts in " + Quoted(state.location) +
+                   ", which is not one of its locations");
+        for (const auto* list :
+             {&state.unlockedClues, &state.unlockedSpells, &state.unlockedProfiles})
+            for (const std::string& name : *list)
+                if (!catalog_.evidence.count(name))
+                    at(name, "/initState",
+                       "episode " + std::to_string(index) + " starts with " + Quoted(name) +
+                           ", which no library has");
+        if (auto* tester = game::AutomatedTester::instance.Get();
+            tester && index < static_cast<int>(tester->episodeTesters.size()))
+            for (const std::string& name :
+                 tester->episodeTesters[static_cast<size_t>(index)].locationOrder)
+                if (!hasLocation(name))
+                    ReportInContent("locationOrder", name,
+                                    "the automated walk of episode " + std::to_string(index) +
+                                        " moves to " + Quoted(name) +
+                                        ", which is not one of its locations");
+
+        // Nodes that no jump, detour or act break leads to from the start.
+        std::set<std::string> reached;
+        std::vector<std::string> pending = {start};
+        while (!pending.empty()) {
+            std::string title = pending.back();
+            pending.pop_back();
+            if (!reached.insert(title).second)
+                continue;
+            auto found = byTitle.find(title);
+            if (found == byTitle.end())
+                continue;
+            for (const std::string& target : found->second->targets)
+                pending.push_back(target);
+        }
+        for (const fs::path& path : files)
+            for (const ScriptNode& node : Scan(path).nodes)
+                if (!reached.count(node.title))
+                    Add(Display(path), node.line, 1,
+                        "the node " + Quoted(node.title) + " is not reached from episode " +
+                            std::to_string(index) + "'s start node " + Quoted(start),
+                        true);
+    }
+
+    // A value authored in some template of the content: reported where its text first appears
+    // after `key`.
+    void ReportInContent(const std::string& key, const std::string& value, std::string message) {
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(root_->ResourcesDir(), error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            if (!it->is_regular_file() || it->path().extension() != ".json")
+                continue;
+            std::string text = ReadText(it->path());
+            size_t keyAt = text.find(Quoted(key));
+            if (keyAt == std::string::npos)
+                continue;
+            size_t valueAt = text.find(Quoted(value), keyAt);
+            if (valueAt == std::string::npos)
+                continue;
+            int line = 1 + static_cast<int>(std::count(
+                               text.begin(), text.begin() + static_cast<long>(valueAt), '\n'));
+            size_t lineStart = text.rfind('\n', valueAt);
+            int column =
+                static_cast<int>(valueAt - (lineStart == std::string::npos ? 0 : lineStart + 1)) +
+                1;
+            Add(root_->DisplayName(it->path()), line, column, std::move(message));
+            return;
+        }
+        Add("", 0, 0, std::move(message));
+    }
+
+    // Whether `value` names something the content has; `previous` is the argument before it.
+    std::optional<std::string> Missing(Names kind, const std::string& value,
+                                       const std::string& previous) const {
+        if (value.empty() || value.find('{') != std::string::npos)
+            return std::nullopt;
+        switch (kind) {
+        case Names::None:
+            return std::nullopt;
+        case Names::Character:
+            if (catalog_.CharacterKey(value).empty())
+                return "no character is called " + Quoted(value);
+            return std::nullopt;
+        case Names::EmotionOfCharacter: {
+            std::string key = catalog_.CharacterKey(previous);
+            auto found = catalog_.emotions.find(key);
+            if (found != catalog_.emotions.end() && !found->second.empty() &&
+                !found->second.count(ToLowerText(value)))
+                return previous + " has no emotion " + Quoted(value);
+            return std::nullopt;
+        }
+        case Names::AnyEmotion:
+            if (!catalog_.anyEmotion.empty() && !catalog_.anyEmotion.count(ToLowerText(value)))
+                return "no character has an emotion " + Quoted(value);
+            return std::nullopt;
+        case Names::Location:
+            if (!catalog_.locations.count(value))
+                return "no location is called " + Quoted(value);
+            return std::nullopt;
+        case Names::Sound:
+            if (!catalog_.sounds.count(value))
+                return "the sound library has no sound " + Quoted(value);
+            return std::nullopt;
+        case Names::Particle:
+            if (!catalog_.particles.count(value))
+                return "no particle effect is called " + Quoted(value);
+            return std::nullopt;
+        case Names::Evidence:
+            if (!catalog_.evidence.count(value))
+                return "no clue, spell or profile is called " + Quoted(value);
+            return std::nullopt;
+        case Names::Sprite:
+            try {
+                if (!root_->Exists(ResourceKind::Sprite, value))
+                    return "no picture " + Quoted(value) + " (.png or .svg) under Resources/";
+            } catch (const ContentError& e) {
+                return "the picture path " + Quoted(value) + " is refused: " + e.detail;
+            }
+            return std::nullopt;
+        case Names::Node:
+            if (!knownNodes_.count(value))
+                return "no node is called " + Quoted(value);
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    void CheckScriptNames(const ScannedScript& scanned) {
+        for (const ScriptCommand& command : scanned.commands) {
+            const std::string& name = command.words.front();
+            usedCommands_.insert(name);
+            const game::CommandSignature* signature = game::ScriptBindings::SignatureOf(name);
+            if (!signature) {
+                Add(scanned.file, command.line, command.column,
+                    "the command " + Quoted(name) + " is not bound");
+                continue;
+            }
+            const size_t given = command.words.size() - 1;
+            const size_t most = signature->parameters.size();
+            const size_t least = most - std::min(most, signature->defaults);
+            if (given < least || given > most) {
+                std::string range = least == most
+                                        ? std::to_string(most)
+                                        : std::to_string(least) + " to " + std::to_string(most);
+                Add(scanned.file, command.line, command.column,
+                    "the command " + Quoted(name) + " takes " + range + " argument(s), not " +
+                        std::to_string(given));
+                continue;
+            }
+            for (size_t i = 0; i < given; ++i) {
+                const std::string& word = command.words[i + 1];
+                if (word.find('{') != std::string::npos)
+                    continue; // worked out while playing
+                if (!Converts(signature->parameters[i], word)) {
+                    Add(scanned.file, command.line, command.column,
+                        "argument " + std::to_string(i + 1) + " of " + Quoted(name) + " (" +
+                            Quoted(word) + ") is not a " + signature->parameters[i]);
+                    continue;
+                }
+            }
+            if (!catalog_.loaded)
+                continue;
+            auto names = CommandArgumentNames().find(name);
+            if (names == CommandArgumentNames().end())
+                continue;
+            for (size_t i = 0; i < given && i < names->second.size(); ++i)
+                if (auto why = Missing(names->second[i], command.words[i + 1],
+                                       i > 0 ? command.words[i] : std::string()))
+                    Add(scanned.file, command.line, command.column,
+                        "argument " + std::to_string(i + 1) + " of " + Quoted(name) + ": " + *why);
+        }
+        const std::vector<std::string> functions = game::ScriptBindings::FunctionNames();
+        for (const ScriptCall& call : scanned.calls) {
+            if (std::find(functions.begin(), functions.end(), call.function) == functions.end())
+                continue;
+            usedFunctions_.insert(call.function);
+            auto names = FunctionArgumentNames().find(call.function);
+            if (!catalog_.loaded || names == FunctionArgumentNames().end() || !call.literal)
+                continue;
+            if (auto why = Missing(names->second, *call.literal, ""))
+                Add(scanned.file, call.line, call.column,
+                    "argument 1 of " + Quoted(call.function) + ": " + *why);
+        }
+    }
+
+    static bool Converts(const std::string& kind, const std::string& word) {
+        if (kind == "integer") {
+            int value = 0;
+            return script::detail::ConvertWord(word, value);
+        }
+        if (kind == "number") {
+            float value = 0;
+            return script::detail::ConvertWord(word, value);
+        }
+        if (kind == "bool") {
+            bool value = false;
+            return script::detail::ConvertWord(word, value);
+        }
+        return true;
+    }
+
+    void ReportUnused() {
+        if (scanned_.empty())
+            return;
+        for (const std::string& name : game::ScriptBindings::CommandNames())
+            if (!usedCommands_.count(name))
+                Add("", 0, 0, "no script uses the command " + Quoted(name), true);
+        for (const std::string& name : game::ScriptBindings::FunctionNames())
+            if (!usedFunctions_.count(name))
+                Add("", 0, 0, "no script uses the function " + Quoted(name), true);
+    }
+};
+
+} // namespace
+
+CheckReport CheckContent(const fs::path& directory) {
+    // The libraries log what they could not find; the findings say it better, with places.
+    Log::Sink previous = Log::SetSink([](Log::Level, std::string_view) {});
+    CheckReport report = Checker(directory).Run();
+    Log::SetSink(std::move(previous));
+    Log::ResetOnce();
+    return report;
+}
+
+int RunCheckCommand(const std::vector<std::string>& args) {
+    fs::path directory = CORVANE_DEFAULT_CONTENT;
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            std::cout << "usage: corvane check [CONTENT_DIR]\n"
+                         "Checks a content root without playing it (default: the bundled demo).\n"
+                         "Prints file:line:column: error|warning: reason; exits 1 when anything "
+                         "is found.\n";
+            return 0;
+        }
+        if (!arg.empty() && arg.front() == '-') {
+            std::cerr << "corvane check: unknown option " << arg << " (see corvane check --help)\n";
+            return 2;
+        }
+        directory = arg;
+    }
+    if (!fs::is_directory(directory)) {
+        std::cerr << "corvane check: " << directory.string() << " is not a directory\n";
+        return 2;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    CheckReport report = CheckContent(directory);
+    for (const CheckFinding& finding : report.findings)
+        std::cout << finding.ToString() << "\n";
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    std::cerr << "corvane check: " << report.Errors() << " error(s), " << report.Warnings()
+              << " warning(s) in " << directory.string() << " (" << static_cast<int>(ms)
+              << " ms)\n";
+    return report.findings.empty() ? 0 : 1;
+}
+
+} // namespace corvane::app

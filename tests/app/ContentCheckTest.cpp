@@ -1,0 +1,176 @@
+// The content checker on the demo and on copies of it with one seeded error of each kind: every
+// seeded error is found at its place, and nothing else is.
+
+#include "app/corvane/ContentCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace corvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDemo = fs::path(CORVANE_CONTENT_DIR) / "demo";
+const char* kScript = "Resources/Scripts/Episode1.yarn";
+
+// A copy of the demo in a folder of its own, removed with the fixture.
+class SeededDemo : public ::testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override {
+        static int serial = 0;
+        dir = fs::temp_directory_path() /
+              ("corvane-check-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+        fs::remove_all(dir);
+        fs::copy(kDemo, dir, fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int LineCount(const std::string& file) const {
+        std::ifstream in(dir / file);
+        int lines = 0;
+        for (std::string line; std::getline(in, line);)
+            ++lines;
+        return lines;
+    }
+    void Append(const std::string& file, const std::string& text) const {
+        std::ofstream(dir / file, std::ios::app) << text;
+    }
+    void Replace(const std::string& file, const std::string& from, const std::string& to) const {
+        std::ifstream in(dir / file);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string content = text.str();
+        size_t at = content.find(from);
+        ASSERT_NE(at, std::string::npos) << from << " not in " << file;
+        content.replace(at, from.size(), to);
+        std::ofstream(dir / file, std::ios::trunc) << content;
+    }
+    // The findings other than commands and functions that no script uses.
+    std::vector<std::string> Findings() const {
+        std::vector<std::string> found;
+        for (const CheckFinding& finding : CheckContent(dir).findings)
+            if (finding.message.rfind("no script uses", 0) != 0)
+                found.push_back(finding.ToString());
+        return found;
+    }
+};
+
+TEST(ContentCheck, TheDemoHasNoErrorsAndEveryNodeIsReached) {
+    CheckReport report = CheckContent(kDemo);
+    for (const CheckFinding& finding : report.findings)
+        EXPECT_EQ(finding.message.rfind("no script uses", 0), 0u) << finding.ToString();
+    EXPECT_EQ(report.Errors(), 0);
+}
+
+TEST_F(SeededDemo, EachSeededErrorInAScriptIsFoundAtItsPlace) {
+    struct Seed {
+        std::string line;
+        int column;
+        std::string finding;
+    };
+    const std::vector<Seed> seeds = {
+        {"<<Frobnicate 1>>", 3, "error: the command \"Frobnicate\" is not bound"},
+        {"<<FadeIn 1 2 3>>", 3, "error: the command \"FadeIn\" takes 1 argument(s), not 3"},
+        {"<<PlaySFX>>", 3, "error: the command \"PlaySFX\" takes 1 to 2 argument(s), not 0"},
+        {"<<FadeIn fast>>", 3, "error: argument 1 of \"FadeIn\" (\"fast\") is not a number"},
+        {"<<CharIntro \"Nobody Atall\">>", 3,
+         "error: argument 1 of \"CharIntro\": no character is called \"Nobody Atall\""},
+        {"<<LoadChar \"Dorian\" \"Giddy\">>", 3,
+         "error: argument 2 of \"LoadChar\": Dorian has no emotion \"Giddy\""},
+        {"<<LoadLocation \"The Moon\" false>>", 3,
+         "error: argument 1 of \"LoadLocation\": no location is called \"The Moon\""},
+        {"<<PlaySFX \"Kazoo\" false>>", 3,
+         "error: argument 1 of \"PlaySFX\": the sound library has no sound \"Kazoo\""},
+        {"<<PlayParticle \"Snowglobe\">>", 3,
+         "error: argument 1 of \"PlayParticle\": no particle effect is called \"Snowglobe\""},
+        {"<<UnlockEvidence \"Unicorn\">>", 3,
+         "error: argument 1 of \"UnlockEvidence\": no clue, spell or profile is called "
+         "\"Unicorn\""},
+        {"<<LoadCG \"Art/Nope\" false>>", 3,
+         "error: argument 1 of \"LoadCG\": no picture \"Art/Nope\" (.png or .svg) under "
+         "Resources/"},
+        {"<<LoadCG \"../../game\" false>>", 3, "error: argument 1 of \"LoadCG\": the picture path"},
+        {"<<ActBreak \"Nowhere\" \"Street\">>", 3,
+         "error: argument 1 of \"ActBreak\": no node is called \"Nowhere\""},
+        {"<<if hasEvidence(\"Unicorn\")>>", 6,
+         "error: argument 1 of \"hasEvidence\": no clue, spell or profile is called \"Unicorn\""},
+        {"Narrator: {noSuchFunction()}", 12, "error: unknown function 'noSuchFunction'"},
+        {"<<jump NoSuchNode>>", 1, "error: <<jump>> to 'NoSuchNode', but no node has that title"},
+    };
+    // All seeds go into one node that the hub jumps to, so that it is reached.
+    Replace(kScript, "title: Start\n", "title: Seeded\n---\n===\ntitle: Start\n");
+    Replace(
+        kScript, "title: Seeded\n---\n", "title: Seeded\n---\n" + [&] {
+            std::string body;
+            for (const Seed& seed : seeds)
+                body += seed.line + (seed.line.rfind("<<if", 0) == 0 ? "\n<<endif>>\n" : "\n");
+            return body;
+        }());
+    Replace(kScript, "<<SetProtag \"\">>",
+            "<<SetProtag \"\">>\n<<if false>>\n<<jump Seeded>>\n<<endif>>");
+
+    std::vector<std::string> expected;
+    int line = 3;
+    for (const Seed& seed : seeds) {
+        expected.push_back(std::string(kScript) + ":" + std::to_string(line) + ":" +
+                           std::to_string(seed.column) + ": " + seed.finding);
+        line += seed.line.rfind("<<if", 0) == 0 ? 2 : 1;
+    }
+    std::vector<std::string> found = Findings();
+    ASSERT_EQ(found.size(), expected.size()) << ::testing::PrintToString(found);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(found[i].substr(0, expected[i].size()), expected[i]);
+}
+
+TEST_F(SeededDemo, EpisodeStartsLocationsAndTheAutomatedWalkAreChecked) {
+    Replace("Resources/Libraries/Episodes.json", "\"startNode\": \"Start\"",
+            "\"startNode\": \"Begin\"");
+    Replace("Resources/Libraries/Episodes.json", "\"location\": \"Detention Centre\"",
+            "\"location\": \"Atlantis\"");
+    Replace("Resources/Libraries/Episodes.json", "\"Pip Marlow\"", "\"Pip Marlowe\"");
+    Replace("Resources/Scenes/Main.json", "[\"Mansion Hall\", \"Garden\", \"Street\", \"Office\"]",
+            "[\"Mansion Hall\", \"Gardens\", \"Street\", \"Office\"]");
+    std::vector<std::string> found = Findings();
+    auto has = [&](const std::string& text) {
+        for (const std::string& finding : found)
+            if (finding.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Episodes.json:")) << ::testing::PrintToString(found);
+    EXPECT_TRUE(has("error: episode 1 starts at \"Begin\", which none of its scripts has"));
+    EXPECT_TRUE(has("error: episode 1 starts in \"Atlantis\", which is not one of its locations"));
+    EXPECT_TRUE(has("error: episode 1 starts with \"Pip Marlowe\", which no library has"));
+    EXPECT_TRUE(has("Resources/Scenes/Main.json:16:"));
+    EXPECT_TRUE(has("moves to \"Gardens\", which is not one of its locations"));
+    // With no start, nothing of the episode is reached.
+    EXPECT_TRUE(has("warning: the node \"Start\" is not reached"));
+}
+
+TEST_F(SeededDemo, BrokenFilesAreReportedWithTheirPlacesAndTheRestIsStillChecked) {
+    // A library that is not JSON stops the scene from loading; the scripts are still read.
+    Replace("Resources/Libraries/Items.json", "{", "{ oops");
+    Replace(kScript, "<<BlackFadeOut 10>>", "<<BlackFadeOut 10>>\n<<Frobnicate>>\n<<if>>");
+    std::vector<std::string> found = Findings();
+    auto has = [&](const std::string& text) {
+        for (const std::string& finding : found)
+            if (finding.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Items.json:1:")) << ::testing::PrintToString(found);
+    EXPECT_TRUE(has(std::string(kScript) + ":8:3: error: the command \"Frobnicate\" is not bound"));
+    EXPECT_TRUE(has(std::string(kScript) + ":9:")); // the syntax error of the empty if
+}
+
+} // namespace
+} // namespace corvane::app
