@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -133,7 +135,147 @@ PreferenceStore::PreferenceStore(fs::path file) : file_(std::move(file)) {
 
 PreferenceStore::~PreferenceStore() = default;
 
+namespace {
+
+// What reading a store's text found: the entries that read correctly and what was wrong.
+struct Reading {
+    std::map<std::string, std::variant<int, float, std::string>, std::less<>> values;
+    std::vector<std::string> faults; // "place: why", places as JSON pointers or "line N"
+    bool unknownFormat = false;      // a version this build does not know: nothing can be kept
+};
+
+// One entry's value, or why it is not one.
+std::optional<std::variant<int, float, std::string>>
+ReadValue(const json& entry, const std::string& place, std::string& fault) {
+    if (!entry.is_object() || entry.size() != 1) {
+        fault = place + ": not an object with exactly one of \"int\", \"float\", \"text\"";
+        return std::nullopt;
+    }
+    auto [kind, stored] = *entry.items().begin();
+    if (kind == "int") {
+        if (!stored.is_number_integer()) {
+            fault = place + "/int: not an integer";
+            return std::nullopt;
+        }
+        if (stored.is_number_unsigned()
+                ? stored.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max())
+                : (stored.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                   stored.get<std::int64_t>() > std::numeric_limits<int>::max())) {
+            fault = place + "/int: integer out of range";
+            return std::nullopt;
+        }
+        return int(stored.get<std::int64_t>());
+    }
+    if (kind == "float") {
+        std::optional<float> number;
+        if (stored.is_string())
+            number = ParseFloatText(stored.get_ref<const std::string&>());
+        if (!number) {
+            fault = place + "/float: not a float text";
+            return std::nullopt;
+        }
+        return *number;
+    }
+    if (kind == "text") {
+        if (!stored.is_string()) {
+            fault = place + "/text: not a string";
+            return std::nullopt;
+        }
+        return stored.get<std::string>();
+    }
+    fault = place + ": unknown value kind \"" + kind + "\"";
+    return std::nullopt;
+}
+
+// The store writes one entry a line; when the document as a whole does not parse, each line is
+// read on its own so that one bad byte costs one entry, not all of them.
+void SalvageLines(const std::string& text, Reading& reading) {
+    size_t number = 0;
+    for (size_t begin = 0; begin < text.size();) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(begin, end - begin);
+        begin = end + 1;
+        ++number;
+        while (!line.empty() && (line.back() == ',' || line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (line.empty() || line.rfind("{\"corvane-prefs\":", 0) == 0 || line == "}}")
+            continue;
+        json member = json::parse("{" + line + "}", nullptr, false);
+        std::string fault;
+        if (member.is_object() && member.size() == 1) {
+            auto [key, entry] = *member.items().begin();
+            if (auto value = ReadValue(entry, Pointer(key), fault)) {
+                reading.values.insert_or_assign(key, std::move(*value));
+                continue;
+            }
+        }
+        reading.faults.push_back(
+            "line " + std::to_string(number) + ": " +
+            (fault.empty() ? std::string("cannot be read as an entry") : fault));
+    }
+}
+
+Reading ReadStore(const std::string& text, const std::string& file) {
+    Reading reading;
+    json document;
+    try {
+        document = ParseJsonText(text, file);
+    } catch (const ContentError& malformed) {
+        reading.faults.push_back(malformed.place + ": " + malformed.detail);
+        SalvageLines(text, reading);
+        return reading;
+    }
+    if (!document.is_object()) {
+        reading.faults.push_back("/: not a JSON object");
+        SalvageLines(text, reading);
+        return reading;
+    }
+    auto version = document.find(FORMAT_KEY);
+    if (version != document.end() && version->is_number_integer() &&
+        version->get<std::int64_t>() != FORMAT_VERSION) {
+        reading.faults.push_back("/" + std::string(FORMAT_KEY) + ": unknown format version " +
+                                 version->dump() + " (expected " + std::to_string(FORMAT_VERSION) +
+                                 ")");
+        reading.unknownFormat = true;
+        return reading;
+    }
+    if (version == document.end() || !version->is_number_integer())
+        reading.faults.push_back("/" + std::string(FORMAT_KEY) +
+                                 ": missing format version (expected " +
+                                 std::to_string(FORMAT_VERSION) + ")");
+    auto values = document.find("values");
+    if (values == document.end() || !values->is_object()) {
+        reading.faults.push_back("/values: missing or not an object");
+        SalvageLines(text, reading);
+        return reading;
+    }
+    for (auto& [key, entry] : values->items()) {
+        std::string fault;
+        if (auto value = ReadValue(entry, Pointer(key), fault))
+            reading.values.emplace(key, std::move(*value));
+        else
+            reading.faults.push_back(fault);
+    }
+    return reading;
+}
+
+} // namespace
+
+fs::path PreferenceStore::LastGoodFile() const {
+    fs::path previous = file_;
+    previous += ".last-good";
+    return previous;
+}
+
 void PreferenceStore::Load() {
+    // A process killed while writing leaves its temporary file; nothing else ever removes it.
+    for (const fs::path& stale : RemoveStaleTemporaries(file_))
+        Log::Info("preference store: removed " + stale.string() + ", left by an interrupted save");
+    for (const fs::path& stale : RemoveStaleTemporaries(LastGoodFile()))
+        Log::Info("preference store: removed " + stale.string() + ", left by an interrupted save");
+
     std::error_code error;
     fs::file_status status = fs::status(file_, error);
     if (status.type() == fs::file_type::not_found)
@@ -153,63 +295,34 @@ void PreferenceStore::Load() {
         return;
     }
 
-    json document;
-    try {
-        document = ParseJsonText(text, file_.string());
-    } catch (const ContentError& malformed) {
-        SetAside(malformed.place + ": " + malformed.detail);
+    Reading reading = ReadStore(text, file_.string());
+    for (auto& [key, value] : reading.values)
+        entries_.emplace(key, Entry{value, EntryJson(key, value)});
+    if (reading.faults.empty())
         return;
-    }
 
-    auto fault = [&](const std::string& place, const std::string& why) {
-        entries_.clear();
-        SetAside(place + ": " + why);
-    };
-    if (!document.is_object())
-        return fault("/", "not a JSON object");
-    auto version = document.find(FORMAT_KEY);
-    if (version == document.end() || !version->is_number_integer() ||
-        version->get<std::int64_t>() != FORMAT_VERSION)
-        return fault("/" + std::string(FORMAT_KEY), "missing or unknown format version (expected " +
-                                                        std::to_string(FORMAT_VERSION) + ")");
-    auto values = document.find("values");
-    if (values == document.end() || !values->is_object())
-        return fault("/values", "missing or not an object");
-
-    for (auto& [key, entry] : values->items()) {
-        std::string place = Pointer(key);
-        if (!entry.is_object() || entry.size() != 1)
-            return fault(place, "not an object with exactly one of \"int\", \"float\", \"text\"");
-        auto [kind, stored] = *entry.items().begin();
-        Value value;
-        if (kind == "int") {
-            if (!stored.is_number_integer())
-                return fault(place + "/int", "not an integer");
-            auto number = stored.get<std::int64_t>();
-            if (number < std::numeric_limits<int>::min() ||
-                number > std::numeric_limits<int>::max())
-                return fault(place + "/int", "integer out of range");
-            value = int(number);
-        } else if (kind == "float") {
-            std::optional<float> number;
-            if (stored.is_string())
-                number = ParseFloatText(stored.get_ref<const std::string&>());
-            if (!number)
-                return fault(place + "/float", "not a float text");
-            value = *number;
-        } else if (kind == "text") {
-            if (!stored.is_string())
-                return fault(place + "/text", "not a string");
-            value = stored.get<std::string>();
-        } else {
-            return fault(place, "unknown value kind \"" + kind + "\"");
+    // Entries lost here may still be in the generation before the damage.
+    std::vector<std::string> recovered;
+    std::error_code lastGoodError;
+    if (fs::is_regular_file(LastGoodFile(), lastGoodError)) {
+        try {
+            Reading previous = ReadStore(ReadTextFile(LastGoodFile()), LastGoodFile().string());
+            for (auto& [key, value] : previous.values)
+                if (entries_.emplace(key, Entry{value, EntryJson(key, value)}).second)
+                    recovered.push_back(key);
+        } catch (const ContentError& unreadable) {
+            Log::Error(std::string("preference store: the last good generation cannot be read: ") +
+                       unreadable.what());
         }
-        std::string fragment = EntryJson(key, value);
-        entries_.emplace(key, Entry{std::move(value), std::move(fragment)});
     }
+    std::string why;
+    for (const std::string& fault : reading.faults)
+        why += (why.empty() ? "" : "; ") + fault;
+    SetAside(text, why, recovered);
 }
 
-void PreferenceStore::SetAside(const std::string& why) {
+void PreferenceStore::SetAside(const std::string& text, const std::string& why,
+                               const std::vector<std::string>& recovered) {
     fs::path aside = file_;
     aside += ".damaged-" + Timestamp();
     std::error_code error;
@@ -217,17 +330,32 @@ void PreferenceStore::SetAside(const std::string& why) {
         aside = file_;
         aside += ".damaged-" + Timestamp() + "-" + std::to_string(attempt);
     }
-    fs::rename(file_, aside, error);
-    if (error) {
+    // The damaged bytes are copied aside before the store is written again from what could be
+    // read, so that at no moment is there no store file (and nothing is lost).
+    std::string failure;
+    if (!WriteFileAtomically(aside, text, failure)) {
         Log::Error("preference store " + file_.string() + " is damaged (" + why +
-                   ") and could not be moved aside (" + error.message() +
+                   ") and could not be copied aside (" + failure +
                    "); it is left as it is and changes this run will not be kept");
         writable_ = false;
         return;
     }
     damagedCopy_ = aside;
+    std::string kept =
+        std::to_string(entries_.size() - recovered.size()) + " entries read correctly";
+    if (!recovered.empty()) {
+        kept += ", " + std::to_string(recovered.size()) +
+                " recovered from the last good generation " + LastGoodFile().string() + " (";
+        for (size_t i = 0; i < recovered.size(); ++i)
+            kept += (i ? ", " : "") + recovered[i];
+        kept += ")";
+    }
     Log::Error("preference store " + file_.string() + " is damaged (" + why + "); kept it as " +
-               aside.string() + " and started with an empty store");
+               aside.string() + "; the store goes on with " + kept);
+    // The damaged file must not become the generation to go back to.
+    keepPrevious_ = false;
+    Write();
+    keepPrevious_ = true;
 }
 
 bool PreferenceStore::Put(std::string_view key, Value value) {
@@ -271,7 +399,7 @@ bool PreferenceStore::Write() {
     data += TAIL;
 
     std::string failure;
-    if (!WriteFileAtomically(file_, data, failure)) {
+    if (!WriteFileAtomically(file_, data, failure, keepPrevious_ ? LastGoodFile() : fs::path())) {
         Log::Error("preference store " + file_.string() + " was not written: " + failure);
         return false;
     }

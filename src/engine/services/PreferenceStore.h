@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace corvane {
 
@@ -21,9 +22,14 @@ enum class PreferenceType { Int, Float, Text };
 /// changed is serialised again; the file is assembled from the kept text of the others, so
 /// writing one slot-sized text costs about one file write and one flush.
 ///
-/// A file that cannot be understood is reported to the debug log, renamed aside to
-/// "<file>.damaged-<date>-<time>" and the store starts empty; nothing is deleted. Floats are kept
-/// as their shortest exact decimal text (NaN with its bit pattern), so they read back bit for bit.
+/// Damage costs only what it touches: entries that read correctly are kept, each bad one is
+/// reported (with its JSON pointer, or its line when the file no longer parses) and left out,
+/// and entries lost that way are taken from the last good generation: each save keeps the file
+/// it replaces as "<file>.last-good". A damaged file is copied aside whole to
+/// "<file>.damaged-<date>-<time>" before the store is written again; nothing is deleted. Opening
+/// also removes the temporary files of saves that were interrupted (a killed process), by their
+/// exact name and only when their process is gone. Floats are kept as their shortest exact
+/// decimal text (NaN with its bit pattern), so they read back bit for bit.
 ///
 /// One store lives as long as the game run that opened it.
 class PreferenceStore {
@@ -117,7 +123,9 @@ private:
     };
 
     void Load();
-    void SetAside(const std::string& why);
+    void SetAside(const std::string& text, const std::string& why,
+                  const std::vector<std::string>& recovered);
+    std::filesystem::path LastGoodFile() const;
     bool Put(std::string_view key, Value value);
     bool Changed();
     bool Write();
@@ -128,6 +136,7 @@ private:
     bool writable_ = true;
     int batchDepth_ = 0;
     bool dirty_ = false;
+    bool keepPrevious_ = true;
 };
 
 } // namespace corvane

@@ -8,6 +8,12 @@
 #include <limits>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "TempDir.h"
 #include "engine/services/Log.h"
@@ -211,6 +217,157 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"BadFloat", "{\"corvane-prefs\":1,\"values\":{\"v\":{\"float\":\"0.5x\"}}}",
                     "/values/v/float"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A store as a player's would be after a while: ten slots, a setting and an unlock, saved one
+// change at a time so that the generation kept beside the file has all of them.
+void WriteTenSlotStore(const fs::path& file) {
+    PreferenceStore store(file);
+    for (int slot = 0; slot < 10; ++slot)
+        store.SetText("Save " + std::to_string(slot), "{\"slot\":" + std::to_string(slot) + "}");
+    store.SetFloat("Volume", 0.75f);
+    store.SetInt("Unlocked", 3);
+    store.SetInt("Launches", 1);
+    store.SetInt("Launches", 2);
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(PreferenceStoreSalvage, DamageToAnyPartOfTheFileCostsOnlyWhatItTouches) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> damage;
+        bool keepLastGood;
+        std::vector<std::string> lost;      // keys gone afterwards
+        std::vector<std::string> recovered; // keys taken from the last good generation
+        const char* reported;               // part of the log line
+    };
+    const std::vector<Case> cases = {
+        {"bad byte in a slot",
+         [](auto& t) { return Replace(t, "\"slot\\\":3", "\"sl\xffot\\\":3"); },
+         true,
+         {},
+         {"Save 3"},
+         "line 6"},
+        {"bad byte, no last good",
+         [](auto& t) { return Replace(t, "\"slot\\\":3", "\"sl\xffot\\\":3"); },
+         false,
+         {"Save 3"},
+         {},
+         "line 6"},
+        {"mistyped entry",
+         [](auto& t) { return Replace(t, "{\"text\":\"{\\\"slot\\\":5}\"}", "{\"txt\":\"5\"}"); },
+         true,
+         {},
+         {"Save 5"},
+         "/values/Save 5: unknown value kind \"txt\""},
+        {"wrong kind of value",
+         [](auto& t) { return Replace(t, "{\"int\":3}", "{\"int\":\"3\"}"); },
+         true,
+         {},
+         {"Unlocked"},
+         "/values/Unlocked/int: not an integer"},
+        {"broken header",
+         [](auto& t) { return Replace(t, "\"corvane-prefs\":1", "\"corvane-prefs\":"); },
+         true,
+         {},
+         {},
+         "is damaged (1:"},
+        {"missing version",
+         [](auto& t) { return Replace(t, "\"corvane-prefs\":1,", ""); },
+         true,
+         {},
+         {},
+         "/corvane-prefs: missing format version"},
+        {"broken key",
+         [](auto& t) { return Replace(t, "\"Save 7\"", "\"Save 7"); },
+         true,
+         {},
+         {"Save 7"},
+         "line 10"},
+        {"cut short",
+         [](auto& t) { return t.substr(0, t.find("\"Volume\"") + 12); },
+         true,
+         {},
+         {"Volume"},
+         "line 14"},
+        {"unknown version",
+         [](auto& t) { return Replace(t, "\"corvane-prefs\":1", "\"corvane-prefs\":9"); },
+         true,
+         {},
+         {"Launches", "Save 0", "Save 1", "Save 2", "Save 3", "Save 4", "Save 5", "Save 6",
+          "Save 7", "Save 8", "Save 9", "Unlocked", "Volume"},
+         "unknown format version 9"},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        const fs::path file = dir / "prefs.json";
+        WriteTenSlotStore(file);
+        ASSERT_TRUE(fs::exists(dir / "prefs.json.last-good")) << c.name;
+        if (!c.keepLastGood)
+            fs::remove(dir / "prefs.json.last-good");
+        const std::string damaged = c.damage(testing::ReadFile(file));
+        testing::WriteFile(file, damaged);
+
+        LogCapture log;
+        {
+            PreferenceStore store(file);
+            ASSERT_TRUE(store.DamagedCopy().has_value()) << c.name;
+            EXPECT_EQ(testing::ReadFile(*store.DamagedCopy()), damaged) << c.name;
+            EXPECT_TRUE(log.Contains(c.reported, Log::Level::Error)) << c.name;
+            for (const std::string& key : c.recovered)
+                EXPECT_TRUE(
+                    log.Contains("recovered from the last good generation", Log::Level::Error) &&
+                    log.Contains(key, Log::Level::Error))
+                    << c.name << ": " << key;
+        }
+        // What survives is on disk again, so the next start reads it without complaint.
+        LogCapture reopenedLog;
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.DamagedCopy().has_value()) << c.name;
+        for (int slot = 0; slot < 10; ++slot) {
+            const std::string key = "Save " + std::to_string(slot);
+            bool lost = std::find(c.lost.begin(), c.lost.end(), key) != c.lost.end();
+            EXPECT_EQ(store.GetText(key), lost ? "" : "{\"slot\":" + std::to_string(slot) + "}")
+                << c.name << ": " << key;
+        }
+        EXPECT_EQ(store.GetFloat("Volume"), 0.75f) << c.name;
+        EXPECT_EQ(store.GetInt("Unlocked"), 3) << c.name;
+        // Taken from the generation before the last save, the launch count is one behind.
+        const bool launchesRecovered =
+            std::find(c.recovered.begin(), c.recovered.end(), "Launches") != c.recovered.end();
+        EXPECT_EQ(store.GetInt("Launches"), launchesRecovered ? 1 : 2) << c.name;
+    }
+}
+
+TEST_F(PreferenceStoreTest, TemporaryFilesOfInterruptedSavesAreRemovedAtStart) {
+    // A process that has ended: its temporary files can belong to no save in progress.
+    pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"prefs.json.tmp-" + dead, true},           {"prefs.json.last-good.tmp-" + dead, true},
+        {"prefs.json.tmp-" + alive, false}, // a save going on in another process
+        {"prefs.json.tmp-" + dead + "x", false},    {"prefs.json.tmp-", false},
+        {"prefs.json.tmp-" + dead + ".bak", false}, {"other.json.tmp-" + dead, false},
+        {"notes-prefs.json.tmp-" + dead, false},
+    };
+    for (const Case& c : cases)
+        testing::WriteFile(dir / c.name, "{}");
+    PreferenceStore store(File());
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+}
 
 TEST_F(PreferenceStoreTest, AFileThatCannotBeReadIsNeverOverwritten) {
     fs::create_directories(File()); // a directory where the file should be
