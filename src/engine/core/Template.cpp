@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
+#include "engine/services/JsonFile.h"
 
 #include <fstream>
 #include <sstream>
@@ -17,7 +18,11 @@ struct Builder {
     const std::string& file;
     const TemplateResolver& resolver;
     std::vector<PendingReference> references;
-    int depth = 0;
+    int depth = 0; // templates included around this one
+    int level = 0; // objects around the one being built, counted through includes
+
+    // Building recurses once per level, and so do the scene's walks over the finished tree.
+    static constexpr int MAX_LEVELS = 256;
 
     [[noreturn]] void Fail(const std::string& pointer, const std::string& message) {
         throw ContentError(file, pointer.empty() ? "/" : pointer, message);
@@ -26,6 +31,13 @@ struct Builder {
     std::unique_ptr<Object> Build(const json& node, const std::string& ptr) {
         if (!node.is_object())
             Fail(ptr, "expected an object");
+        if (level >= MAX_LEVELS)
+            Fail(ptr, "objects nest deeper than " + std::to_string(MAX_LEVELS) + " levels");
+        struct Level {
+            int& level;
+            explicit Level(int& l) : level(l) { ++level; }
+            ~Level() { --level; }
+        } inside{level};
         std::string name = "Object";
         if (auto it = node.find("name"); it != node.end()) {
             if (!it->is_string())
@@ -113,7 +125,7 @@ struct Builder {
         } catch (const ContentError& e) {
             Fail(ptr, "cannot include '" + value.get<std::string>() + "': " + e.what());
         }
-        Builder inner{included.file, resolver, {}, depth + 1};
+        Builder inner{included.file, resolver, {}, depth + 1, level - 1};
         auto root = inner.Build(*included.doc, "");
         inner.Resolve(root.get());
         return root;
@@ -186,6 +198,7 @@ json ReadJsonFile(const std::string& path, const std::string& displayName) {
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string text = buffer.str();
+    CheckJsonDepth(text, displayName);
     try {
         return json::parse(text);
     } catch (const json::parse_error& e) {

@@ -50,13 +50,10 @@ Engine::Engine(const EngineOptions& options)
     instance_ = this;
     spriteSizes_ = std::make_unique<SpriteSizes>(resources_.Root());
     SetSpriteInfoProvider(spriteSizes_.get());
-    // Sprites are authored as resource paths; a path that names no file draws nothing.
+    // Sprites are authored as resource paths; a path that names no file (or is refused) draws
+    // nothing, and the renderer logs the reason the content root gives.
     gui_.SetSpriteResolver([this](const std::string& resourcePath) -> std::string {
-        try {
-            return resources_.Root().Resolve(ResourceKind::Sprite, resourcePath).string();
-        } catch (const ContentError&) {
-            return "";
-        }
+        return resources_.Root().Resolve(ResourceKind::Sprite, resourcePath).string();
     });
 }
 

@@ -21,8 +21,19 @@ std::string ReadTextFile(const std::filesystem::path& file);
 /// \param text the JSON text.
 /// \param file the name reported in errors.
 /// \returns the parsed document.
-/// \throws ContentError with the place as "line:column" when the text is not valid JSON.
+/// \throws ContentError with the place as "line:column" when the text is not valid JSON or nests
+///         deeper than MAX_JSON_DEPTH.
 nlohmann::json ParseJsonText(std::string_view text, const std::string& file);
+
+/// How deeply arrays and objects of content JSON may nest. Authored files stay far below it;
+/// the code that walks parsed documents recurses, so a deeper file is refused rather than read.
+inline constexpr int MAX_JSON_DEPTH = 512;
+
+/// Checks that the arrays and objects of JSON `text` nest no deeper than MAX_JSON_DEPTH, without
+/// parsing it (and without recursion).
+///
+/// \throws ContentError naming `file` and the "line:column" of the first bracket too deep.
+void CheckJsonDepth(std::string_view text, const std::string& file);
 
 /// The "line:column" (both counted from 1) of the byte at `offset` in `text`.
 std::string LineColumnAt(std::string_view text, std::size_t offset);

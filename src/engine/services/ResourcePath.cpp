@@ -40,7 +40,12 @@ std::string ParseResourcePath(std::string_view path) {
     if (result.empty())
         result = path;
 
-    if (std::size_t dot = result.find('.'); dot != std::string::npos)
+    // Leading "." and ".." parts are not where an extension starts: cut there, "../x.png" would
+    // become "" and be refused as empty rather than for leaving the content root.
+    std::size_t from = 0;
+    while (result.compare(from, 2, "./") == 0 || result.compare(from, 3, "../") == 0)
+        from = result.find('/', from) + 1;
+    if (std::size_t dot = result.find('.', from); dot != std::string::npos)
         result.erase(dot);
     return result;
 }

@@ -3,10 +3,12 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
+#include "engine/runtime/Engine.h"
 #include "engine/services/Log.h"
 #include "game/dialogue/ScriptBindings.h"
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
 namespace corvane::game {
@@ -121,11 +123,37 @@ script::Dialogue& DialogueRunner::GetDialogue() {
         for (auto* o : observers_)
             o->DialogueFailed(message);
     });
-    d.SetUnhandledCommandHandler([](const std::string& text) {
-        Log::Warn("no script command is bound for <<" + text + ">>");
+    d.SetUnhandledCommandHandler([this](const std::string& text) {
+        Log::Warn(CommandPlace(text) + ": no script command is bound for <<" + text + ">>");
         return script::CommandResult::Continue;
     });
     return d;
+}
+
+std::string DialogueRunner::CommandPlace(const std::string& text) const {
+    const std::string nodeName = CurrentNodeName();
+    const script::Program* program = dialogue_ ? dialogue_->GetProgram().get() : nullptr;
+    if (!program || !program->nodes.count(nodeName))
+        return "node " + (nodeName.empty() ? std::string("?") : nodeName);
+    const script::Node& node = program->nodes.at(nodeName);
+    std::string place = node.file + ":" + std::to_string(node.lineNumber);
+    // The compiled program keeps a line per node, not per command: the command's own line is
+    // found in the source, after the node's header and before its end.
+    if (Engine* engine = Engine::Instance()) {
+        std::ifstream in(engine->Content().Root() / node.file);
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (++number < node.lineNumber)
+                continue;
+            if (line.rfind("===", 0) == 0)
+                break;
+            if (line.find("<<" + text) != std::string::npos) {
+                place = node.file + ":" + std::to_string(number);
+                break;
+            }
+        }
+    }
+    return place + " (node " + nodeName + ")";
 }
 
 void DialogueRunner::StartDialogue(const std::string& node) {

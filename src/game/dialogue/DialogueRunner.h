@@ -83,6 +83,8 @@ protected:
 private:
     class ObserverView;
     script::VariableStorage& Storage();
+    /// Where the running node holds the command `text`: "file:line (node name)".
+    std::string CommandPlace(const std::string& text) const;
 
     script::Project project_;
     bool hasProject_ = false;

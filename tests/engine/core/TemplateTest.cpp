@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 using namespace corvane;
 using nlohmann::json;
@@ -139,6 +140,45 @@ TEST(TemplateTest, FaultsNameTheFileAndPlaceAndLeaveTheSceneUnchanged) {
             EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
         }
         EXPECT_TRUE(scene.Roots().empty()) << c.pointer;
+    }
+}
+
+TEST(TemplateTest, NestingTooDeepIsAContentErrorNotAStackOverflow) {
+    // As a file: refused while reading, at the bracket that goes too deep.
+    auto path = std::filesystem::temp_directory_path() /
+                ("corvane-deep-" + std::to_string(::getpid()) + ".json");
+    {
+        std::ofstream out(path);
+        for (int i = 0; i < 20000; ++i)
+            out << "{\"children\":[";
+        out << "{}";
+        for (int i = 0; i < 20000; ++i)
+            out << "]}";
+    }
+    try {
+        ReadJsonFile(path.string(), "Scenes/Deep.json");
+        ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.file, "Scenes/Deep.json");
+        // The 513th bracket is the "{" of the 257th level: 256 levels of 13 characters before it.
+        EXPECT_EQ(e.place, "1:" + std::to_string(13 * 256 + 1)) << e.what();
+        EXPECT_NE(e.detail.find("nest deeper than"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove(path);
+
+    // As a document built in memory: the builder stops at its own limit, with the place.
+    json deep = json::object();
+    json* leaf = &deep;
+    for (int i = 0; i < 20000; ++i)
+        leaf = &((*leaf)["children"] = json::array({json::object()}))[0];
+    try {
+        BuildTemplate(deep, "Scenes/Deep.json", {});
+        ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.file, "Scenes/Deep.json");
+        EXPECT_EQ(e.place.rfind("/children/0/children/0/", 0), 0u);
+        EXPECT_EQ(e.place.size(), std::string("/children/0").size() * 256);
+        EXPECT_NE(e.detail.find("nest deeper than 256"), std::string::npos) << e.detail;
     }
 }
 

@@ -44,7 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"Resources/Sounds/blip.wav.meta", "Sounds/blip"},
         // Empty parts after "Resources" are kept as they are.
         PathCase{"Resources//Maid.png", "/Maid"}, PathCase{"Maid", "Maid"}, PathCase{"", ""},
-        PathCase{".png", ""}),
+        PathCase{".png", ""},
+        // Leading "./" and "../" parts are kept whole, so the content root refuses the path for
+        // what it is (leaving the root) instead of as empty.
+        PathCase{"../Art/Maid.png", "../Art/Maid"}, PathCase{"./Maid.png", "./Maid"},
+        PathCase{"Resources/../../x.png", "../../x"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace

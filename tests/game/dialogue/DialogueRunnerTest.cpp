@@ -2,9 +2,15 @@
 #include "game/dialogue/ScriptBindings.h"
 
 #include "engine/core/Scene.h"
+#include "engine/runtime/Engine.h"
+#include "engine/services/Log.h"
 #include "script/Compiler.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace corvane;
 using namespace corvane::game;
@@ -123,6 +129,37 @@ TEST_F(DialogueRunnerTest, WrongArgumentsStopTheDialogueWithAnError) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("TestNote"), std::string::npos) << errors[0];
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "line Never."), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogueRunnerTest, ACommandNothingIsBoundToIsReportedWithItsFileAndLine) {
+    // The script's file as the content root holds it, so that its line can be found.
+    auto root =
+        std::filesystem::temp_directory_path() / ("corvane-unbound-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "game.json") << R"({ "id": "unbound" })";
+    const std::string source =
+        "title: Start\n---\nHello.\n<<TestNote hi>>\n<<NoSuchThing 3>>\nBye.\n===\n";
+    std::ofstream(root / "test.yarn") << source;
+    {
+        EngineOptions options;
+        options.content = root.string();
+        options.prefs = (root / "prefs.json").string();
+        Engine engine(options);
+        Load(source);
+        LogCapture log;
+        runner->StartDialogue("Start");
+        for (int i = 0; i < 5; ++i)
+            scene.Step(1.0 / 60);
+        EXPECT_TRUE(log.Contains("test.yarn:5 (node Start): no script command is bound for "
+                                 "<<NoSuchThing 3>>",
+                                 Log::Level::Warn))
+            << (log.Entries().empty() ? "" : log.Entries().back().message);
+    }
+    std::filesystem::remove_all(root);
 }
 
 } // namespace
