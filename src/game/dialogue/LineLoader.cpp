@@ -36,8 +36,12 @@ std::string CheckNode(const script::Node* node, const std::string& name, bool pa
     if (line < 1 || line > own)
         return "the node \"" + name + "\" has no instruction " + std::to_string(line) +
                " (it has " + std::to_string(own) + ", counted from 1; were the scripts edited?)";
-    if (pushes < 0)
-        return "a value-stack depth of " + std::to_string(pushes) + " cannot be restored";
+    // Each value on the stack was pushed by an instruction of this node, so the node's length
+    // bounds what a save can truthfully hold; more is damage, and pushing it would exhaust memory.
+    if (pushes < 0 || pushes > static_cast<int>(node->instructions.size()))
+        return "/pushes: a value-stack depth of " + std::to_string(pushes) +
+               " cannot be restored in the node \"" + name + "\" (it pushes at most " +
+               std::to_string(node->instructions.size()) + " values)";
     return "";
 }
 

@@ -17,6 +17,7 @@
 #include "game/state/GameStateHandler.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace corvane::game {
 
@@ -103,18 +104,22 @@ void YarnOptionViewGUI::AutoInit(const std::vector<script::Option>& dialogueOpti
     if (!state.autoOptionInit) {
         state.autoOptionInit = true;
         state.autoOptionIndex = int(dialogueOptions.size()) - 1;
-    } else {
+    } else if (state.autoOptionIndex > std::numeric_limits<int>::min()) {
         state.autoOptionIndex -= 1;
     }
 }
 
-Sequence YarnOptionViewGUI::AutoResolve(std::vector<script::Option>,
+Sequence YarnOptionViewGUI::AutoResolve(std::vector<script::Option> dialogueOptions,
                                         OptionSelected onOptionSelected) {
     co_await WaitSeconds(0.5);
     auto* handler = GameStateHandler::instance.Get();
     if (!handler)
         co_return;
+    // An index from a save that lies outside these options wraps into them.
+    const int count = int(dialogueOptions.size());
     int index = handler->gameState.autoOptionIndex;
+    if (count > 0 && (index < 0 || index >= count))
+        index = ((index % count) + count) % count;
     if (index <= 0)
         handler->gameState.autoOptionInit = false;
     ResolveOption(onOptionSelected, index);

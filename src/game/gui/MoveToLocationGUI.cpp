@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <utility>
 
 namespace corvane::game {
@@ -191,8 +192,9 @@ Sequence MoveToLocationGUI::AutoResolve(std::vector<script::Option> dialogueOpti
                 break;
             }
     }
-    if (state)
-        state->autoLocIndex += 1;
+    // A saved index may be anything; past the end of the order it stays past it.
+    if (state && state->autoLocIndex < std::numeric_limits<int>::max())
+        state->autoLocIndex = std::max(state->autoLocIndex, -1) + 1;
     ResolveOption(onOptionSelected, found);
 }
 

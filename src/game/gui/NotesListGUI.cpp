@@ -366,6 +366,8 @@ void NotesListGUI::AutoInit(const std::vector<script::Option>& dialogueOptions,
         return;
     }
     int& index = state->autoOptionIndex;
+    // A saved index may be anything: the walk down starts no higher than the last option.
+    index = std::clamp(index, -1, count);
     if (NamesHeld(dialogueOptions, index, *state))
         return;
     if (index >= 0 && index < count &&
@@ -388,7 +390,7 @@ Sequence NotesListGUI::AutoResolve(std::vector<script::Option> dialogueOptions,
     GameState* state = LiveRecord();
     if (!state)
         co_return;
-    int presented = state->autoOptionIndex;
+    int presented = std::max(state->autoOptionIndex, -1);
     if (presented <= 0) {
         state->autoTestimony = false;
         state->autoPresentInit = false;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <set>
 
 namespace corvane::game {
@@ -175,7 +176,11 @@ void ExaminationMap::AutoInit(const std::vector<script::Option>&, const OptionSe
     if (!state)
         return;
     if (state->autoOptionInit) {
-        state->autoOptionIndex += 1;
+        // A saved index may be anything; stepping past the largest int starts the walk over.
+        state->autoOptionIndex =
+            state->autoOptionIndex < 0 || state->autoOptionIndex == std::numeric_limits<int>::max()
+                ? 0
+                : state->autoOptionIndex + 1;
     } else {
         state->autoOptionInit = true;
         state->autoOptionIndex = 0;
@@ -188,8 +193,10 @@ Sequence ExaminationMap::AutoResolve(std::vector<script::Option> dialogueOptions
     GameState* state = GameStateHandler::LiveOrNone();
     if (!state)
         co_return;
-    const int index = state->autoOptionIndex;
-    if (index >= int(dialogueOptions.size()) - 1)
+    const int count = int(dialogueOptions.size());
+    // An index from a save that lies outside this map's options wraps into them.
+    const int index = count > 0 ? ((state->autoOptionIndex % count) + count) % count : 0;
+    if (index >= count - 1)
         state->autoOptionInit = false;
     ResolveOption(onOptionSelected, index);
 }

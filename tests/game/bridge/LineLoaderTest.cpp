@@ -233,15 +233,20 @@ TEST_F(LineLoaderTest, AMissingNodeOrInstructionFailsBeforeAnythingChanges) {
     struct Case {
         const char* node;
         int line;
+        int pushes;
         const char* says;
     } cases[] = {
-        {"Gone", 1, "no node \"Gone\""},
-        {"Main", 0, "has no instruction 0"},
-        {"Main", 999, "has no instruction 999"},
+        {"Gone", 1, 0, "no node \"Gone\""},
+        {"Main", 0, 0, "has no instruction 0"},
+        {"Main", 999, 0, "has no instruction 999"},
+        // A depth that no instruction of the node could have pushed is refused before any push
+        // (pushing two billion values would exhaust memory).
+        {"Main", 1, 2147483647, "/pushes: a value-stack depth of 2147483647 cannot be restored"},
+        {"Main", 1, -1, "/pushes: a value-stack depth of -1"},
     };
     for (const Case& c : cases) {
         try {
-            loader->LoadProgramCounter(c.node, c.line);
+            loader->LoadProgramCounter(c.node, c.line, c.pushes);
             ADD_FAILURE() << c.node << " " << c.line;
         } catch (const CorvaneException& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();

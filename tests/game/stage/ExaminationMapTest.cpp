@@ -6,6 +6,8 @@
 #include "game/dialogue/YarnOptionViewGUI.h"
 #include "game/stage/ExaminationMap.h"
 
+#include <limits>
+
 using namespace corvane;
 using namespace corvane::game;
 using namespace corvane::game::testing;
@@ -140,6 +142,25 @@ TEST_F(ExaminationMapTest, TheAutomatedWalkTakesTheOptionsFromFirstToLastOnePerV
     // The fifth visit has begun and takes the second option.
     EXPECT_TRUE(state().autoOptionInit);
     EXPECT_EQ(state().autoOptionIndex, 1);
+}
+
+TEST_F(ExaminationMapTest, AnyIndexASaveHoldsIsSteppedWithoutOverflowAndWrapsIntoTheOptions) {
+    struct Case {
+        int saved;
+        int chosen;
+    };
+    for (const Case& c : {Case{std::numeric_limits<int>::max(), 0},
+                          Case{std::numeric_limits<int>::max() - 1, 1}, // 2147483647 % 3
+                          Case{std::numeric_limits<int>::min(), 0}, Case{-5, 0}}) {
+        AutomatedTester::ForceFlags(true, false);
+        chosen.clear();
+        state().autoOptionInit = true;
+        state().autoOptionIndex = c.saved;
+        ExamineHall("-> Vase\n    One.\n-> Window\n    Two.\n-> Back\n    Three.\n");
+        Step(30);
+        ASSERT_FALSE(chosen.empty()) << c.saved;
+        EXPECT_EQ(chosen.front(), c.chosen) << c.saved;
+    }
 }
 
 } // namespace

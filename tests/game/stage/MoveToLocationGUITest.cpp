@@ -7,6 +7,8 @@
 #include "game/gui/MoveToLocationGUI.h"
 #include "game/gui/TextButton.h"
 
+#include <limits>
+
 using namespace corvane;
 using namespace corvane::game;
 using namespace corvane::game::testing;
@@ -144,6 +146,17 @@ TEST_F(MoveMenuTest, TheAutomatedWalkFollowsTheEpisodesOrderThenTakesTheFirstOpt
     EXPECT_EQ(at, (std::vector<int64_t>{36, 66, 102, 138}));
     EXPECT_EQ(state().autoLocIndex, 4);
     EXPECT_EQ(state().autoOptionIndex, 0); // the generic walk is left alone
+}
+
+TEST_F(MoveMenuTest, AnIndexFromASaveAtTheLargestIntTakesTheFirstOptionAndStaysPut) {
+    AutomatedTester::ForceFlags(true, false);
+    AutomatedTester::instance->LoadEpisodeOrder(1);
+    state().autoLocIndex = std::numeric_limits<int>::max();
+    Play("<<LoadLocation Hall false>>\n<<Move>>\n-> Garden\n    <<LoadLocation Garden false>>\n"
+         "-> Back\n    Stayed.\n");
+    Step(60);
+    EXPECT_EQ(chosen, (std::vector<int>{0}));
+    EXPECT_EQ(state().autoLocIndex, std::numeric_limits<int>::max());
 }
 
 TEST_F(MoveMenuTest, AnEpisodeWithoutAnAuthoredOrderWalksNothingButTheFirstOption) {
