@@ -215,6 +215,15 @@ namespace {
 std::string SubstituteLine(const std::string& text, const std::vector<std::string>& values) {
     if (values.empty())
         return text;
+    // A line that is nothing but one inserted value is that value as a whole line: its "Name:"
+    // names the speaker (a function such as "evidenceMessage" composes the narrator's line).
+    // Elsewhere a colon in a value stays text, so that "{$time}" cannot become a speaker.
+    if (text == "{0}") {
+        std::string line = EscapeMarkup(values[0]);
+        if (size_t colon = line.find("\\:"); colon != std::string::npos)
+            line.erase(colon, 1);
+        return line;
+    }
     std::string out;
     out.reserve(text.size() + 16);
     for (size_t i = 0; i < text.size(); ++i) {

@@ -10,11 +10,13 @@
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
 #include "engine/runtime/Engine.h"
+#include "engine/services/Platform.h"
 #include "game/GameEvents.h"
 #include "game/audio/SFXHandler.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/DialogueRunner.h"
 #include "game/effects/ScreenShaker.h"
+#include "game/gui/GUILoader.h"
 #include "game/input/InputController.h"
 #include "game/stage/CharacterDuo.h"
 #include "game/stage/CharacterLibrary.h"
@@ -650,7 +652,15 @@ void DialogueGUI::OnUpdate() {
         typeRoutine.IsRunning())
         if (auto* runner = DialogueRunner::instance.Get(); runner && runner->HasDialogue())
             runner->GetDialogue().RequestInterrupt();
-    if (auto* input = Tallowmere::RebindableKeys::InputController::instance.Get()) {
+    // On the title screen these keys belong to nobody: the box is not in play there. The title's
+    // instance lives until a game starts (the restore takes it down).
+    bool titleActive = false;
+    if (GUILoader* loader = GUILoader::instance.Get())
+        for (const LoadableGUI& record : loader->guiElements)
+            if (record.name == GUILoader::TITLE_SCREEN)
+                titleActive = record.LiveInstance() != nullptr;
+    auto* input = Tallowmere::RebindableKeys::InputController::instance.Get();
+    if (input && !titleActive && !Platform::IsMobilePlatform()) {
         if (input->GetKeyDown(HIDE_UI)) {
             uiHidden = !uiHidden;
             if (cGroup)

@@ -4,10 +4,13 @@
 #include "engine/gui/Canvas.h"
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
+#include "engine/input/InputDevices.h"
 #include "engine/runtime/Engine.h"
 #include "game/GameEvents.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/DialogueRunner.h"
+#include "game/gui/GUILoader.h"
+#include "game/input/InputController.h"
 #include "script/Compiler.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +116,42 @@ TEST_F(DialogueGUITest, LettersRevealAtTheTypeDelayAndTheLineWaitsForThePlayer) 
     Run(2);
     ASSERT_EQ(timeline.ended.size(), 1u);
     EXPECT_EQ(timeline.ended[0], switched + 1);
+}
+
+TEST_F(DialogueGUITest, ToggleUIAndAutoplayAreTheBoxsKeysOnlyOnceTheTitleScreenIsGone) {
+    using Tallowmere::RebindableKeys::InputController;
+    InputDevices devices;
+    InputDevices::SetCurrent(&devices);
+    auto controls = std::make_unique<Object>("Input");
+    controls->AddComponent<InputController>()->inputSets = {InputController::DefaultInputSet()};
+    scene.Adopt(std::move(controls));
+    Object* title = scene.CreateObject("Title Screen");
+    auto guiRoot = std::make_unique<Object>("GUI");
+    auto* loader = guiRoot->AddComponent<GUILoader>();
+    loader->guiElements.emplace_back(GUILoader::TITLE_SCREEN, "GUI/Title");
+    loader->guiElements.back().objInstance.Reset(title);
+    scene.Adopt(std::move(guiRoot));
+    auto press = [&](KeyCode key) {
+        devices.BeginFrame();
+        devices.SetKey(key, true);
+        Run(1);
+        devices.BeginFrame();
+        devices.SetKey(key, false);
+        Run(1);
+    };
+
+    press(Key::H); // "Toggle UI"
+    press(Key::A); // "Autoplay"
+    EXPECT_FALSE(gui->uiHidden);
+    EXPECT_FALSE(gui->autoPlaying);
+
+    Object::Destroy(title); // a game starts: the restore takes the title down
+    Run(1);
+    press(Key::H);
+    press(Key::A);
+    EXPECT_TRUE(gui->uiHidden);
+    EXPECT_TRUE(gui->autoPlaying);
+    InputDevices::SetCurrent(nullptr);
 }
 
 TEST_F(DialogueGUITest, SkipTagEndsTheLineTwoSecondsAfterItsTextCompletes) {

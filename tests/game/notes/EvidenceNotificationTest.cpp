@@ -138,7 +138,11 @@ TEST_F(EvidenceNotificationTest, TheNarratorLinesNameTheEntryFoundAsAnItemBefore
     runner->variableStorage = handler;
     struct Lines : DialogueObserver {
         std::vector<std::string> seen;
-        void LineStarted(const script::Line& line) override { seen.push_back(line.fullText); }
+        std::vector<std::string> speakers;
+        void LineStarted(const script::Line& line) override {
+            seen.push_back(line.fullText);
+            speakers.push_back(line.characterName + " says " + line.text);
+        }
     } lines;
     runner->AddObserver(&lines);
     std::string source = "title: Start\n---\n";
@@ -159,6 +163,10 @@ TEST_F(EvidenceNotificationTest, TheNarratorLinesNameTheEntryFoundAsAnItemBefore
     for (const Case& c : cases)
         expected.push_back(c.line);
     EXPECT_EQ(lines.seen, expected) << "Map is an item of another episode only: named as written";
+    // The narrator speaks each message: the name before the colon is the line's speaker.
+    ASSERT_EQ(lines.speakers.size(), std::size(cases));
+    EXPECT_EQ(lines.speakers[0], "Narrator says Small Key has been added to your NOTES");
+    EXPECT_EQ(lines.speakers[3], "Narrator says The spell Scrying has been added to your NOTES");
     EXPECT_EQ(reported.size(), 1u) << "the unknown name is reported";
 }
 
