@@ -1,5 +1,7 @@
 #include "game/GameEvents.h"
 
+#include "engine/services/Log.h"
+
 #include <algorithm>
 
 namespace corvane::game {
@@ -13,6 +15,13 @@ void GameEvents::Emit(std::string_view kind, nlohmann::json fields) {
     auto& listeners = Listeners();
     for (size_t i = 0; i < listeners.size(); ++i)
         listeners[i].second(kind, fields);
+}
+
+bool GameEvents::ContentFault(std::string_view key, const std::string& message) {
+    if (!Log::Once(std::string("content-fault:") + std::string(key), message, Log::Level::Error))
+        return false;
+    Emit("error", {{"message", message}});
+    return true;
 }
 
 int GameEvents::AddListener(Listener listener) {

@@ -21,6 +21,13 @@ public:
     /// True when someone listens (so callers can skip building costly fields).
     static bool Listening() { return !Listeners().empty(); }
 
+    /// Reports a fault in content met while playing, the one way for all of them: a log line
+    /// (with the file and place the message names) and an "error" event, once per `key` in a
+    /// run, after which the game goes on where it can.
+    ///
+    /// \returns true when it was reported now (false: reported before).
+    static bool ContentFault(std::string_view key, const std::string& message);
+
     /// Adds a listener; returns an id for RemoveListener.
     static int AddListener(Listener listener);
     static void RemoveListener(int id);

@@ -3,11 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -39,10 +43,23 @@ std::string Fixture(const std::string& name) {
     return std::string(CORVANE_FIXTURES) + "/app/" + name;
 }
 
-TEST(CommandLine, DemoRunsHeadlessForThreeSecondsAndBeatsEachSecond) {
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(CommandLine, DemoRunsHeadlessAndItsHeartbeatDoesNotFloodTheLog) {
     auto run = RunCorvane("--headless --seconds 3");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("beat 3 at 3.00 s (frame 180)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("beat 1 at 1.00 s (frame 60)"), std::string::npos) << run.output;
+    // Twenty minutes of game time go by in a few seconds; a beat a game second would be 1200
+    // lines, the log gets a couple a second of real time.
+    auto longRun = RunCorvane("--headless --seconds 1200");
+    EXPECT_EQ(longRun.exitCode, 0) << longRun.output;
+    EXPECT_GE(Count(longRun.output, "beat "), 1u);
+    EXPECT_LT(Count(longRun.output, "beat "), 200u) << longRun.output.substr(0, 2000);
 }
 
 TEST(CommandLine, ExitCodesTellUsageAndContentFaultsApart) {
@@ -55,15 +72,66 @@ TEST(CommandLine, ExitCodesTellUsageAndContentFaultsApart) {
              Case{"--headless --frames 0", 2, "--frames"},
              Case{"--no-such-option", 2, "no-such-option"},
              Case{"--headless --frames 1 --content " + Fixture("broken-template"), 3,
-                  "Resources/Scenes/Main.json/children/0/components/0/type: unknown component type "
+                  "Resources/Scenes/Main.json: /children/0/components/0/type: unknown component "
+                  "type "
                   "'NoSuchComponent'"},
              Case{"--headless --frames 1 --content " + Fixture("no-main-scene"), 3,
-                  "game.json/mainScene"},
+                  "game.json: /mainScene"},
          }) {
         auto run = RunCorvane(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find(c.words), std::string::npos) << c.arguments << "\n" << run.output;
     }
+}
+
+TEST(CommandLine, MistakesOnTheCommandLineAreToldOnceWithWhatWouldBeRight) {
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string words;  // in the output, exactly once
+        std::string absent; // not in the output
+    };
+    for (const Case& c : {
+             Case{"--headless --frames 0", 2, "expected a whole number of frames, 1 or more",
+                  "9223372036854775807"},
+             Case{"--headless --fast --frames 5", 2, "needs --auto", ""},
+             Case{"--headless --frames 5 --screenshot 2:shot.gif", 2, ".png, .jpg or .jpeg", ""},
+             Case{"--headless --frames 5 --episode 99", 3, "there is no episode 99 (there are 0 to",
+                  ""},
+             Case{"--headless --frames 5 --transcript /proc/no-such-folder/t.jsonl", 2,
+                  "/proc/no-such-folder/t.jsonl: No such file or directory", ""},
+             Case{"--headless --frames 5 --content " + Fixture("no-main-scene"), 3,
+                  "game.json: /mainScene", ""},
+             Case{"--headless --frames 5 --screenshot 9:/proc/none.png", 0,
+                  "the run ended at frame 5, before that frame", ""},
+         }) {
+        auto run = RunCorvane(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(Count(run.output, c.words), 1u) << c.arguments << "\n" << run.output;
+        if (!c.absent.empty()) {
+            EXPECT_EQ(run.output.find(c.absent), std::string::npos) << c.arguments << "\n"
+                                                                    << run.output;
+        }
+    }
+}
+
+TEST(CommandLine, AScreenshotIsWrittenInTheFormatItsNameSays) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("corvane-shots-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto run =
+        RunCorvane("--headless --frames 3 --size 64x48 --screenshot 2:" + (dir / "a.jpg").string() +
+                   " --screenshot 2:" + (dir / "b.PNG").string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    auto head = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes(4, '\0');
+        in.read(bytes.data(), 4);
+        return bytes;
+    };
+    EXPECT_EQ(head(dir / "a.jpg").substr(0, 3), "\xFF\xD8\xFF");
+    EXPECT_EQ(head(dir / "b.PNG"), "\x89PNG");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, VersionAndHelpExitCleanly) {
@@ -110,6 +178,88 @@ TEST(CommandLine, ASaveTakenMidNodeResumesAtTheLineThatWasShowing) {
     EXPECT_TRUE(loaded);
     ASSERT_FALSE(showing.empty());
     EXPECT_EQ(resumed, showing);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// Starts corvane without a shell, so that a signal reaches it and not a shell around it.
+pid_t Start(const std::vector<std::string>& arguments) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        std::string binary = CORVANE_BINARY;
+        argv.push_back(binary.data());
+        std::vector<std::string> copy = arguments;
+        for (std::string& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDERR_FILENO);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+bool HasEvent(const std::filesystem::path& transcript, const std::string& kind) {
+    std::ifstream in(transcript);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"event\":\"" + kind + "\"") != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(CommandLine, SigintAndSigtermEndARunCleanly) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("corvane-signal-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (int signal : {SIGINT, SIGTERM}) {
+        auto transcript = dir / ("run-" + std::to_string(signal) + ".jsonl");
+        // No limit and nobody to press a key: only the signal ends this run.
+        pid_t pid = Start({"--headless", "--episode", "1", "--prefs", (dir / "prefs.json").string(),
+                           "--transcript", transcript.string()});
+        ASSERT_GT(pid, 0);
+        // Waits until the game is under way (the guard only keeps a broken build from hanging).
+        for (int tries = 0; tries < 6000 && !HasEvent(transcript, "node"); ++tries)
+            ::usleep(20000);
+        ASSERT_TRUE(HasEvent(transcript, "node"));
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        auto events = ReadTranscript(transcript);
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back()["event"], "end");
+        EXPECT_EQ(events.back()["reason"], "signal");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, AnAutomatedRunThatWaitsForeverEndsStalledAndSaysWhere) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("corvane-stall-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto transcript = dir / "run.jsonl";
+    // The debug room offers a choice with no option screen open: nothing can ever answer it.
+    auto run =
+        RunCorvane("--headless --auto --fast --episode 0 --transcript " + transcript.string());
+    EXPECT_EQ(run.exitCode, 5) << run.output;
+    auto events = ReadTranscript(transcript);
+    ASSERT_GE(events.size(), 2u);
+    const auto& error = events[events.size() - 2];
+    EXPECT_EQ(error["event"], "error");
+    EXPECT_NE(error["message"].get<std::string>().find(
+                  "in node DebugStart, waiting for a choice among 2 options; open views: Toolbar"),
+              std::string::npos)
+        << error.dump();
+    EXPECT_EQ(events.back()["event"], "end");
+    EXPECT_EQ(events.back()["reason"], "stalled");
+    // It stalled a minute after the last thing that happened, not at once and not never.
+    EXPECT_GE(events.back()["time"].get<double>(), 60.0);
     std::filesystem::remove_all(dir);
 }
 

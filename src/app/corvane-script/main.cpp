@@ -256,7 +256,8 @@ int Test(const std::vector<std::string>& arguments, bool checkTags) {
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Compiles, plays and tests dialogue scripts."};
+    CLI::App app{"Compiles, plays and tests dialogue scripts.", "corvane-script"};
+    app.set_version_flag("--version", std::string("corvane-script ") + CORVANE_VERSION);
     app.require_subcommand(1);
 
     std::vector<std::string> compileFiles;

@@ -15,13 +15,20 @@
 #include "game/state/GameStateHandler.h"
 #include "game/state/SaveHandler.h"
 
-#include <chrono>
-#include <fstream>
-#include <unistd.h>
 #include "engine/services/ContentError.h"
 #include "engine/services/Log.h"
 #include "engine/services/Platform.h"
 #include "engine/services/Random.h"
+#include "game/GameEvents.h"
+
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <signal.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
@@ -40,7 +47,15 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     cli.add_flag("--headless", options.headless, "run without a window, on a virtual clock");
     cli.add_option("--frames", options.frames, "stop after this many frames")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                int64_t n = 0;
+                return CLI::detail::lexical_cast(text, n) && n > 0
+                           ? std::string()
+                           : "--frames: expected a whole number of frames, 1 or more, got '" +
+                                 text + "'";
+            },
+            "N"));
     cli.add_option("--seconds", options.seconds, "stop after this many seconds of game time")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--dt", options.dt, "seconds per frame in headless runs (default 1/60)")
@@ -83,6 +98,14 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
             std::cerr << "--screenshot: expected FRAME:FILE.png, got '" << shot << "'\n";
             return EXIT_USAGE;
         }
+        std::string extension = std::filesystem::path(shot.substr(colon + 1)).extension().string();
+        for (char& c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension != ".png" && extension != ".jpg" && extension != ".jpeg") {
+            std::cerr << "--screenshot: the file must end in .png, .jpg or .jpeg, got '" << shot
+                      << "'\n";
+            return EXIT_USAGE;
+        }
         options.screenshots.emplace_back(frame, shot.substr(colon + 1));
     }
     if (!size.empty()) {
@@ -116,6 +139,10 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
     }
     if (options.episode && options.loadSlot) {
         std::cerr << "--episode and --load-slot: choose one\n";
+        return EXIT_USAGE;
+    }
+    if (options.fast && !options.autoPlay) {
+        std::cerr << "--fast: hurries the automated playthrough, so it needs --auto\n";
         return EXIT_USAGE;
     }
     if (options.inputs && !options.headless) {
@@ -168,33 +195,152 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& options, const std::strin
 
 namespace {
 
-// Why a run ended, as the transcript's "end" event tells it, and what a terminal is shown of it.
+// The signal that asked the run to stop (0: none). A handler may only set a flag; the run loop
+// ends the run after the frame it is in, as a quit request would.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// SIGINT and SIGTERM end the run cleanly while it lives; a second one acts as it normally would,
+// so a run stuck outside its loop can still be stopped. Installed before anything starts SDL,
+// which leaves handlers that are already there alone.
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &previousInt_);
+        sigaction(SIGTERM, &action, &previousTerm_);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &previousInt_, nullptr);
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
+
+// How long an automated run may go without any event before it is called stalled.
+constexpr double STALL_SECONDS = 60.0;
+
+// Why a run ended, as the transcript's "end" event tells it, what a terminal is shown of it, and
+// what the dialogue last did, so that a run that stalls can say where it waits.
 struct RunState : game::DialogueObserver {
+    std::function<double()> now = [] { return 0.0; };
     std::string endReason;
     int lines = 0;
     std::string node;
-    void NodeStarted(const std::string& name) override { node = name; }
-    void LineEnded(const script::Line&) override { ++lines; }
+    double lastActivity = 0;
+    enum class Waiting { Nothing, Line, Choice, Command, Next } waiting = Waiting::Nothing;
+    std::string lineId, lineText;
+    size_t optionCount = 0;
+    std::string command;
+    std::set<std::string> openViews;
+
+    void Active() { lastActivity = now(); }
+    void NodeStarted(const std::string& name) override {
+        node = name;
+        waiting = Waiting::Next;
+        Active();
+    }
+    void LineStarted(const script::Line& line) override {
+        waiting = Waiting::Line;
+        lineId = line.id;
+        lineText = line.text;
+        Active();
+    }
+    void LineEnded(const script::Line&) override {
+        ++lines;
+        waiting = Waiting::Next;
+        Active();
+    }
+    void OptionsOffered(const std::vector<script::Option>& options) override {
+        waiting = Waiting::Choice;
+        optionCount = options.size();
+        Active();
+    }
+    void OptionChosen(const script::Option&) override {
+        waiting = Waiting::Next;
+        Active();
+    }
+    void CommandRun(const std::vector<std::string>& words) override {
+        waiting = Waiting::Command;
+        command.clear();
+        for (const std::string& word : words)
+            command += (command.empty() ? "" : " ") + word;
+        Active();
+    }
     void DialogueCompleted() override {
         if (endReason.empty())
             endReason = "complete";
     }
     void DialogueFailed(const std::string&) override { endReason = "error"; }
+    void GameEvent(std::string_view kind, const nlohmann::json& fields) {
+        if (kind == "gui-open" && fields.contains("name"))
+            openViews.insert(fields["name"].get<std::string>());
+        else if (kind == "gui-close" && fields.contains("name"))
+            openViews.erase(fields["name"].get<std::string>());
+        Active();
+    }
+
+    // Where a run that stopped moving waits: the node, the line, choice or command, the views.
+    std::string WhereItWaits() const {
+        std::string text =
+            "nothing happened for " + std::to_string(int(STALL_SECONDS)) + " s of game time; ";
+        if (node.empty())
+            text += "no dialogue has started";
+        else
+            text += "in node " + node;
+        switch (waiting) {
+        case Waiting::Nothing:
+            break;
+        case Waiting::Line:
+            text += ", waiting on the line " +
+                    (lineId.empty() ? std::string("without id") : lineId) + " \"" + lineText + "\"";
+            break;
+        case Waiting::Choice:
+            text += ", waiting for a choice among " + std::to_string(optionCount) + " options";
+            break;
+        case Waiting::Command:
+            text += ", waiting on the command <<" + command + ">>";
+            break;
+        case Waiting::Next:
+            text += ", waiting after its last line for what comes next";
+            break;
+        }
+        if (openViews.empty()) {
+            text += "; no view is open";
+        } else {
+            text += "; open views:";
+            for (const std::string& view : openViews)
+                text += " " + view;
+        }
+        return text;
+    }
 };
 
 } // namespace
 
 int Run(const AppOptions& options) {
-    if (options.log && !Log::OpenFile(*options.log)) {
-        std::cerr << "corvane: cannot write the log file " << *options.log << "\n";
-        return EXIT_USAGE;
-    }
+    if (options.log && !Log::OpenFile(*options.log))
+        return EXIT_USAGE; // the reason is on standard error
     if (options.seed)
         Random::SetSeed(*options.seed);
 
+    StopSignals stopSignals;
     std::unique_ptr<Transcript> transcript;
+    // The log line goes to standard error (and the log file); one line, not one per channel.
     auto fail = [&](int code, const std::string& message) {
-        std::cerr << "corvane: " << message << "\n";
+        Log::ClearStatus();
         Log::Error(message);
         if (transcript) {
             transcript->Write("error", {{"message", message}});
@@ -203,9 +349,15 @@ int Run(const AppOptions& options) {
         return code;
     };
 
-    try {
-        if (options.transcript)
+    if (options.transcript) {
+        try {
             transcript = std::make_unique<Transcript>(*options.transcript);
+        } catch (const std::exception& e) {
+            Log::Error(e.what());
+            return EXIT_USAGE;
+        }
+    }
+    try {
         EngineOptions engineOptions;
         engineOptions.content = options.content;
         if (options.prefs)
@@ -233,10 +385,33 @@ int Run(const AppOptions& options) {
         for (auto& [frame, file] : options.screenshots)
             backend->RequestScreenshot(frame, file);
 
+        // Content faults met while playing are reported and played around; those met while
+        // loading (above, and in LoadMainScene below) end the run with exit code 3.
+        auto reportWhilePlaying = [](const ContentError& error) {
+            game::GameEvents::ContentFault(error.what(),
+                                           std::string("content error: ") + error.what());
+        };
         RunState state;
+        state.now = [&engine] { return engine.GetScene().Time(); };
+        struct Listening {
+            int id;
+            ~Listening() { game::GameEvents::RemoveListener(id); }
+        } listening{game::GameEvents::AddListener(
+            [&state](std::string_view kind, const nlohmann::json& fields) {
+                state.GameEvent(kind, fields);
+            })};
         if (transcript)
             transcript->SetClock([&engine] { return engine.GetScene().FrameCount(); },
                                  [&engine] { return engine.GetScene().Time(); });
+        // The clock reads the engine; an error that leaves this block is written after the
+        // engine is gone, so the clock keeps the last frame and time it read.
+        struct FreezeClockBeforeEngine {
+            Transcript* transcript;
+            ~FreezeClockBeforeEngine() {
+                if (transcript)
+                    transcript->FreezeClock();
+            }
+        } freezeClock{transcript.get()};
         engine.onSceneLoaded = [&] {
             if (auto* runner = game::DialogueRunner::instance.Get()) {
                 runner->AddObserver(&state);
@@ -246,6 +421,7 @@ int Run(const AppOptions& options) {
         };
         game::AutomatedTester::ForceFlags(options.autoPlay, options.autoPlay && options.fast);
         engine.LoadMainScene();
+        engine.GetScene().onContentError = reportWhilePlaying;
 
         // A run that plays a game ends with its dialogue or when the game goes back to its title.
         const bool playsGame = options.episode || options.loadSlot;
@@ -269,7 +445,7 @@ int Run(const AppOptions& options) {
         const int loadsAtStart = engine.SceneLoads();
 
         // One progress line on a terminal, cleared at the end and followed by a summary.
-        const bool showProgress = options.headless && ::isatty(STDERR_FILENO);
+        const bool showProgress = options.headless && Log::OnTerminal();
         using Clock = std::chrono::steady_clock;
         const auto started = Clock::now();
         auto lastShown = started;
@@ -277,17 +453,31 @@ int Run(const AppOptions& options) {
 
         DrawList frame;
         int64_t frames = 0;
+        std::string stalled; // where a stalled run waits
         while (state.endReason.empty()) {
             if (showProgress && Clock::now() - lastShown > std::chrono::milliseconds(200)) {
                 lastShown = Clock::now();
-                std::fprintf(stderr, "\r\033[K%d lines, node %s, %.1f s game time, %.1f s elapsed",
-                             state.lines, state.node.empty() ? "-" : state.node.c_str(),
-                             engine.GetScene().Time(), elapsed());
-                std::fflush(stderr);
+                char progress[320];
+                std::snprintf(progress, sizeof progress,
+                              "%d lines, node %s, %.1f s game time, %.1f s elapsed", state.lines,
+                              state.node.empty() ? "-" : state.node.c_str(),
+                              engine.GetScene().Time(), elapsed());
+                Log::Status("run", progress);
+            }
+            if (stopSignal) {
+                state.endReason = "signal";
+                break;
             }
             if (LimitReached(options, engine, frames) || Platform::QuitRequested() ||
                 !backend->BeginFrame()) {
                 state.endReason = "limit";
+                break;
+            }
+            if (options.autoPlay &&
+                engine.GetScene().Time() - state.lastActivity >= STALL_SECONDS) {
+                stalled = "stalled: " + state.WhereItWaits();
+                Log::Error(stalled);
+                state.endReason = "stalled";
                 break;
             }
             engine.Step(backend->Clock().deltaTime);
@@ -308,9 +498,11 @@ int Run(const AppOptions& options) {
             if (!playsGame && state.endReason == "complete")
                 state.endReason.clear();
         }
+        Log::ClearStatus();
         if (showProgress)
-            std::fprintf(stderr, "\r\033[Kcorvane: %lld frames (%.1f s game time) in %.1f s: %d lines, "
-                                 "ended by %s\n",
+            std::fprintf(stderr,
+                         "corvane: %lld frames (%.1f s game time) in %.1f s: %d lines, "
+                         "ended by %s\n",
                          static_cast<long long>(frames), engine.GetScene().Time(), elapsed(),
                          state.lines, state.endReason.c_str());
         if (options.dumpState) {
@@ -320,14 +512,28 @@ int Run(const AppOptions& options) {
             if (!out)
                 return fail(EXIT_RUNTIME, "cannot write the state to " + *options.dumpState);
         }
+        for (auto& [at, file] : options.screenshots)
+            if (at > engine.GetScene().FrameCount())
+                Log::Warn("--screenshot " + std::to_string(at) + ":" + file +
+                          ": the run ended at frame " +
+                          std::to_string(engine.GetScene().FrameCount()) + ", before that frame");
         engine.GetScene().Clear();
+        // Taking the scene down closes its views; the error goes after that, next to the end.
+        if (transcript && !stalled.empty())
+            transcript->Write("error", {{"message", stalled}});
         if (transcript)
             transcript->Write("end", {{"reason", state.endReason}});
+        if (state.endReason == "signal")
+            return 128 + int(stopSignal);
+        if (state.endReason == "stalled")
+            return EXIT_STALLED;
         return state.endReason == "error" ? EXIT_RUNTIME : EXIT_RAN;
     } catch (const InputScriptError& e) {
         return fail(EXIT_USAGE, e.what());
     } catch (const ContentError& e) {
         return fail(EXIT_CONTENT, std::string("content error: ") + e.what());
+    } catch (const std::bad_alloc&) {
+        return fail(EXIT_RUNTIME, "out of memory");
     } catch (const std::exception& e) {
         return fail(EXIT_RUNTIME, e.what());
     }

@@ -16,6 +16,8 @@ enum ExitCode : int {
     EXIT_USAGE = 2,   ///< the command line was wrong
     EXIT_CONTENT = 3, ///< authored content is faulty (file and place on standard error)
     EXIT_RUNTIME = 4, ///< an uncaught error ended the run (its message on standard error)
+    EXIT_STALLED = 5, ///< an automated run waited with nothing happening (where, on standard error)
+    // SIGINT and SIGTERM end a run cleanly with 128 + the signal: 130 and 143.
 };
 
 struct AppOptions {

@@ -2,6 +2,8 @@
 
 #include "game/GameEvents.h"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace corvane::app {
@@ -14,7 +16,8 @@ Transcript::Transcript(const std::string& path) {
     } else {
         out_ = std::fopen(path.c_str(), "w");
         if (!out_)
-            throw std::runtime_error("cannot write the transcript " + path);
+            throw std::runtime_error("cannot write the transcript " + path + ": " +
+                                     std::strerror(errno));
         ownsFile_ = true;
     }
     frame_ = [] { return int64_t(0); };
@@ -34,6 +37,13 @@ Transcript::~Transcript() {
 void Transcript::SetClock(std::function<int64_t()> frame, std::function<double()> time) {
     frame_ = std::move(frame);
     time_ = std::move(time);
+}
+
+void Transcript::FreezeClock() {
+    const int64_t frame = frame_();
+    const double time = time_();
+    frame_ = [frame] { return frame; };
+    time_ = [time] { return time; };
 }
 
 void Transcript::Write(std::string_view kind, json fields) {

@@ -28,6 +28,11 @@ public:
     /// Where frame numbers and times come from.
     void SetClock(std::function<int64_t()> frame, std::function<double()> time);
 
+    /// Reads the clock one last time and keeps those values from now on. Called before whatever
+    /// the clock reads goes away, so that events written after it (the error that ended the run,
+    /// its end) still carry the frame and time where the run stopped.
+    void FreezeClock();
+
     /// Writes one event of `kind` with `fields` (frame and time are added).
     void Write(std::string_view kind, nlohmann::json fields = nlohmann::json::object());
 

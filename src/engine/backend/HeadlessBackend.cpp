@@ -4,6 +4,9 @@
 
 #include <SDL_image.h>
 
+#include <cctype>
+#include <filesystem>
+
 namespace corvane {
 
 HeadlessBackend::HeadlessBackend(const HeadlessOptions& options)
@@ -112,7 +115,12 @@ void HeadlessBackend::SetTextureLimit(TextureLimit limit) {
 }
 
 void SaveScreenshot(SDL_Surface* surface, const std::string& path) {
-    if (IMG_SavePNG(surface, path.c_str()) != 0)
+    // The file's extension picks the format, so that a ".jpg" holds JPEG bytes.
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool jpeg = extension == ".jpg" || extension == ".jpeg";
+    if ((jpeg ? IMG_SaveJPG(surface, path.c_str(), 92) : IMG_SavePNG(surface, path.c_str())) != 0)
         throw BackendError(path + ": cannot write the screenshot: " + IMG_GetError());
 }
 

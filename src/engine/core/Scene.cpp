@@ -80,6 +80,16 @@ void Scene::UnregisterComponent(Component* c) {
 
 void Scene::QueueStart(Component* c) { pendingStart_.emplace_back(c); }
 
+template <typename Work> void Scene::Guarded(Work&& work) {
+    if (!onContentError)
+        return work();
+    try {
+        work();
+    } catch (const ContentError& error) {
+        onContentError(error);
+    }
+}
+
 void Scene::Step(double deltaTime) {
     deltaTime_ = float(deltaTime);
     time_ += deltaTime;
@@ -92,14 +102,14 @@ void Scene::Step(double deltaTime) {
     for (auto& ref : starting)
         if (Component* c = ref.Get(); c && c->running_ && !c->started_) {
             c->started_ = true;
-            c->OnStart();
+            Guarded([c] { c->OnStart(); });
         }
 
     size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
         if (c && c->running_ && c->started_)
-            c->OnUpdate();
+            Guarded([c] { c->OnUpdate(); });
     }
 
     StepSequences();
@@ -230,7 +240,7 @@ void Scene::StepSequences() {
         case WaitKind::None: break;
         }
         if (ready)
-            Resume(s);
+            Guarded([&] { Resume(s); });
     }
     std::erase_if(sequences_, [](const auto& s) { return s->done; });
 }

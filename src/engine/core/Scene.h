@@ -9,6 +9,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Sequence.h"
+#include "engine/services/ContentError.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,10 @@ public:
     /// Called at the start of each frame (input polling) and at its end (drawing).
     std::function<void()> onPollInput;
     std::function<void()> onDraw;
+    /// When set, a ContentError out of a component's start or update or out of a sequence is
+    /// handed here and the frame goes on (the sequence has ended); unset, it leaves Step. Faults
+    /// in content met while playing are reported and played around, those met at load stop it.
+    std::function<void(const ContentError&)> onContentError;
 
     double Time() const { return time_; }
     float DeltaTime() const { return deltaTime_; }
@@ -83,6 +88,7 @@ public:
     void QueueStart(Component* c);
 
 private:
+    template <typename Work> void Guarded(Work&& work);
     void Finish(const std::shared_ptr<SequenceState>& state);
     void StepSequences();
 

@@ -24,8 +24,10 @@ private:
     static std::string Compose(const std::string& file, const std::string& place,
                                const std::string& message) {
         std::string text = file.empty() ? std::string("<content>") : file;
+        // "file:3:4" for a line and column, "file: /children/2" for a JSON pointer (glued to the
+        // file name, a pointer would read as part of the path).
         if (!place.empty())
-            text += (place.front() == '/' ? "" : ":") + place;
+            text += (place.front() == '/' ? ": " : ":") + place;
         return text + ": " + message;
     }
 };

@@ -1,10 +1,14 @@
 #include "engine/services/Log.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <unistd.h>
+#include <vector>
 
 namespace corvane {
 
@@ -15,7 +19,26 @@ struct LogState {
     std::FILE* file = nullptr;
     Log::Sink sink;
     std::set<std::string, std::less<>> onceKeys;
+    std::vector<std::pair<std::string, std::string>> status; // parts of the status line
+    bool statusShown = false;
+    std::chrono::steady_clock::time_point statusDrawn;
 };
+
+std::string StatusText(const LogState& state) {
+    std::string text;
+    for (const auto& [part, value] : state.status)
+        text += (text.empty() ? "" : " | ") + value;
+    return text;
+}
+
+// Redraws the status line in place; the caller holds the lock.
+void DrawStatus(LogState& state) {
+    std::string text = "\r\033[K" + StatusText(state);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    state.statusShown = !state.status.empty();
+    state.statusDrawn = std::chrono::steady_clock::now();
+}
 
 LogState& State() {
     static LogState state;
@@ -64,7 +87,12 @@ void Log::Write(Level level, std::string_view message) {
         if (state.file)
             WriteLine(state.file, level, message);
         if (!state.sink) {
+            // A log line goes above the status line, which is drawn again below it.
+            if (state.statusShown)
+                std::fputs("\r\033[K", stderr);
             WriteLine(stderr, level, message);
+            if (state.statusShown)
+                DrawStatus(state);
             return;
         }
         sink = state.sink;
@@ -106,6 +134,44 @@ bool Log::OpenFile(const std::filesystem::path& file) {
         return false;
     }
     return true;
+}
+
+bool Log::OnTerminal() {
+    static const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    return terminal && !state.sink;
+}
+
+void Log::Status(std::string_view part, std::string_view text) {
+    if (!OnTerminal())
+        return;
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    auto it = std::find_if(state.status.begin(), state.status.end(),
+                           [&](const auto& p) { return p.first == part; });
+    if (text.empty()) {
+        if (it != state.status.end())
+            state.status.erase(it);
+    } else if (it == state.status.end()) {
+        state.status.emplace_back(std::string(part), std::string(text));
+    } else {
+        it->second = text;
+    }
+    if (!state.statusShown ||
+        std::chrono::steady_clock::now() - state.statusDrawn > std::chrono::milliseconds(100))
+        DrawStatus(state);
+}
+
+void Log::ClearStatus() {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    if (state.statusShown) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+    }
+    state.status.clear();
+    state.statusShown = false;
 }
 
 Log::Sink Log::SetSink(Sink sink) {

@@ -48,6 +48,18 @@ public:
     /// \returns the sink installed before.
     static Sink SetSink(Sink sink);
 
+    /// Whether standard error is a terminal a person watches (and no sink takes the messages).
+    static bool OnTerminal();
+
+    /// Sets one part of the status line: a single line at the bottom of a terminal, redrawn in
+    /// place (at most ten times a second) and kept below the log lines, for progress that would
+    /// flood a log. Parts are shown in the order of their first use, joined by " | "; an empty
+    /// text removes a part. Nothing is written when standard error is not a terminal.
+    static void Status(std::string_view part, std::string_view text);
+
+    /// Takes the status line off the terminal and forgets its parts.
+    static void ClearStatus();
+
     /// The text of a level as it prefixes a line: "info", "warn" or "error".
     static std::string_view NameOf(Level level);
 };

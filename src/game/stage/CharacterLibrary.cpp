@@ -7,6 +7,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/Log.h"
+#include "game/GameEvents.h"
 #include "game/dialogue/Axiom.h"
 #include "game/dialogue/ScriptBindings.h"
 #include "game/stage/CharacterPortrait.h"
@@ -128,9 +129,9 @@ CharacterLibrary::LoadPortraitTemplate(const CharacterData& character) const {
                                "a portrait template needs a CharacterPortrait on its root");
         return loaded;
     } catch (const ContentError& e) {
-        Log::Once("portrait template failed: " + character.name,
-                  failure + " does not load, so the character shows no portrait: " + e.what(),
-                  Log::Level::Error);
+        GameEvents::ContentFault(
+            "portrait template failed: " + character.name,
+            failure + " does not load, so the character shows no portrait: " + e.what());
         return nullptr;
     }
 }

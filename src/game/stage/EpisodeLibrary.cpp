@@ -150,8 +150,11 @@ bool EpisodeLibrary::StartEpisode(int index, std::string* error) {
     const EpisodeData* episode = GetEpisode(index);
     if (episode == nullptr) {
         if (error)
-            *error = "there is no episode " + std::to_string(index) + " (the library has " +
-                     std::to_string(episodes.size()) + ")";
+            *error = "there is no episode " + std::to_string(index) +
+                     (episodes.empty() ? std::string(" (the library has none)")
+                      : episodes.size() == 1
+                          ? std::string(" (the only one is 0)")
+                          : " (there are 0 to " + std::to_string(episodes.size() - 1) + ")");
         return false;
     }
     return SaveHandler::InstallAndResume(episode->initState, error);
