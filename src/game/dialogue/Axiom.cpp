@@ -10,6 +10,7 @@
 #include "engine/services/ResourcePath.h"
 #include "game/dialogue/ScriptBindings.h"
 #include "game/effects/FadeModule.h"
+#include "game/trial/ThoughtTestimonyGUI.h"
 
 #include <cmath>
 
@@ -40,9 +41,10 @@ void Axiom::SetDialogueActive(bool enable, bool keep_thoughts) {
             box->SetDialogueText("");
         box->SetAlpha(enable ? 1.0f : 0.0f);
     }
-    // The close-up, the thought texts and the emotion display are hidden here too once they are
-    // in the game; until then `keep_thoughts` has nothing to keep.
-    (void)keep_thoughts;
+    // The close-up and the emotion display are hidden here too once they are in the game.
+    if (keep_thoughts)
+        return;
+    ThoughtTestimonyGUI::UnloadLoaded();
 }
 
 void Axiom::YarnSetDialogueActive(bool enable) {

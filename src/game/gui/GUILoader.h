@@ -160,6 +160,35 @@ public:
     /// (and says so in the log).
     static Sequence HidePainting();
 
+    // --- script commands of trials (GUILoaderTrialCommands.cpp) ------------------------------
+
+    /// "Typewriter": hides the dialogue and types the headline on "Typewriter", then holds the
+    /// script one second more. The record keeps the headline with "[" and "]" made "<" and ">".
+    /// A headline without words is reported and nothing is shown.
+    static Sequence YarnTypewriter(std::string message);
+    /// "DeduceTypewriter": as "Typewriter" on "Deduction Typewriter", for a deduction's question,
+    /// which the record keeps as `deduction`.
+    static Sequence YarnDeduceTypewriter(std::string message);
+    /// "PresentPrompt": records the command's place as the script position, hides the dialogue,
+    /// lets the headline hover and opens "Present Prompt" as the active option view.
+    static Sequence YarnPresentPrompt();
+    /// "StartArgument": hides the dialogue, removes the bars of an earlier argument and opens
+    /// "Argument HP" for an opponent of `enemy_hp` points.
+    static Sequence YarnStartArgument(std::string enemy_name, int enemy_hp);
+    /// "CorneredWitness": as "StartArgument", with the cornered witness's music and clip.
+    static Sequence YarnStartCorneredWitness(std::string enemy_name, int enemy_hp);
+    /// "EndArgument": the same as "EndArgumentKeepMusic"; neither touches the music.
+    static Sequence YarnEndArgument();
+    /// "EndArgumentKeepMusic": removes the bars, the hovering headline and the argument
+    /// profile. Without bars on screen it is reported and the rest still happens.
+    static Sequence YarnEndArgumentKeepMusic();
+    /// "LoadArgueProfile": opens "Argument Profile" with `desc` ("/n" breaks the line).
+    static Sequence LoadArgueProfile(std::string desc);
+    /// "UnloadArgueProfile": hides the argument profile; without one it is reported.
+    static Sequence UnloadArgueProfile();
+    /// Lets a live "Typewriter" headline hover above a prompt; ends at once without one.
+    static Sequence HoverTypewriter();
+
     /// The answer to the act break's save question: starts ActBreakRoutine on this loader.
     void ActBreakResolve(int param);
     /// "No" (param != 0) ends the wait on the next frame; "Yes" (0) opens "Save Load" and ends

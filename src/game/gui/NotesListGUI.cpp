@@ -313,7 +313,7 @@ void NotesListGUI::ResolveOptions(const std::vector<script::Option>& dialogueOpt
         SetCurrentIndex(selected_);
 }
 
-void NotesListGUI::ReportUnknownEvidence(const std::vector<script::Option>& dialogueOptions) const {
+void NotesListGUI::ReportUnknownEvidence(const std::vector<script::Option>& dialogueOptions) {
     std::string node;
     if (const DialogueRunner* runner = DialogueRunner::instance.Get())
         node = runner->CurrentNodeName();
@@ -340,8 +340,8 @@ void NotesListGUI::PresentButton() {
     }
     if (choiceMade)
         return;
-    GameEvents::Emit("present", {{"name", selected_ ? selected_->name : std::string()},
-                                 {"index", currentIndex}});
+    GameEvents::Emit("present", {{"evidence", selected_ ? selected_->name : std::string()},
+                                 {"option", currentIndex}});
     YarnOptionViewGUI::ResolveOption(nextAction, currentIndex);
 }
 
@@ -410,7 +410,8 @@ Sequence NotesListGUI::AutoResolve(std::vector<script::Option> dialogueOptions,
                 name = part;
                 break;
             }
-        GameEvents::Emit("present", {{"name", name}, {"index", presented}, {"automated", true}});
+        GameEvents::Emit("present",
+                         {{"evidence", name}, {"option", presented}, {"automated", true}});
     }
     YarnOptionViewGUI::ResolveOption(onOptionSelected, presented);
 }

@@ -79,6 +79,10 @@ public:
     /// Reports `backIndex` when presenting, then hides the notes.
     void Close();
 
+    /// Reports, once per node and name, each evidence name in the options but the last two that
+    /// no library knows: presenting can never choose that option.
+    static void ReportUnknownEvidence(const std::vector<script::Option>& dialogueOptions);
+
     /// The open tab, or -1 before the first one opens.
     int OpenTab() const { return openTab_; }
     /// The entries of the open tab, in the order collected.
@@ -95,7 +99,6 @@ protected:
 
 private:
     void SetCurrentIndex(const Evidence* evidence);
-    void ReportUnknownEvidence(const std::vector<script::Option>& dialogueOptions) const;
     void StartHide();
 
     int openTab_ = -1;

@@ -9,6 +9,7 @@
 #include "game/dialogue/ScriptBindings.h"
 #include "game/stage/CharacterLibrary.h"
 #include "game/stage/CharacterPortrait.h"
+#include "game/trial/ThoughtTestimonyGUI.h"
 
 namespace corvane::game {
 
@@ -48,7 +49,7 @@ void PortraitHandler::LoadCharacter(const std::string& char_name, const std::str
     std::shared_ptr<const PortraitTemplate> portraitTemplate = library->GetCharTemplate(char_name);
     if (!portraitTemplate)
         return;
-    // TODO(thoughts): ThoughtTestimonyGUI::UnloadAll() once the thought testimony view exists.
+    ThoughtTestimonyGUI::UnloadLoaded();
     if (CharacterPortrait* previous = currentChar.Get(); OnStage(previous))
         previous->StartSequence(previous->UnloadCharacter());
 

@@ -78,7 +78,7 @@ TEST_F(NotesAutoTest, TheAutomatedPresentationIsReportedWithTheHeldName) {
     reported.clear();
     Visit({"Knife|Key", "default", "back"});
     EXPECT_EQ(reported,
-              std::vector<std::string>{R"(present:{"automated":true,"index":0,"name":"Key"})"});
+              std::vector<std::string>{R"(present:{"automated":true,"evidence":"Key","option":0})"});
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST_F(NotesPresentTest, TwoPressesInOneFrameReportOneChoiceAndOnePresentEvent) 
     notes->presentButton->Press();
     notes->Close();
     EXPECT_EQ(chosen, std::vector<int>{0});
-    EXPECT_EQ(reported, std::vector<std::string>{R"(present:{"index":0,"name":"Dagger"})"});
+    EXPECT_EQ(reported, std::vector<std::string>{R"(present:{"evidence":"Dagger","option":0})"});
 }
 
 TEST_F(NotesPresentTest, OpeningAnEmptyTabKeepsTheOptionOfTheClueSelectedBefore) {

@@ -1494,12 +1494,38 @@ def write_extras():
     save("UI/Gauge Insight.svg", 460, 44, rect(0, 0, 460, 44, "#6fcfe0", None, rx=22))
 
 
+def write_trial():
+    # The present prompt's button: a case file to present, or a beam to project, each with its
+    # highlighted look.
+    def badge(edge, glow):
+        b = circle(80, 80, 72, PANEL, edge, 6)
+        if glow:
+            b += circle(80, 80, 62, "none", WHITE, 3, extra='opacity="0.35"')
+        return b
+    folder = (path("M40,58 L70,58 L78,66 L120,66 L120,112 L40,112 Z", "#d9a441", INK, 5) +
+              path("M40,74 L120,74", "none", INK, 4) + rect(56, 84, 48, 6, WHITE, None, rx=3))
+    beam = (poly([(52, 60), (52, 100), (112, 124), (112, 36)], "#8fd3f4", INK, 4,
+                 extra='fill-opacity="0.75"') +
+            rect(30, 64, 28, 32, "#c77dd6", INK, 5, 6) + circle(44, 80, 7, WHITE, None))
+    for name, art in (("Present", folder), ("Project", beam)):
+        save(f"UI/{name}.svg", 160, 160, badge(GOLD_DARK, False) + art)
+        save(f"UI/{name} Highlight.svg", 160, 160, badge(GOLD, True) + art)
+    # The argument profile's fold arrow, folded and open.
+    save("UI/Fold Arrow.svg", 48, 48, poly([(16, 10), (16, 38), (38, 24)], GOLD, INK, 4))
+    save("UI/Fold Arrow Open.svg", 48, 48, poly([(10, 16), (38, 16), (24, 38)], GOLD, INK, 4))
+    # The typewriter headline's band.
+    save("UI/Headline Band.svg", 1920, 180,
+         rect(0, 0, 1920, 180, INK, None, extra='opacity="0.88"') +
+         path("M0,10 L1920,10 M0,170 L1920,170", "none", GOLD, 5))
+
+
 if __name__ == "__main__":
     import sys
     if len(sys.argv) == 3 and sys.argv[1] == "frames":
         write_frames(sys.argv[2])
         sys.exit(0)
-    parts = sys.argv[1:] or ["characters", "locations", "courtroom", "evidence", "ui", "extras"]
+    parts = sys.argv[1:] or ["characters", "locations", "courtroom", "evidence", "ui", "extras",
+                             "trial"]
     for p in parts:
         globals()["write_" + p]()
     print(f"make-art: wrote {len(written)} files")

@@ -1,0 +1,118 @@
+// The busiest frames of a cross-examination: the testimony controls on the dialogue box, four
+// thoughts drifting and fading over the stage and both argument bars animating, all at once.
+// Target: under 100 µs of game logic a frame. And the present prompt opening its notes over
+// itself late in an episode, with 100 clues collected: under 2 ms.
+
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Object.h"
+#include "engine/runtime/Engine.h"
+#include "engine/services/Log.h"
+#include "game/dialogue/DialogueGUI.h"
+#include "game/gui/GUILoader.h"
+#include "game/gui/NotesListGUI.h"
+#include "game/stage/ItemLibrary.h"
+#include "game/state/GameStateHandler.h"
+#include "game/trial/ArgumentHealthBars.h"
+#include "game/trial/GUIBar.h"
+#include "game/trial/PresentPrompt.h"
+#include "game/trial/ThoughtTestimonyGUI.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace corvane;
+using namespace corvane::game;
+
+constexpr int CLUES = 100;
+
+// The demo's whole scene, started as a game would be.
+struct Court {
+    std::unique_ptr<Engine> engine;
+    GUILoader* loader = nullptr;
+
+    Court() {
+        Log::SetSink([](Log::Level, std::string_view) {});
+        EngineOptions options;
+        options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
+        options.prefs = std::filesystem::temp_directory_path() / "corvane-bench-trial-prefs.json";
+        engine = std::make_unique<Engine>(options);
+        engine->LoadMainScene();
+        loader = GUILoader::instance.Get();
+        Step(3);
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i)
+            engine->Step(1.0 / 60);
+    }
+};
+
+void BM_CrossExaminationFrame(benchmark::State& state) {
+    Court court;
+    DialogueGUI* box = DialogueGUI::instance.Get();
+    if (box && box->testimonySection) {
+        box->testimonySection->SetActive(true);
+        box->SetAlpha(1);
+    }
+    for (const char* thought : {"He polished it at ten.", "The fuse box is outside.",
+                                "[i]Why the garden?[/i]", "[q]Forty years[q], he says."})
+        ThoughtTestimonyGUI::ShowThought(thought);
+    auto* bars = court.loader->LoadGUIElement<ArgumentHealthBars>(GUILoader::ARGUMENT_HP);
+    bars->InitializeEnemy("Dorian Hale", 5);
+    SequenceHandle player, enemy;
+    float target = 0;
+    court.Step();
+    for (auto _ : state) {
+        // The bars swing back and forth for as long as the benchmark runs.
+        if (!player.IsRunning()) {
+            target = target > 2 ? 1 : 4;
+            player = bars->StartSequence(bars->playerHealthBar->AnimateFill(target, 5));
+            enemy = bars->StartSequence(bars->enemyHealthBar->AnimateFill(5 - target, 5));
+        }
+        court.Step();
+    }
+}
+BENCHMARK(BM_CrossExaminationFrame)->Unit(benchmark::kMicrosecond);
+
+// The button pressed: "Items" built from its template with the prompt's options, and its first
+// frame, in which the clue tab opens with 100 entries.
+void BM_PresentPromptOpensNotesWith100Clues(benchmark::State& state) {
+    Court court;
+    GameState& record = GameStateHandler::Live();
+    auto* items = ItemLibrary::instance.Get();
+    items->items.resize(std::max<size_t>(items->items.size(), 2));
+    static const char* const icons[] = {"Badge",  "Diary", "Key",        "Knife", "Lantern",
+                                        "Letter", "Map",   "Paintbrush", "Photo", "Vial"};
+    for (auto& episode : items->items)
+        for (int i = 0; i < CLUES; ++i) {
+            Item item;
+            item.name = "Clue " + std::to_string(i);
+            item.displayName = "Clue number " + std::to_string(i);
+            item.iconPath = std::string("Art/Evidence/") + icons[i % 10];
+            episode.itemList.push_back(item);
+        }
+    record.unlockedClues.clear();
+    for (int i = 0; i < CLUES; ++i)
+        record.unlockedClues.push_back("Clue " + std::to_string(i));
+
+    auto* prompt = court.loader->LoadGUIElement<PresentPrompt>(GUILoader::PRESENT_PROMPT);
+    std::vector<script::Option> options(3);
+    options[0].line.text = "Clue 7 | Clue 42";
+    options[1].line.text = "Clue 3";
+    options[2].line.text = "Anything";
+    prompt->ResolveOptions(options, [](int) {});
+    for (auto _ : state) {
+        prompt->OpenEvidenceGUI();
+        court.Step();
+        state.PauseTiming();
+        if (Object* notes = court.loader->GetGUIElement(GUILoader::ITEMS))
+            Object::DestroyImmediate(notes);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PresentPromptOpensNotesWith100Clues)->Unit(benchmark::kMicrosecond);
+
+} // namespace
