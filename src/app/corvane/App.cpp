@@ -6,6 +6,7 @@
 #include "engine/gui/RectTransform.h"
 #include "game/input/InputController.h"
 #include "engine/input/InputScript.h"
+#include "app/corvane/Coverage.h"
 #include "app/corvane/Transcript.h"
 #include "engine/runtime/Engine.h"
 #include "game/dialogue/AutomatedTester.h"
@@ -79,6 +80,11 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
     cli.add_option("--dump-state", options.dumpState, "write the live save text to FILE at exit");
     cli.add_flag("--auto", options.autoPlay, "the automated playthrough answers every choice");
     cli.add_flag("--fast", options.fast, "with --auto: reveal and leave lines as fast as possible");
+    cli.add_option("--coverage", options.coverage,
+                   "write which nodes, lines and options the run reached to FILE");
+    cli.add_option("--choose", options.choose,
+                   "with --auto: how the default option walk chooses (cycle, first, last, random)")
+        ->check(CLI::IsMember({"cycle", "first", "last", "random"}));
     std::string size;
     cli.add_option("--size", size, "WIDTHxHEIGHT of the headless screen (default 1920x1080)");
     try {
@@ -338,10 +344,18 @@ int Run(const AppOptions& options) {
 
     StopSignals stopSignals;
     std::unique_ptr<Transcript> transcript;
+    std::unique_ptr<CoverageRecorder> coverage;
+    auto writeCoverage = [&] {
+        std::string error;
+        if (coverage && !coverage->Write(&error))
+            std::cerr << "corvane: " << error << "\n";
+        coverage.reset();
+    };
     // The log line goes to standard error (and the log file); one line, not one per channel.
     auto fail = [&](int code, const std::string& message) {
         Log::ClearStatus();
         Log::Error(message);
+        writeCoverage();
         if (transcript) {
             transcript->Write("error", {{"message", message}});
             transcript->Write("end", {{"reason", "error"}});
@@ -364,6 +378,9 @@ int Run(const AppOptions& options) {
             engineOptions.prefs = *options.prefs;
         Engine engine(engineOptions);
         Tallowmere::RebindableKeys::InputController::SetPreferenceStore(&engine.Prefs());
+        if (options.coverage)
+            coverage = std::make_unique<CoverageRecorder>(*options.coverage, engine.Content().Id(),
+                                                          ScriptsFingerprint(options.content));
         std::string title = engine.Content().Game().value("title", std::string("Corvane"));
         std::unique_ptr<Backend> backend;
         try {
@@ -417,9 +434,12 @@ int Run(const AppOptions& options) {
                 runner->AddObserver(&state);
                 if (transcript)
                     runner->AddObserver(transcript.get());
+                if (coverage)
+                    runner->AddObserver(coverage.get());
             }
         };
         game::AutomatedTester::ForceFlags(options.autoPlay, options.autoPlay && options.fast);
+        game::AutomatedTester::choosePolicy = game::AutomatedTester::ParseChoosePolicy(options.choose);
         engine.LoadMainScene();
         engine.GetScene().onContentError = reportWhilePlaying;
 
@@ -518,6 +538,7 @@ int Run(const AppOptions& options) {
                           ": the run ended at frame " +
                           std::to_string(engine.GetScene().FrameCount()) + ", before that frame");
         engine.GetScene().Clear();
+        writeCoverage();
         // Taking the scene down closes its views; the error goes after that, next to the end.
         if (transcript && !stalled.empty())
             transcript->Write("error", {{"message", stalled}});

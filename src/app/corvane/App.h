@@ -39,6 +39,8 @@ struct AppOptions {
     std::optional<std::string> dumpState;                   ///< live save text at exit
     bool autoPlay = false;                                  ///< the automated playthrough
     bool fast = false;                                      ///< ... in its fast mode
+    std::optional<std::string> coverage;                    ///< script coverage file to write
+    std::string choose = "cycle";                           ///< the automated default option walk
 };
 
 /// Parses the command line. Returns the options, or an exit code when the program should stop

@@ -60,4 +60,14 @@ void ButtonTester::DebugTest(const std::string& message) {
 CORVANE_COMPONENT(AutomatedTester);
 CORVANE_COMPONENT(ButtonTester);
 
+AutomatedTester::ChoosePolicy AutomatedTester::ParseChoosePolicy(const std::string& name) {
+    if (name == "first")
+        return ChoosePolicy::First;
+    if (name == "last")
+        return ChoosePolicy::Last;
+    if (name == "random")
+        return ChoosePolicy::Random;
+    return ChoosePolicy::Cycle;
+}
+
 } // namespace corvane::game

@@ -49,6 +49,15 @@ public:
     /// value alone.
     static void ForceFlags(bool autoTest, bool fast);
 
+    /// How the default option screen chooses in the automated playthrough. `Cycle` is the
+    /// authored walk (the last option first, then one less each time); the others let an author
+    /// reach other paths of the same script: the first or last available option, or a random
+    /// available one drawn from the run's seeded generator.
+    enum class ChoosePolicy { Cycle, First, Last, Random };
+    static inline ChoosePolicy choosePolicy = ChoosePolicy::Cycle;
+    /// "cycle", "first", "last" or "random"; anything else is Cycle.
+    static ChoosePolicy ParseChoosePolicy(const std::string& name);
+
     /// The automated playthrough is on: forced, or the scene's AutomatedTester has
     /// autoTestEnabled set.
     static bool AutoTestOn();

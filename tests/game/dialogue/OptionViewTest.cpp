@@ -117,6 +117,40 @@ TEST_F(OptionViewTest, TheAutomatedWalkGoesFromTheLastOptionDownAndStartsOver) {
     EXPECT_EQ(lines, (std::vector<std::string>{"Chose C.", "Chose B.", "Chose A.", "Chose C."}));
 }
 
+TEST_F(OptionViewTest, OtherWalksTakeTheFirstTheLastOrARandomAvailableOption) {
+    // Three questions in a row, each with two options that cannot be taken.
+    std::string question = "-> A\n    Chose A.\n-> B <<if false>>\n    Chose B.\n-> C\n"
+                           "    Chose C.\n-> D <<if false>>\n    Chose D.\nNext.\n";
+    auto menu = script::Compile(
+        {{"menu.yarn", "title: Start\n---\n" + question + question + question + "===\n"}});
+    ASSERT_TRUE(menu.Succeeded());
+    runner->SetProject(menu.project);
+    AutomatedTester::ForceFlags(true, false);
+    struct Case {
+        AutomatedTester::ChoosePolicy policy;
+        std::vector<std::string> some; ///< what the walk must have chosen, in order; empty: any
+    };
+    using P = AutomatedTester::ChoosePolicy;
+    for (const Case& c :
+         {Case{P::First, {"Chose A.", "Chose A.", "Chose A."}},
+          Case{P::Last, {"Chose C.", "Chose C.", "Chose C."}}, Case{P::Random, {}}}) {
+        AutomatedTester::choosePolicy = c.policy;
+        lines.clear();
+        runner->StartDialogue("Start");
+        Run(30 * 3 + 10);
+        std::erase(lines, "Next.");
+        ASSERT_EQ(lines.size(), 3u);
+        if (!c.some.empty()) {
+            EXPECT_EQ(lines, c.some);
+        }
+        for (const std::string& line : lines) // never an unavailable option
+            EXPECT_TRUE(line == "Chose A." || line == "Chose C.") << line;
+    }
+    AutomatedTester::choosePolicy = P::Cycle;
+    EXPECT_EQ(AutomatedTester::ParseChoosePolicy("last"), P::Last);
+    EXPECT_EQ(AutomatedTester::ParseChoosePolicy("anything"), P::Cycle);
+}
+
 TEST_F(OptionViewTest, ADestroyedViewReceivesNothingAndTheWaitIsReportedOnce) {
     Object::Destroy(view->GetObject());
     Run(1);
