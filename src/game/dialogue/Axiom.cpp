@@ -10,6 +10,8 @@
 #include "engine/services/ResourcePath.h"
 #include "game/dialogue/ScriptBindings.h"
 #include "game/effects/FadeModule.h"
+#include "game/stage/CloseUpLoader.h"
+#include "game/stage/EmotionDisplay.h"
 #include "game/trial/ThoughtTestimonyGUI.h"
 
 #include <cmath>
@@ -36,15 +38,19 @@ bool Axiom::IsMobile() {
 }
 
 void Axiom::SetDialogueActive(bool enable, bool keep_thoughts) {
-    if (auto* box = DialogueGUI::instance.Get()) {
-        if (!enable)
+    auto* box = DialogueGUI::instance.Get();
+    if (!enable) {
+        if (box)
             box->SetDialogueText("");
-        box->SetAlpha(enable ? 1.0f : 0.0f);
+        if (CloseUpLoader* closeUps = CloseUpLoader::instance.Get())
+            closeUps->UnloadCloseUp();
     }
-    // The close-up and the emotion display are hidden here too once they are in the game.
+    if (box)
+        box->SetAlpha(enable ? 1.0f : 0.0f);
     if (keep_thoughts)
         return;
     ThoughtTestimonyGUI::UnloadLoaded();
+    EmotionDisplay::StartHiding();
 }
 
 void Axiom::YarnSetDialogueActive(bool enable) {

@@ -10,6 +10,8 @@
 #include "game/dialogue/DialogueRunner.h"
 #include "game/dialogue/LineLoader.h"
 #include "game/stage/CharacterLibrary.h"
+#include "game/stage/CourtroomHandler.h"
+#include "game/stage/CourtroomLoader.h"
 #include "game/stage/EpisodeLibrary.h"
 #include "game/stage/LocationDisplay.h"
 #include "game/stage/PortraitHandler.h"
@@ -58,9 +60,13 @@ void SaveHandler::OverwriteLastValidSave() {
         portrait = portraits->PortraitOnStage();
     live.loadedChar = portrait ? portrait->first : "";
     live.charEmotion = portrait ? portrait->second : "";
-    if (courtroomState)
+    if (courtroomState) {
         if (std::optional<CourtroomState> court = courtroomState())
             live.courtState = *court;
+    } else if (const CourtroomHandler* court = CourtroomHandler::instance.Get();
+               court && !court->IsDestroyed()) {
+        live.courtState = court->SaveState();
+    }
     if (lastValid)
         live.CopyInto(*lastValid);
     else
@@ -148,6 +154,8 @@ bool SaveHandler::InstallAndResume(GameState state, std::string* error) {
         LocationDisplay::EndExamine();
         display->StartSequence(LocationDisplay::RestoreFromRecord());
     }
+    if (CourtroomLoader* court = CourtroomLoader::instance.Get())
+        court->StartSequence(CourtroomLoader::RestoreFromRecord());
     loader->UpdateProject();
     loader->LoadProgramCounter(node, line, pushes);
     return true;

@@ -39,8 +39,8 @@ public:
     /// What the stage shows at a safe point, asked of the components that own it. The portrait
     /// question answers (character name, emotion) of the portrait on stage, or nothing when none
     /// is; left empty, the scene's portrait handler is asked (no portrait without one). The
-    /// courtroom handler answers its state while a courtroom exists; left empty, the record's
-    /// courtroom state is kept as it is.
+    /// courtroom question answers the courtroom's state while a courtroom exists; left empty, the
+    /// scene's courtroom handler is asked (the record's courtroom state is kept without one).
     static inline std::function<std::optional<std::pair<std::string, std::string>>()>
         portraitOnStage;
     static inline std::function<std::optional<CourtroomState>()> courtroomState;
