@@ -1441,6 +1441,8 @@ def speed_lines(col_a, col_b, seed):
 def write_extras():
     save("Close-ups/Defense Back.svg", W, H, speed_lines("#173c3f", "#4fa3a8", 31))
     save("Close-ups/Prosecution Back.svg", W, H, speed_lines("#3d0f19", "#b24a5c", 32))
+    # The defence's alternative close-up: the same lines in gold, for its turn of the tide.
+    save("Close-ups/Defense Back Gold.svg", W, H, speed_lines("#5a3d12", "#e2b04a", 33))
 
     # Battle map: the mansion hall and garden from above.
     m = rect(0, 0, W, H, "#79b86a", None)

@@ -48,6 +48,26 @@ DESCRIPTIONS = {
 # The duo: Pip speaking beside Wren, as one character.
 DUO = ("Pip and Wren", "Pip", "Pip", "Wren")
 
+# The courtroom's seated portraits (anchored on the 5760-wide panorama, shown at once) and the
+# close-ups of the defence and the prosecution: (file, art folder, emotions, x on the panorama).
+SEATS = [
+    ("Courtroom/Seat Defense", "Aster", None, -1920),
+    ("Courtroom/Seat Prosecution", "Victor", None, 1920),
+]
+CLOSE_UPS = [
+    ("Characters/Alder Close", "Aster Close", ["normal", "angry", "surprised", "happy"]),
+    ("Characters/Victor Close", "Victor Close", ["normal", "smug", "shocked", "angry"]),
+]
+# A close-up fills the screen's height.
+CLOSE_UP_SIZE = 1080
+
+# Held items: the art folder, the emotions that hold it up, the item's sprite and its place on
+# the portrait's 1024 canvas (centre, relative to the bottom centre) and size.
+HELD_ITEMS = {
+    "Victor": {"emotions": ["smug"], "sprite": "Art/Evidence/Paintbrush",
+               "position": [250, 430], "size": [240, 240]},
+}
+
 # The desk slam's start-up: arms raised, swinging down, the hit, the rebound.
 SLAM_STARTUP = [
     {"sprite": "slam_startup1"},
@@ -99,20 +119,39 @@ def layer(name):
         {"type": "Image", "sprite": EMPTY, "preserveAspect": True, "raycastTarget": False}]}
 
 
-def portrait(name, folder, emotions, alpha, position=None, kind="CharacterPortrait"):
+def held_item(item):
+    return {"name": "Held Item", "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+         "pivot": [0.5, 0.5], "anchoredPosition": item["position"], "sizeDelta": item["size"]},
+        {"type": "Image", "sprite": item["sprite"], "preserveAspect": True,
+         "raycastTarget": False},
+        {"type": "EvidenceSprite", "animSpeed": 8, "stretchFactor": 1.2, "squashFactor": 0.8}]}
+
+
+def portrait(name, folder, emotions, alpha, position=None, kind="CharacterPortrait", size=1024):
     rect = {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
-            "pivot": [0.5, 0], "sizeDelta": [1024, 1024]}
+            "pivot": [0.5, 0], "sizeDelta": [size, size]}
     if position is not None:
         rect["anchoredPosition"] = position
+    entries = [emotion_entry(folder, e) for e in emotions]
+    children = [layer("Body"), layer("Face"), layer("Overlay")]
+    fields = {"type": kind, "baseImage": "Body", "face": "Face", "overlay": "Overlay",
+              "empty": EMPTY, "emotions": entries}
+    item = HELD_ITEMS.get(folder)
+    if item:
+        for entry, emotion in zip(entries, emotions):
+            if emotion in item["emotions"]:
+                entry["showEvidence"] = True
+        children.append(held_item(item))
+        fields["evidence"] = "Held Item"
     return {
         "name": name,
         "components": [
             rect,
             {"type": "AlphaGroup", "alpha": alpha, "interactable": False, "blocksRaycasts": False},
-            {"type": kind, "baseImage": "Body", "face": "Face", "overlay": "Overlay",
-             "empty": EMPTY, "emotions": [emotion_entry(folder, e) for e in emotions]},
+            fields,
         ],
-        "children": [layer("Body"), layer("Face"), layer("Overlay")],
+        "children": children,
     }
 
 
@@ -173,6 +212,14 @@ def main():
     partner.update({"name": duo_name, "template": f"Characters/{duo_name}",
                     "duoPartnerName": second[1]})
     library.append(partner)
+
+    # Seated and close-up portraits are shown at once, not faded in.
+    for path, folder, emotions, x in SEATS:
+        write(f"{path}.json", portrait(os.path.basename(path), folder,
+                                       emotions or by_folder[folder][8], 1, [x, 0]))
+    for path, folder, emotions in CLOSE_UPS:
+        write(f"{path}.json", portrait(os.path.basename(path), folder, emotions, 1,
+                                       size=CLOSE_UP_SIZE))
 
     write("Libraries/Characters.json", {
         "name": "Character Library",
