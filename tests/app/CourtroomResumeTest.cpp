@@ -75,8 +75,9 @@ TEST(CourtroomResume, ASaveInTheTrialResumesWithTheSameViewOrTheWideShot) {
         }
         EXPECT_TRUE(courtroom) << c.line;
         EXPECT_EQ(wide, c.wideShot) << c.line;
-        if (c.view)
+        if (c.view) {
             EXPECT_EQ(view, c.view) << c.line;
+        }
         EXPECT_EQ(first, c.line) << "the line that was showing comes again";
     }
     std::filesystem::remove_all(dir);

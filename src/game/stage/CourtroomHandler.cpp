@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/gui/Image.h"
 #include "engine/gui/LayoutGroup.h"
+#include "engine/gui/LayoutRebuilder.h"
 #include "engine/gui/RectTransform.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/ContentError.h"
@@ -175,6 +176,9 @@ Vec3 CourtroomHandler::GetLocalPosition(View view) {
                   "seats all show the centre");
         return {0, 0, 0};
     }
+    // A courtroom made in this frame (a restore cuts to its saved seat at once) has not had its
+    // width fitted to the panorama yet.
+    LayoutRebuilder::ForceRebuild(rect.Get());
     const float w = box->LocalRect().width;
     const float a = fitter->AspectRatio();
     const float s = w / a / ogHeight * TABLE_WIDTH;

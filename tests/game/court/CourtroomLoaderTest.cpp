@@ -219,5 +219,30 @@ TEST_F(CourtroomLoaderTest, GalleryMurmurAnimEndStopsTheMurmurBeforeTheClip) {
     EXPECT_EQ(world.Loops("Gallery"), 0);
 }
 
+TEST_F(CourtroomLoaderTest, RestoringARecordRebuildsItsCourtroomOrSaysThatTheListLacksIt) {
+    world.portraits().LoadCharacter("Dorian Hale");
+    record.courtroom = 0;
+    record.courtState.view = View::Prosecution;
+    record.courtState.prosecutionEmotion = "Smug";
+    world.Run(CourtroomLoader::RestoreFromRecord());
+    CourtroomHandler* court = CourtroomHandler::instance.Get();
+    ASSERT_NE(court, nullptr);
+    EXPECT_EQ(court->currentView, View::Prosecution);
+    EXPECT_EQ(court->GetObject()->localPosition, (Vec3{-1440, 0, 0}));
+    EXPECT_EQ(court->prosecutor->currentEmotion.emotion, "Smug");
+    EXPECT_EQ(world.portraits().currentCharName, "Dorian Hale") << "the witness stays";
+
+    Ref<Object> old = court->GetObject();
+    record.courtroom = 9;
+    world.Run(CourtroomLoader::RestoreFromRecord());
+    EXPECT_FALSE(old) << "the courtroom on screen goes";
+    EXPECT_EQ(CourtroomHandler::instance.Get(), nullptr);
+    EXPECT_EQ(record.courtroom, -1);
+    EXPECT_EQ(world.portraits().GetObject()->Parent(), stage);
+    ASSERT_EQ(world.Count("error"), 1);
+    EXPECT_NE(world.Fields("error")[0]["message"].get<std::string>().find("courtroom 9"),
+              std::string::npos);
+}
+
 } // namespace
 } // namespace corvane::game::courttest
