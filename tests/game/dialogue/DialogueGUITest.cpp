@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 
 using namespace corvane;
@@ -225,6 +226,48 @@ TEST_F(DialogueGUITest, MarkupTagsGoInAtTheirPositionsCountingEarlierTags) {
     EXPECT_EQ(DialogueGUI::SplitTag("skip:2"), (std::pair<std::string, std::string>{"skip", "2"}));
     EXPECT_EQ(DialogueGUI::SplitTag("eye:Happy:Sad").second, "Happy");
 }
+
+// How each pacing tag times a two-letter line: frames from its start until its text is complete,
+// and from then until it ends without the player (-1: it waits for the player).
+struct Pacing {
+    const char* line;
+    int64_t toComplete;
+    int64_t toEnd;
+};
+
+struct DialogueGUIPacingTest : DialogueGUITest, ::testing::WithParamInterface<Pacing> {};
+
+TEST_P(DialogueGUIPacingTest, TheLinesTagsTimeTheRevealAndTheEnd) {
+    const Pacing& c = GetParam();
+    Play(c.line);
+    Run(200);
+    ASSERT_EQ(timeline.completed.size(), 1u) << c.line;
+    EXPECT_EQ(timeline.completed[0] - start, c.toComplete) << c.line;
+    if (c.toEnd < 0) {
+        EXPECT_TRUE(timeline.ended.empty()) << c.line;
+    } else {
+        ASSERT_EQ(timeline.ended.size(), 1u) << c.line;
+        EXPECT_EQ(timeline.ended[0] - timeline.completed[0], c.toEnd) << c.line;
+    }
+    EXPECT_EQ(VisibleLetters(), 2) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, DialogueGUIPacingTest,
+    ::testing::Values(Pacing{"Hi", 8, -1}, Pacing{"Wren: Hi", 9, -1}, Pacing{"Hi #fast", 6, -1},
+                      Pacing{"Hi #slow", 22, -1}, Pacing{"Hi #print", 1, -1},
+                      Pacing{"Hi #skip:0.5", 8, 31}, Pacing{"Hi #autoprog", 8, 1},
+                      Pacing{"Wren: Hi #fast #autoprog", 7, 1}, Pacing{"Wren: Hi #hastur", 9, 8},
+                      Pacing{"Narrator: Hi #hastur", 8, -1},
+                      Pacing{"Wren: Hi #hastur #skip:1", 9, 8},
+                      Pacing{"Wren: Hi #noskip #thought #emo:sad #occup:x", 9, -1}),
+    [](const ::testing::TestParamInfo<Pacing>& info) {
+        std::string name;
+        for (char c : std::string(info.param.line))
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                name += c;
+        return name;
+    });
 
 TEST(DialogueGUISpeed, FastTextSpeedHalvesEveryDelay) {
     EngineOptions options;

@@ -105,6 +105,44 @@ TEST_F(DialogueStagingTest, AliasHidesTheProfileAndNoportraitTakesTheCurrentPort
     EXPECT_EQ(OnStage(), nullptr);
 }
 
+TEST_F(DialogueStagingTest, EachLinesTagsFillTheNameplateAndTheProfile) {
+    struct Case {
+        const char* line;
+        const char* nameplate;
+        const char* occupation;
+        const char* age;
+        const char* art;
+    };
+    const Case cases[] = {
+        {"Alder: One", "Alder", "Occupation: Defence attorney", "Age: 27", "Arcane Art: "},
+        {"Alder: Two #occup:Detective #ageminus:2 #eye:Happy", "Alder", "Occupation: Detective",
+         "Age: 25", "Arcane Art: "},
+        {"Alder: Three #ageminus:1 #ageminus:3", "Alder", "Occupation: Defence attorney", "Age: 24",
+         "Arcane Art: "},
+        {"Alder: Four #alias:The_Lawyer #occup:Detective", "The Lawyer", "Occupation: ???",
+         "Age: ???", "Arcane Art: ???"},
+        {"Wren: Five #occup:Painter #emo:sad", "Wren", "Occupation: Painter",
+         "Age: ", "Arcane Art: "},
+        {"Stranger: Six", "Stranger", "Occupation: ", "Age: ", "Arcane Art: "},
+    };
+    std::string body;
+    for (const Case& c : cases)
+        body += std::string(c.line) + " #autoprog\n";
+    Play(body + "Narrator: End.");
+    for (const Case& c : cases) {
+        std::string text = std::string(c.line).substr(std::string(c.line).find(':') + 2);
+        text = text.substr(0, text.find(" #"));
+        for (int i = 0; i < 200 && gui->dialogueText->GetText().find(text) == std::string::npos;
+             ++i)
+            world.Step();
+        world.Step(2);
+        EXPECT_EQ(nameplate->GetText(), c.nameplate) << c.line;
+        EXPECT_EQ(occupation->GetText(), c.occupation) << c.line;
+        EXPECT_EQ(age->GetText(), c.age) << c.line;
+        EXPECT_EQ(art->GetText(), c.art) << c.line;
+    }
+}
+
 TEST_F(DialogueStagingTest, MonologueInBracketsKeepsTheMouthStill) {
     Play("Wren: (Quiet now.)");
     world.Step(20);
