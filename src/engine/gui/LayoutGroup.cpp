@@ -65,6 +65,11 @@ void LayoutGroup::SetDirty() {
         rect->MarkLayoutDirty();
 }
 
+void LayoutGroup::RebuildNow() {
+    if (auto* rect = OwnRect())
+        LayoutRebuilder::ForceRebuild(LayoutRebuilder::LayoutRoot(rect));
+}
+
 void LayoutGroup::OnEnable() { SetDirty(); }
 void LayoutGroup::OnDisable() { SetDirty(); }
 

@@ -43,6 +43,9 @@ public:
 
     /// Asks for this group to be arranged again before the next hit test or drawing.
     void SetDirty();
+    /// Arranges the layout this group belongs to now, for a caller that reads or shows the
+    /// result before the canvas would rebuild it.
+    void RebuildNow();
 
     LayoutSizes GetLayoutSizes(int axis) override;
 

@@ -172,6 +172,21 @@ TextLayout& Text::MutableLayout() {
     return layout_;
 }
 
+int Text::FittingFontSize(std::string_view sample) {
+    Vec2 size{0, 0};
+    if (auto* rect = Rect())
+        size = rect->LocalRect().Size();
+    TextSettings fitting = settings_;
+    fitting.autoSize = true;
+    TextLayout scratch;
+    try {
+        SharedLayouter().LayOut(sample, fitting, size.x, size.y, scratch);
+    } catch (const FontError&) {
+        return settings_.fontSize; // the text's own layout reports the missing font
+    }
+    return scratch.fontSize;
+}
+
 bool Text::SetCharacterColour(int index, const Colour& colour) {
     return MutableLayout().SetCharacterColour(index, colour);
 }

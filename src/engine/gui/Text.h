@@ -54,6 +54,9 @@ public:
     TextLayout& MutableLayout();
     /// The font size the layout uses: FontSize(), or the size found under automatic sizing.
     int FontSizeUsed() { return Layout().fontSize; }
+    /// The size automatic sizing would find for `sample` in this rectangle, within the font size
+    /// range; the text itself and its settings stay as they are.
+    int FittingFontSize(std::string_view sample);
     int CharacterCount() { return Layout().CharacterCount(); }
     /// Forwarded to the layout; see TextLayout.
     bool SetCharacterColour(int index, const Colour& colour);

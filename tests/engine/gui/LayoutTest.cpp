@@ -51,6 +51,18 @@ TEST_F(LayoutTest, HorizontalGroupPlacesChildrenWithSpacingAndPadding) {
     ExpectRect(At(a), {100 + 5 + 162.5f, 100 + 26, 100, 40});
 }
 
+TEST_F(LayoutTest, RebuildNowArrangesTheGroupWithoutWaitingForTheCanvas) {
+    Object* g = Group(false, {500, 100});
+    hgroup->SetChildForceExpand(false, false);
+    AddRect(g, "A", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}});
+    Object* b = AddRect(g, "B", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 60}});
+    ExpectRect(At(b), {200, 140, 50, 60});
+    hgroup->SetSpacing(30);
+    ExpectRect(RectOf(b)->WorldRect(), {200, 140, 50, 60});
+    hgroup->RebuildNow();
+    ExpectRect(RectOf(b)->WorldRect(), {230, 140, 50, 60});
+}
+
 TEST_F(LayoutTest, VerticalGroupControlsAndExpandsChildrenWhenAsked) {
     Object* g = Group(true, {200, 300});
     vgroup->SetSpacing(10);

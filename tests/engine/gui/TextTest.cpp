@@ -46,6 +46,23 @@ TEST_F(TextTest, AutomaticSizingPicksTheLargestSizeThatFitsTheRectangle) {
     EXPECT_EQ(text->FontSizeUsed(), larger);
 }
 
+TEST_F(TextTest, TheFittingSizeOfASampleIsWhatAutomaticSizingFindsForItAndChangesNothing) {
+    Text* sized = AddText(root, {1200, 200}, LOREM);
+    sized->SetFontSizeRange(10, 120);
+    sized->SetAutoSize(true);
+    Text* text = AddText(root, {1200, 200}, "short");
+    text->SetFontSizeRange(10, 120);
+    text->SetFontSize(30);
+    EXPECT_EQ(text->FittingFontSize(LOREM), sized->FontSizeUsed());
+    EXPECT_NE(text->FittingFontSize(LOREM), 30);
+    EXPECT_EQ(text->GetText(), "short");
+    EXPECT_FALSE(text->AutoSize());
+    EXPECT_EQ(text->FontSizeUsed(), 30);
+    // A smaller rectangle fits a smaller size, at once.
+    RectOf(text->GetObject())->SetSizeDelta({600, 100});
+    EXPECT_LT(text->FittingFontSize(LOREM), sized->FontSizeUsed());
+}
+
 TEST_F(TextTest, AutomaticSizingFallsBackToTheMinimumWhenNothingFits) {
     Text* text = AddText(root, {50, 10}, LOREM);
     text->SetFontSizeRange(12, 40);
