@@ -71,7 +71,7 @@ void RevealOneLetterOfALongLine(benchmark::State& state) {
     LogCapture quiet;
     Box box;
     box.Start();
-    if (!box.compiled || !box.gui->typeRoutine.IsRunning()) {
+    if (!box.compiled || !box.gui->Typing()) {
         state.SkipWithError("the line is not revealing");
         return;
     }

@@ -15,6 +15,8 @@
 #include "game/audio/SFXHandler.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/DialogueRunner.h"
+#include "game/dialogue/LineTags.h"
+#include "game/dialogue/NextDoggle.h"
 #include "game/effects/ScreenShaker.h"
 #include "game/gui/GUILoader.h"
 #include "game/input/InputController.h"
@@ -27,7 +29,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
 
 namespace corvane::game {
 
@@ -37,34 +38,19 @@ bool IsBlank(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
-
-int ReadInt(const std::string& text) {
-    std::string t = Trim(text);
-    int value = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    return (ec == std::errc() && end == t.data() + t.size()) ? value : 0;
+bool IsSpeaker(const std::string& characterName) {
+    return !(characterName == "Narrator" || IsBlank(characterName));
 }
 
 // An age text reads as a number only when it is one whole integer ("30", not "about 30").
 bool ReadWholeInt(const std::string& text, int& value) {
-    std::string t = Trim(text);
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    return !t.empty() && ec == std::errc() && end == t.data() + t.size();
-}
-
-float ReadDecimal(const std::string& text) {
-    std::string t = Trim(text);
-    float value = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    return (ec == std::errc() && end == t.data() + t.size()) ? value : 0.0f;
+    size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    auto [end, ec] = std::from_chars(text.data() + b, text.data() + e, value);
+    return b < e && ec == std::errc() && end == text.data() + e;
 }
 
 // Code points of a UTF-8 text, so that markup positions (which count code points) line up.
@@ -78,6 +64,16 @@ std::vector<std::string> CodePoints(const std::string& text) {
         i += n;
     }
     return out;
+}
+
+// The thought text a line carries in its "mind" markup.
+std::string ThoughtOf(const script::Line& line) {
+    std::string thought;
+    for (const auto& attribute : line.fullAttributes)
+        if (attribute.name == "mind")
+            if (auto it = attribute.properties.find("mind"); it != attribute.properties.end())
+                thought = it->second.ToString();
+    return thought;
 }
 
 } // namespace
@@ -108,15 +104,6 @@ void DialogueGUI::Fields(FieldVisitor& f) {
     f("thoughtColour", thoughtColour);
     f("monologueColour", monologueColour);
     f("cGroup", cGroup);
-}
-
-std::pair<std::string, std::string> DialogueGUI::SplitTag(const std::string& tag) {
-    size_t first = tag.find(':');
-    if (first == std::string::npos)
-        return {tag, ""};
-    size_t second = tag.find(':', first + 1);
-    return {tag.substr(0, first),
-            tag.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1)};
 }
 
 std::string DialogueGUI::InsertMarkupTags(const std::string& text,
@@ -151,7 +138,6 @@ void DialogueGUI::OnCreate() {
         runner->AddView(*this);
     SetDialogueText("");
     SetNameplateText("");
-    fontSizeRoutine_ = StartSequence(UpdateFontSizeRoutine());
 }
 
 void DialogueGUI::OnDestroy() {
@@ -164,8 +150,8 @@ void DialogueGUI::OnStart() {
     if (auto* runner = DialogueRunner::instance.Get())
         runner->AddView(*this);
     if (auto* sfx = SFXHandler::instance.Get()) {
-        blip = sfx->GetSFX(AUDIO_BLIP);
-        highBlip = sfx->GetSFX(AUDIO_BLIP_HIGH);
+        blip_ = sfx->GetSFX(AUDIO_BLIP);
+        highBlip_ = sfx->GetSFX(AUDIO_BLIP_HIGH);
     }
     UpdateTextSpeed();
 }
@@ -175,38 +161,25 @@ void DialogueGUI::UpdateTextSpeed() {
     if (Engine* engine = Engine::Instance())
         speed = engine->Prefs().GetInt("Text Speed", 0);
     float m = speed != 0 ? 0.5f : 1.0f;
-    textWait = typeDelay * m;
-    fastTextWait = typeDelay * m * 0.5f;
-    slowTextWait = typeDelay * m * 3;
-    textPause = pauseDelay * m;
-    fastTextPause = pauseDelay * m * 0.5f;
-    slowTextPause = pauseDelay * m * 3;
+    delays_.letter = typeDelay * m;
+    delays_.fastLetter = typeDelay * m * 0.5f;
+    delays_.slowLetter = typeDelay * m * 3;
+    delays_.pause = pauseDelay * m;
+    delays_.fastPause = pauseDelay * m * 0.5f;
+    delays_.slowPause = pauseDelay * m * 3;
 }
 
 void DialogueGUI::UpdateFontSize() {
-    fontSizeRoutine_.Stop();
-    fontSizeRoutine_ = StartSequence(UpdateFontSizeRoutine());
-}
-
-Sequence DialogueGUI::UpdateFontSizeRoutine() {
-    if (!dialogueText)
-        co_return;
-    std::string kept = dialogueText->GetText();
-    Colour keptColour = dialogueText->GetColour();
-    dialogueText->SetColour(Colour::Clear());
-    dialogueText->SetAutoSize(true);
-    dialogueText->SetText(LOREM);
-    co_await WaitFrame();
-    if (!dialogueText)
-        co_return;
-    int found = dialogueText->FontSizeUsed();
+    auto* rect = dialogueText ? dialogueText->GetObject()->GetComponent<RectTransform>() : nullptr;
+    if (!rect)
+        return;
+    // The rectangle may be waiting for its layout; its size must be the one it will be drawn at.
+    LayoutRebuilder::ForceRebuild(LayoutRebuilder::LayoutRoot(rect));
+    Vec2 size = rect->LocalRect().Size();
+    fittedWidth_ = size.x;
+    fittedHeight_ = size.y;
     dialogueText->SetAutoSize(false);
-    dialogueText->SetFontSize(found);
-    co_await WaitFrame();
-    if (!dialogueText)
-        co_return;
-    dialogueText->SetText(kept);
-    dialogueText->SetColour(keptColour);
+    dialogueText->SetFontSize(dialogueText->FittingFontSize(LOREM));
 }
 
 void DialogueGUI::SetDialogueText(const std::string& dialogue) {
@@ -235,17 +208,24 @@ void DialogueGUI::SetAlpha(float alpha) {
         cGroup->SetBlocksRaycasts(alpha > 0);
     }
     if (alpha != 0)
-        uiHidden = false;
+        uiHidden_ = false;
     if (alpha == 0) {
         Show(nameplateObj.Get(), false);
         Show(narratorBack, false);
         Show(normalBack, false);
         Show(profileArea.Get(), false);
-        typeRoutine = {};
+        if (typeRoutine_.IsRunning()) {
+            StopTypingDialogue();
+            ShowWholeText(typingText_);
+            progressWait_ =
+                StartSequence(typingAutoProgress_ ? FinishNextFrame() : WaitForProgressInput());
+        }
     }
 }
 
-float DialogueGUI::GetAlpha() const { return cGroup ? cGroup->Alpha() : 1.0f; }
+float DialogueGUI::GetAlpha() const {
+    return cGroup ? cGroup->Alpha() : 1.0f;
+}
 
 void DialogueGUI::SetLetterVisibility(Colour colour, int char_index) {
     if (!dialogueText || char_index < 0 || char_index >= dialogueText->CharacterCount())
@@ -259,15 +239,15 @@ void DialogueGUI::PushColours() {
 }
 
 void DialogueGUI::StopTypingDialogue() {
-    typeRoutine.Stop();
-    typeRoutine = {};
+    typeRoutine_.Stop();
+    typeRoutine_ = {};
     StopSpeakerTalking();
 }
 
 void DialogueGUI::StopSpeakerTalking() {
-    if (auto* speaker = currentSpeaker.Get())
+    if (auto* speaker = currentSpeaker_.Get())
         speaker->SetTalking(false);
-    currentSpeaker = {};
+    currentSpeaker_ = {};
 }
 
 const CharacterData* DialogueGUI::SpeakerCharacter(const std::string& refName) {
@@ -287,11 +267,13 @@ void DialogueGUI::ShakeScreen() {
         shaker->ShakeOnce(0);
 }
 
-bool DialogueGUI::isAutoPlaying() const { return autoPlaying || AutomatedTester::AutoTestOn(); }
+bool DialogueGUI::isAutoPlaying() const {
+    return autoPlaying_ || AutomatedTester::AutoTestOn();
+}
 
 void DialogueGUI::PlayVoice(bool high) {
     if (auto* sfx = SFXHandler::instance.Get())
-        sfx->PlaySFX(high ? highBlip : blip);
+        sfx->PlaySFX(high ? highBlip_ : blip_);
 }
 
 bool DialogueGUI::ProgressPressed() const {
@@ -299,232 +281,183 @@ bool DialogueGUI::ProgressPressed() const {
     return input && input->GetKeyDown(PROGRESS_INPUT);
 }
 
+void DialogueGUI::RequestInterrupt() {
+    if (auto* runner = DialogueRunner::instance.Get(); runner && runner->HasDialogue())
+        runner->GetDialogue().RequestInterrupt();
+}
+
 void DialogueGUI::RunLine(const script::Line& line, std::function<void()> onDialogueLineFinished) {
     bool hastur = std::any_of(line.tags.begin(), line.tags.end(),
                               [](const std::string& t) { return SplitTag(t).first == "hastur"; });
     if (!hastur)
-        dialogueHistory.push_back(line);
+        dialogueHistory_.push_back(line);
     StartSequence(RunLineRoutine(line, std::move(onDialogueLineFinished)));
 }
 
-Sequence DialogueGUI::RunLineRoutine(script::Line line, std::function<void()> onDialogueLineFinished) {
-    // 1. Reset the box and the line's state.
-    SetDialogueText("");
+Sequence DialogueGUI::RunLineRoutine(script::Line line,
+                                     std::function<void()> onDialogueLineFinished) {
+    ResetBox();
+    const LineTags tags = LineTags::Read(line.tags);
+    noSkip_ = tags.noSkip;
+    const bool speaker = IsSpeaker(line.characterName);
     Colour textColour = normalColour;
+    bool thought = false;
+    Ref<CharacterPortrait> portrait;
+    RevealPace pace{tags.fast, tags.slow, tags.autoProgress, false};
+
+    if (!speaker) {
+        ShowNarratorBox();
+    } else {
+        const LineSpeaker who = FindSpeaker(line.characterName, tags);
+        pace.highVoice = who.character && who.character->voiceHigh;
+        readEmotions_ = tags.eyeEmotion;
+        visibleThought_ = ThoughtOf(line);
+        // A line in brackets is the speaker's monologue; a "thought" tag marks a thought.
+        thought = tags.thought;
+        if (tags.thought)
+            textColour = thoughtColour;
+        if (line.text.size() >= 2 && line.text.front() == '(' && line.text.back() == ')') {
+            thought = true;
+            textColour = monologueColour;
+        }
+        // A dramatic line would keep its speaker's close-up; the game has no close-ups yet, so
+        // "dramatic" only shakes the screen (below).
+        FillProfile(who, tags);
+        portrait = StageSpeaker(who, tags);
+        ShowSpeakerBox(who);
+        if (portrait && !tags.emotion.empty())
+            co_await portrait->SetEmotion(tags.emotion);
+        SetAlpha(1);
+        if (portrait && !thought && !tags.noPortrait)
+            portrait->SetTalking(true);
+    }
     if (dialogueText)
         dialogueText->SetColour(textColour);
+
+    SetLineEnding(tags, speaker);
+    if (tags.shake || (speaker && tags.dramatic))
+        ShakeScreen();
+    nextAction_ = std::move(onDialogueLineFinished);
+    typeRoutine_ = StartSequence(TypeDialogue(line, portrait, pace));
+
+    // A printed line shows whole on the next frame.
+    co_await WaitFrame();
+    if (tags.print)
+        RequestInterrupt();
+}
+
+void DialogueGUI::ResetBox() {
+    if (auto* rect =
+            dialogueText ? dialogueText->GetObject()->GetComponent<RectTransform>() : nullptr) {
+        Vec2 size = rect->LocalRect().Size();
+        if (size.x != fittedWidth_ || size.y != fittedHeight_)
+            UpdateFontSize();
+    }
+    SetDialogueText("");
+    if (dialogueText)
+        dialogueText->SetColour(normalColour);
     Show(nextDoggle ? nextDoggle->GetObject() : nullptr, false);
     if (testimonyCount)
         testimonyCount->SetText("");
     Show(leftArrow.Get(), false);
     Show(rightArrow.Get(), false);
     SetAlpha(1);
-    readEmotions.clear();
-    bool thought = false;
-    noSkip = false;
-    bool autoProgress = false;
-    bool shake = false;
-    bool hastur = false;
-    Ref<CharacterPortrait> portrait;
-
-    // 2. Tags read for every line.
-    for (const auto& tag : line.tags) {
-        auto key = SplitTag(tag).first;
-        if (key == "noskip")
-            noSkip = true;
-        else if (key == "autoprog")
-            autoProgress = true;
-    }
-
-    const bool speaker = !(line.characterName == "Narrator" || IsBlank(line.characterName));
-    if (!speaker) {
-        // 3. The narrator: no nameplate, the narrator's background, no profile.
-        Show(nameplateObj.Get(), false);
-        Show(narratorBack, true);
-        Show(normalBack, false);
-        Show(profileArea.Get(), false);
-    } else {
-        // 4. Speaker names.
-        std::string refName = line.characterName;
-        std::string displayName = refName;
-        auto* library = CharacterLibrary::instance.Get();
-        if (library) {
-            if (std::string full = library->GetFullName(refName); !full.empty()) {
-                refName = full;
-                if (const auto* character = library->GetCharacter(full))
-                    displayName = character->displayName;
-            }
-        }
-        bool dramatic = false;
-        bool noPortrait = false;
-        std::string emotion;
-        int ageReduction = 0;
-        bool alias = false;
-        std::string occupationTag;
-
-        // 5. Speaker tags.
-        for (const auto& tag : line.tags) {
-            auto [key, value] = SplitTag(tag);
-            if (key == "thought") {
-                thought = true;
-                textColour = thoughtColour;
-            } else if (key == "eyeemotion" || key == "eye") {
-                readEmotions = value;
-            } else if (key == "hastur") {
-                hastur = true;
-            } else if (key == "ageminus") {
-                ageReduction = ReadInt(value);
-            } else if (key == "alias") {
-                displayName = value;
-                std::replace(displayName.begin(), displayName.end(), '_', ' ');
-                alias = true;
-            } else if (key == "noportrait") {
-                noPortrait = true;
-            } else if (key == "emo") {
-                emotion = value;
-            } else if (key == "occup") {
-                occupationTag = value;
-            } else if (key == "dramatic") {
-                dramatic = true;
-                shake = true;
-            }
-        }
-
-        // 6. Monologue in brackets.
-        if (line.text.size() >= 2 && line.text.front() == '(' && line.text.back() == ')') {
-            thought = true;
-            textColour = monologueColour;
-        }
-
-        // 7. The thought text carried by the markup.
-        visibleThought.clear();
-        for (const auto& attribute : line.fullAttributes)
-            if (attribute.name == "mind")
-                if (auto it = attribute.properties.find("mind"); it != attribute.properties.end())
-                    visibleThought = it->second.ToString();
-
-        // 8. A dramatic line would keep its speaker's close-up; the game has no close-ups yet, so
-        // "dramatic" only shakes the screen.
-        (void)dramatic;
-        // 9. Profile. A duo speaking through its second member shows that member's data.
-        const CharacterData* character = SpeakerCharacter(refName);
-        if (character && character != (library ? library->GetCharacter(refName) : nullptr))
-            displayName = character->displayName;
-        std::string shownOccupation = occupationTag;
-        if (shownOccupation.empty())
-            if (auto* state = GameStateHandler::instance.Get())
-                shownOccupation = state->gameState.GetOccupationOverride(refName);
-        if (shownOccupation.empty() && character)
-            shownOccupation = character->occupation;
-        std::string shownAge = character ? character->age : std::string();
-        if (int years = 0; character && ReadWholeInt(character->age, years))
-            shownAge = std::to_string(years - ageReduction);
-        std::string shownArt = character ? character->arcaneArt : std::string();
-        if (occupation)
-            occupation->SetText(std::string("Occupation: ") + (alias ? "???" : shownOccupation));
-        if (age)
-            age->SetText(std::string("Age: ") + (alias ? "???" : shownAge));
-        if (arcaneArt)
-            arcaneArt->SetText(std::string("Arcane Art: ") + (alias ? "???" : shownArt));
-
-        // 10. Nudge the profile layout so that it rebuilds with the new texts.
-        if (profileLayout) {
-            profileLayout->SetSpacing(profileLayout->Spacing() + 0.1f);
-            co_await WaitFrame();
-            if (profileLayout)
-                profileLayout->SetSpacing(profileLayout->Spacing() - 0.1f);
-        } else {
-            co_await WaitFrame();
-        }
-
-        // 11. Stage. Outside the courtroom every speaker but the protagonist stands on stage.
-        auto* handler = PortraitHandler::instance.Get();
-        if (handler && refName != handler->protagonist) {
-            if (!noPortrait) {
-                if (refName != handler->currentCharName || !handler->currentChar)
-                    handler->LoadCharacter(refName, PortraitHandler::DEFAULT_EMOTION);
-            } else if (auto* current = handler->currentChar.Get()) {
-                current->StartSequence(current->UnloadCharacter());
-            }
-            portrait = handler->currentChar;
-        }
-
-        // 12. The emotion is prepared at once so that no frame shows the old one.
-        if (portrait && !emotion.empty())
-            portrait->PrepareEmotion(emotion);
-
-        // 13. Nameplate and backgrounds.
-        SetNameplateText(displayName);
-        Show(nameplateObj.Get(), !refName.empty());
-        Show(narratorBack, false);
-        Show(normalBack, true);
-        Show(profileArea.Get(), true);
-        if (portrait) {
-            if (!emotion.empty())
-                co_await portrait->SetEmotion(emotion);
-            SetAlpha(1);
-            if (portrait && !thought && !noPortrait)
-                portrait->SetTalking(true);
-        } else {
-            SetAlpha(1);
-        }
-    }
-    if (dialogueText)
-        dialogueText->SetColour(textColour);
-
-    // 14. Pacing.
-    bool print = false, fast = false, slow = false;
-    skip_time = 0;
-    interrupt_disabled = false;
-    for (const auto& tag : line.tags) {
-        auto [key, value] = SplitTag(tag);
-        if (key == "shake")
-            shake = true;
-        else if (key == "fast")
-            fast = true;
-        else if (key == "slow")
-            slow = true;
-        else if (key == "print")
-            print = true;
-        else if (key == "skip") {
-            interrupt_disabled = true;
-            skip_time = ReadDecimal(value);
-        }
-    }
-    if (speaker && hastur) {
-        interrupt_disabled = true;
-        skip_time = 0.1f;
-    }
-
-    // 15. Start the reveal.
-    if (shake)
-        ShakeScreen();
-    nextAction = std::move(onDialogueLineFinished);
-    typeRoutine = StartSequence(TypeDialogue(line, portrait, fast, slow, autoProgress));
-
-    // 16. A printed line shows whole on the next frame.
-    co_await WaitFrame();
-    if (print)
-        if (auto* runner = DialogueRunner::instance.Get(); runner && runner->HasDialogue())
-            runner->GetDialogue().RequestInterrupt();
+    readEmotions_.clear();
 }
 
-Sequence DialogueGUI::TypeDialogue(script::Line line, Ref<CharacterPortrait> portrait, bool fast_text,
-                                   bool slow_text, bool auto_prog) {
-    // 1. Speaker and voice.
-    currentSpeaker = portrait;
-    highVoice_ = false;
-    if (!(line.characterName == "Narrator" || IsBlank(line.characterName))) {
-        std::string speakerName = line.characterName;
-        if (auto* library = CharacterLibrary::instance.Get())
-            if (std::string full = library->GetFullName(speakerName); !full.empty())
-                speakerName = full;
-        const CharacterData* voice = SpeakerCharacter(speakerName);
-        highVoice_ = voice && voice->voiceHigh;
+void DialogueGUI::ShowNarratorBox() {
+    Show(nameplateObj.Get(), false);
+    Show(narratorBack, true);
+    Show(normalBack, false);
+    Show(profileArea.Get(), false);
+}
+
+DialogueGUI::LineSpeaker DialogueGUI::FindSpeaker(const std::string& name,
+                                                  const LineTags& tags) const {
+    LineSpeaker who{name, name, nullptr};
+    auto* library = CharacterLibrary::instance.Get();
+    if (library) {
+        if (std::string full = library->GetFullName(name); !full.empty()) {
+            who.refName = full;
+            if (const auto* character = library->GetCharacter(full))
+                who.displayName = character->displayName;
+        }
     }
+    if (tags.alias)
+        who.displayName = *tags.alias;
+    // A duo speaking through its second member shows that member's name, alias or not.
+    who.character = SpeakerCharacter(who.refName);
+    if (who.character && who.character != (library ? library->GetCharacter(who.refName) : nullptr))
+        who.displayName = who.character->displayName;
+    return who;
+}
+
+void DialogueGUI::FillProfile(const LineSpeaker& speaker, const LineTags& tags) {
+    const CharacterData* character = speaker.character;
+    std::string shownOccupation = tags.occupation;
+    if (shownOccupation.empty())
+        if (auto* state = GameStateHandler::instance.Get())
+            shownOccupation = state->gameState.GetOccupationOverride(speaker.refName);
+    if (shownOccupation.empty() && character)
+        shownOccupation = character->occupation;
+    std::string shownAge = character ? character->age : std::string();
+    if (int years = 0; character && ReadWholeInt(character->age, years))
+        shownAge = std::to_string(years - tags.ageReduction);
+    std::string shownArt = character ? character->arcaneArt : std::string();
+    const bool alias = tags.alias.has_value();
+    if (occupation)
+        occupation->SetText(std::string("Occupation: ") + (alias ? "???" : shownOccupation));
+    if (age)
+        age->SetText(std::string("Age: ") + (alias ? "???" : shownAge));
+    if (arcaneArt)
+        arcaneArt->SetText(std::string("Arcane Art: ") + (alias ? "???" : shownArt));
+    if (profileLayout)
+        profileLayout->RebuildNow();
+}
+
+Ref<CharacterPortrait> DialogueGUI::StageSpeaker(const LineSpeaker& speaker, const LineTags& tags) {
+    // Outside the courtroom every speaker but the protagonist stands on stage.
+    auto* handler = PortraitHandler::instance.Get();
+    if (!handler || speaker.refName == handler->protagonist)
+        return {};
+    if (!tags.noPortrait) {
+        if (speaker.refName != handler->currentCharName || !handler->currentChar)
+            handler->LoadCharacter(speaker.refName, PortraitHandler::DEFAULT_EMOTION);
+    } else if (auto* current = handler->currentChar.Get()) {
+        current->StartSequence(current->UnloadCharacter());
+    }
+    Ref<CharacterPortrait> portrait = handler->currentChar;
+    // The emotion is prepared at once so that no frame shows the old one.
+    if (portrait && !tags.emotion.empty())
+        portrait->PrepareEmotion(tags.emotion);
+    return portrait;
+}
+
+void DialogueGUI::ShowSpeakerBox(const LineSpeaker& speaker) {
+    SetNameplateText(speaker.displayName);
+    Show(nameplateObj.Get(), !speaker.refName.empty());
+    Show(narratorBack, false);
+    Show(normalBack, true);
+    Show(profileArea.Get(), true);
+}
+
+void DialogueGUI::SetLineEnding(const LineTags& tags, bool speaker) {
+    interruptDisabled_ = tags.skip;
+    skipTime_ = tags.skip ? tags.skipSeconds : 0;
+    if (speaker && tags.hastur) {
+        interruptDisabled_ = true;
+        skipTime_ = 0.1f;
+    }
+}
+
+Sequence DialogueGUI::TypeDialogue(script::Line line, Ref<CharacterPortrait> portrait,
+                                   RevealPace pace) {
+    currentSpeaker_ = portrait;
+    typingText_ = InsertMarkupTags(line.text, line.attributes);
+    typingAutoProgress_ = pace.autoProgress;
     co_await WaitFrame();
 
-    // 2. Pauses, shakes and the transparent text.
+    // The text goes in whole and transparent, so that it is laid out where it will end.
     std::vector<int> pauses, shakes;
     for (const auto& attribute : line.attributes) {
         if (attribute.name == "p")
@@ -532,29 +465,29 @@ Sequence DialogueGUI::TypeDialogue(script::Line line, Ref<CharacterPortrait> por
         else if (attribute.name == "s")
             shakes.push_back(attribute.position);
     }
-    std::string tagged = InsertMarkupTags(line.text, line.attributes);
-    SetDialogueText(std::string(CLEAR_RICH) + tagged + COLOUR_CLOSE);
+    SetDialogueText(std::string(CLEAR_RICH) + typingText_ + COLOUR_CLOSE);
     co_await WaitFrame();
 
-    // 3. Everything transparent, the first blip, the delays.
     if (dialogueText) {
         int count = int(CodePoints(dialogueText->GetText()).size());
         for (int i = 0; i < count; ++i)
             SetLetterVisibility(Colour::Clear(), i);
         PushColours();
     }
-    PlayVoice(highVoice_);
+    PlayVoice(pace.highVoice);
     int letterCount = 0;
-    float letterWait = slow_text ? slowTextWait : fast_text ? fastTextWait : textWait;
-    float pauseWait = slow_text ? slowTextPause : fast_text ? fastTextPause : textPause;
+    float letterWait = pace.slow   ? delays_.slowLetter
+                       : pace.fast ? delays_.fastLetter
+                                   : delays_.letter;
+    float pauseWait = pace.slow ? delays_.slowPause : pace.fast ? delays_.fastPause : delays_.pause;
 
-    // 4. Letter by letter; the inserted tags count as steps.
-    std::vector<std::string> units = CodePoints(tagged);
+    // Letter by letter; the inserted tags count as steps.
+    std::vector<std::string> units = CodePoints(typingText_);
     for (int i = 0; i < int(units.size()); ++i) {
         if (std::find(shakes.begin(), shakes.end(), i) != shakes.end())
             ShakeScreen();
         if (units[size_t(i)] == " " || letterCount >= 8) {
-            PlayVoice(highVoice_);
+            PlayVoice(pace.highVoice);
             letterCount = 1;
         } else {
             ++letterCount;
@@ -571,28 +504,42 @@ Sequence DialogueGUI::TypeDialogue(script::Line line, Ref<CharacterPortrait> por
         }
     }
 
-    // 5. Complete.
     StopSpeakerTalking();
-    typeRoutine = {};
+    typeRoutine_ = {};
     CompletionExtras();
     Show(nextDoggle ? nextDoggle->GetObject() : nullptr, !isAutoPlaying());
-
-    // 6. Hand over to the wait for the player.
-    if (auto_prog) {
+    if (pace.autoProgress) {
         co_await WaitFrame();
         FinishLine();
     } else {
-        progressWait = StartSequence(WaitForProgressInput());
-        co_await progressWait;
+        progressWait_ = StartSequence(WaitForProgressInput());
+        co_await progressWait_;
+    }
+}
+
+void DialogueGUI::ShowWholeText(const std::string& tagged) {
+    SetDialogueText(tagged);
+    CompletionExtras();
+    if (dialogueText) {
+        Colour colour = dialogueText->GetColour();
+        int count = int(CodePoints(tagged).size());
+        for (int i = 0; i < count; ++i)
+            SetLetterVisibility(colour, i);
+        PushColours();
     }
 }
 
 void DialogueGUI::FinishLine() {
-    progressWait = {};
-    if (auto action = std::move(nextAction)) {
-        nextAction = nullptr;
+    progressWait_ = {};
+    if (auto action = std::move(nextAction_)) {
+        nextAction_ = nullptr;
         action();
     }
+}
+
+Sequence DialogueGUI::FinishNextFrame() {
+    co_await WaitFrame();
+    FinishLine();
 }
 
 Sequence DialogueGUI::WaitForProgressInput() {
@@ -601,8 +548,8 @@ Sequence DialogueGUI::WaitForProgressInput() {
         FinishLine();
         co_return;
     }
-    if (skip_time > 0) {
-        co_await WaitSeconds(skip_time);
+    if (skipTime_ > 0) {
+        co_await WaitSeconds(skipTime_);
         FinishLine();
         co_return;
     }
@@ -622,36 +569,27 @@ Sequence DialogueGUI::WaitForProgressInput() {
     FinishLine();
 }
 
-void DialogueGUI::InterruptLine(const script::Line& line, std::function<void()> onDialogueLineFinished) {
-    autoPlaying = false;
+void DialogueGUI::InterruptLine(const script::Line& line,
+                                std::function<void()> onDialogueLineFinished) {
+    autoPlaying_ = false;
     StopTypingDialogue();
     Show(nextDoggle ? nextDoggle->GetObject() : nullptr, true);
-    std::string tagged = InsertMarkupTags(line.text, line.attributes);
-    SetDialogueText(tagged);
-    CompletionExtras();
-    if (dialogueText) {
-        Colour colour = dialogueText->GetColour();
-        int count = int(CodePoints(tagged).size());
-        for (int i = 0; i < count; ++i)
-            SetLetterVisibility(colour, i);
-        PushColours();
-    }
-    nextAction = std::move(onDialogueLineFinished);
-    progressWait = StartSequence(WaitForProgressInput());
+    ShowWholeText(InsertMarkupTags(line.text, line.attributes));
+    nextAction_ = std::move(onDialogueLineFinished);
+    progressWait_ = StartSequence(WaitForProgressInput());
 }
 
 void DialogueGUI::CompletionExtras() {
     GameEvents::Emit("line-completed");
     // The thought view and the emotion display come with their own GUI elements; until they are
     // in the scene the thought text and the emotions read are kept only for this line.
-    visibleThought.clear();
+    visibleThought_.clear();
 }
 
 void DialogueGUI::OnUpdate() {
-    if (!noSkip && progressBlock == 0 && !interrupt_disabled && ProgressPressed() &&
-        typeRoutine.IsRunning())
-        if (auto* runner = DialogueRunner::instance.Get(); runner && runner->HasDialogue())
-            runner->GetDialogue().RequestInterrupt();
+    if (!noSkip_ && progressBlock == 0 && !interruptDisabled_ && ProgressPressed() &&
+        typeRoutine_.IsRunning())
+        RequestInterrupt();
     // On the title screen these keys belong to nobody: the box is not in play there. The title's
     // instance lives until a game starts (the restore takes it down).
     bool titleActive = false;
@@ -662,36 +600,15 @@ void DialogueGUI::OnUpdate() {
     auto* input = Tallowmere::RebindableKeys::InputController::instance.Get();
     if (input && !titleActive && !Platform::IsMobilePlatform()) {
         if (input->GetKeyDown(HIDE_UI)) {
-            uiHidden = !uiHidden;
+            uiHidden_ = !uiHidden_;
             if (cGroup)
-                cGroup->SetAlpha(uiHidden ? 0 : 1);
+                cGroup->SetAlpha(uiHidden_ ? 0 : 1);
         }
         if (input->GetKeyDown(AUTOPLAY))
-            autoPlaying = !autoPlaying;
+            autoPlaying_ = !autoPlaying_;
     }
-    blocked = progressBlock;
 }
 
 CORVANE_COMPONENT(DialogueGUI);
-
-void NextDoggle::Fields(FieldVisitor& f) {
-    Component::Fields(f);
-    f("moveSpeed", moveSpeed);
-    f("moveDistance", moveDistance);
-}
-
-void NextDoggle::OnCreate() { GetObject()->SetActive(false); }
-
-void NextDoggle::OnEnable() { x = 0; }
-
-void NextDoggle::OnUpdate() {
-    x += GetScene()->DeltaTime();
-    if (auto* rect = GetObject()->GetComponent<RectTransform>()) {
-        Vec2 position = rect->AnchoredPosition();
-        rect->SetAnchoredPosition({moveDistance * (std::sin(x * moveSpeed) + 1), position.y});
-    }
-}
-
-CORVANE_COMPONENT(NextDoggle);
 
 } // namespace corvane::game

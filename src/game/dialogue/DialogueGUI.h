@@ -1,9 +1,10 @@
 #pragma once
 // The dialogue box and the main dialogue view. For every line it records the line in the history,
-// reads its tags, fills the nameplate and the speaker's profile, then reveals the text letter by
-// letter with voice blips, pauses and shakes, and waits for the player (or autoplay, a tag's
-// timer, the automated playthrough) before it tells the dialogue runtime the line is done. The
-// player can hurry a line, toggle autoplay and hide the box. One lives in the scene, as long as it.
+// reads the line's tags once, fills the nameplate and the speaker's profile, brings the speaker
+// on stage, then reveals the text letter by letter with voice blips, pauses and shakes, and waits
+// for the player (or autoplay, a tag's timer, the automated playthrough) before it tells the
+// dialogue runtime the line is done. The player can hurry a line, toggle autoplay and hide the
+// box. One lives in the scene, as long as it.
 //
 // `progressBlock` counts open GUIs that must keep the dialogue from advancing: while it is above 0
 // the progress input is ignored everywhere.
@@ -31,9 +32,9 @@ class Object;
 namespace corvane::game {
 
 class CharacterPortrait;
-struct CharacterData;
-
 class NextDoggle;
+struct CharacterData;
+struct LineTags;
 
 /// A rich-text tag to insert into a line's text before the character at `insertIndex`.
 struct TextAttribute {
@@ -45,6 +46,7 @@ struct TextAttribute {
 
 class DialogueGUI : public Component, public script::DialogueView {
 public:
+    /// The text whose fitting size becomes the box's font size, so that a long line fits.
     static constexpr const char* LOREM =
         "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
         "incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud "
@@ -86,52 +88,45 @@ public:
     Colour monologueColour{0.6f, 0.85f, 0.6f, 1};
     Ref<AlphaGroup> cGroup;
 
-    // Run-time state.
-    SequenceHandle progressWait;
-    std::vector<script::Line> dialogueHistory;
-    int blocked = 0;
-    std::function<void()> nextAction;
-    SequenceHandle typeRoutine;
-    bool autoPlaying = false;
-    std::string visibleThought;
-    std::string readEmotions;
-    /// The portrait that talks while the text is typed.
-    Ref<CharacterPortrait> currentSpeaker;
-    bool interrupt_disabled = false;
-    float skip_time = 0;
-    bool noSkip = false;
-    float slowTextWait = 0, fastTextWait = 0, textWait = 0;
-    float slowTextPause = 0, fastTextPause = 0, textPause = 0;
-    bool uiHidden = false;
-    std::optional<AudioClip> blip, highBlip;
+    /// Seconds between letters and at a pause mark, for each of the three text speeds.
+    struct RevealDelays {
+        float letter = 0, fastLetter = 0, slowLetter = 0;
+        float pause = 0, fastPause = 0, slowPause = 0;
+    };
 
     void Fields(FieldVisitor& f) override;
 
     // The dialogue view.
     void RunLine(const script::Line& line, std::function<void()> onDialogueLineFinished) override;
-    void InterruptLine(const script::Line& line, std::function<void()> onDialogueLineFinished) override;
+    void InterruptLine(const script::Line& line,
+                       std::function<void()> onDialogueLineFinished) override;
 
     void SetDialogueText(const std::string& dialogue);
     void SetNameplateText(const std::string& nameplate);
+    /// Fades the box; at 0 it also hides the nameplate, backgrounds and profile, and a line being
+    /// typed shows whole at once (nothing types, blips or talks behind a hidden box).
     void SetAlpha(float alpha);
     float GetAlpha() const;
 
-    /// Recomputes the six reveal delays from `typeDelay`, `pauseDelay` and the text speed setting.
+    /// Recomputes the reveal delays from `typeDelay`, `pauseDelay` and the text speed setting.
     void UpdateTextSpeed();
+    const RevealDelays& Delays() const { return delays_; }
+    /// Sets the line's font size to the size at which a long sample line fits the box.
     void UpdateFontSize();
-    Sequence TypeDialogue(script::Line line, Ref<CharacterPortrait> portrait, bool fast_text,
-                          bool slow_text, bool auto_prog);
-    void SetLetterVisibility(Colour colour, int char_index);
     void StopTypingDialogue();
-    Sequence WaitForProgressInput();
-    void ToggleAutoPlay() { autoPlaying = !autoPlaying; }
+    /// True while a line's text is being typed out.
+    bool Typing() const { return typeRoutine_.IsRunning(); }
+    void ToggleAutoPlay() { autoPlaying_ = !autoPlaying_; }
+    void SetAutoPlaying(bool on) { autoPlaying_ = on; }
     bool isAutoPlaying() const;
+    /// True while the player has hidden the box with the "Toggle UI" key.
+    bool UIHidden() const { return uiHidden_; }
+    /// The lines shown so far, "hastur" lines left out.
+    const std::vector<script::Line>& History() const { return dialogueHistory_; }
 
     /// The line's text with the "i" and "b" markup turned into rich-text tags.
     static std::string InsertMarkupTags(const std::string& text,
                                         const std::vector<script::MarkupAttribute>& markup);
-    /// Splits "key:value:more" into its key and its value ("value").
-    static std::pair<std::string, std::string> SplitTag(const std::string& tag);
 
 protected:
     void OnCreate() override;
@@ -140,39 +135,69 @@ protected:
     void OnDestroy() override;
 
 private:
+    /// Who speaks a line, and under which name and data the box shows them.
+    struct LineSpeaker {
+        std::string refName;     ///< the library's full name, or the name as written
+        std::string displayName; ///< the nameplate's text
+        const CharacterData* character = nullptr;
+    };
+    /// How the text of the line being revealed comes out.
+    struct RevealPace {
+        bool fast = false, slow = false, autoProgress = false, highVoice = false;
+    };
+
     Sequence RunLineRoutine(script::Line line, std::function<void()> onDialogueLineFinished);
-    Sequence UpdateFontSizeRoutine();
-    void CompletionExtras();
-    void PlayVoice(bool high);
+    void ResetBox();
+    void ShowNarratorBox();
+    LineSpeaker FindSpeaker(const std::string& name, const LineTags& tags) const;
+    void FillProfile(const LineSpeaker& speaker, const LineTags& tags);
+    /// Brings the speaker on stage (or takes the portrait off for "noportrait") and returns the
+    /// portrait that talks for the line, if any.
+    Ref<CharacterPortrait> StageSpeaker(const LineSpeaker& speaker, const LineTags& tags);
+    void ShowSpeakerBox(const LineSpeaker& speaker);
+    void SetLineEnding(const LineTags& tags, bool speaker);
+
+    Sequence TypeDialogue(script::Line line, Ref<CharacterPortrait> portrait, RevealPace pace);
+    /// The whole of `text` (markup tags in) visible at once, as when the typing ends.
+    void ShowWholeText(const std::string& tagged);
+    Sequence WaitForProgressInput();
+    Sequence FinishNextFrame();
     void FinishLine();
+    void CompletionExtras();
+    void SetLetterVisibility(Colour colour, int char_index);
+    void PushColours();
+    void PlayVoice(bool high);
     bool ProgressPressed() const;
+    void RequestInterrupt();
     void Show(Object* object, bool shown);
     void Show(const Ref<Image>& image, bool shown);
-    void PushColours();
     void StopSpeakerTalking();
     void ShakeScreen();
     /// The library character whose data a speaker's line shows: a duo speaking through its
     /// second member shows that member's.
     static const CharacterData* SpeakerCharacter(const std::string& refName);
 
-    SequenceHandle fontSizeRoutine_;
-    bool highVoice_ = false;
-};
-
-/// The bobbing continue marker: hidden when created; while shown it swings sideways by
-/// `moveDistance` × (sin(x × `moveSpeed`) + 1), x being the time since it was last shown.
-class NextDoggle : public Component {
-public:
-    float moveSpeed = 6;
-    float moveDistance = 6;
-    float x = 0;
-
-    void Fields(FieldVisitor& f) override;
-
-protected:
-    void OnCreate() override;
-    void OnEnable() override;
-    void OnUpdate() override;
+    RevealDelays delays_;
+    std::vector<script::Line> dialogueHistory_;
+    std::function<void()> nextAction_;
+    SequenceHandle typeRoutine_;
+    SequenceHandle progressWait_;
+    /// The line being typed, for showing it whole when the box hides.
+    std::string typingText_;
+    bool typingAutoProgress_ = false;
+    bool autoPlaying_ = false;
+    /// Kept for this line only until the thought view and the emotion display are in the game.
+    std::string visibleThought_;
+    std::string readEmotions_;
+    /// The portrait that talks while the text is typed.
+    Ref<CharacterPortrait> currentSpeaker_;
+    bool interruptDisabled_ = false;
+    float skipTime_ = 0;
+    bool noSkip_ = false;
+    bool uiHidden_ = false;
+    std::optional<AudioClip> blip_, highBlip_;
+    /// The line's rectangle size the font size was found for.
+    float fittedWidth_ = -1, fittedHeight_ = -1;
 };
 
 } // namespace corvane::game

@@ -9,6 +9,7 @@
 #include "game/GameEvents.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/DialogueRunner.h"
+#include "game/dialogue/LineTags.h"
 #include "game/gui/GUILoader.h"
 #include "game/input/InputController.h"
 #include "script/Compiler.h"
@@ -112,7 +113,7 @@ TEST_F(DialogueGUITest, LettersRevealAtTheTypeDelayAndTheLineWaitsForThePlayer) 
     EXPECT_TRUE(timeline.ended.empty());
     EXPECT_EQ(VisibleLetters(), 2);
     // Autoplay switched on while the line waits ends it in the next frame.
-    gui->autoPlaying = true;
+    gui->SetAutoPlaying(true);
     int64_t switched = scene.FrameCount();
     Run(2);
     ASSERT_EQ(timeline.ended.size(), 1u);
@@ -143,15 +144,15 @@ TEST_F(DialogueGUITest, ToggleUIAndAutoplayAreTheBoxsKeysOnlyOnceTheTitleScreenI
 
     press(Key::H); // "Toggle UI"
     press(Key::A); // "Autoplay"
-    EXPECT_FALSE(gui->uiHidden);
-    EXPECT_FALSE(gui->autoPlaying);
+    EXPECT_FALSE(gui->UIHidden());
+    EXPECT_FALSE(gui->isAutoPlaying());
 
     Object::Destroy(title); // a game starts: the restore takes the title down
     Run(1);
     press(Key::H);
     press(Key::A);
-    EXPECT_TRUE(gui->uiHidden);
-    EXPECT_TRUE(gui->autoPlaying);
+    EXPECT_TRUE(gui->UIHidden());
+    EXPECT_TRUE(gui->isAutoPlaying());
     InputDevices::SetCurrent(nullptr);
 }
 
@@ -215,16 +216,33 @@ TEST_F(DialogueGUITest, AliasShowsSpacesOnTheNameplateAndHidesTheProfile) {
 TEST_F(DialogueGUITest, HasturLinesStayOutOfTheHistory) {
     Play("Narrator: Seen. #autoprog\nNarrator: Unseen. #hastur #autoprog\nNarrator: Seen too.");
     Run(120);
-    ASSERT_EQ(gui->dialogueHistory.size(), 2u);
-    EXPECT_EQ(gui->dialogueHistory[1].text, "Seen too.");
+    ASSERT_EQ(gui->History().size(), 2u);
+    EXPECT_EQ(gui->History()[1].text, "Seen too.");
+}
+
+TEST_F(DialogueGUITest, HidingTheBoxMidLineShowsTheLineWholeAndNothingTypesBehindIt) {
+    Play("Hello there");
+    Run(8); // set-up, layout and two letters
+    ASSERT_LT(VisibleLetters(), 10);
+    const int64_t hidden = scene.FrameCount();
+    gui->SetAlpha(0);
+    ASSERT_EQ(timeline.completed.size(), 1u);
+    EXPECT_EQ(timeline.completed[0], hidden);
+    EXPECT_EQ(VisibleLetters(), 10);
+    Run(60);
+    EXPECT_EQ(timeline.completed.size(), 1u);
+    EXPECT_TRUE(timeline.ended.empty()) << "the line still waits for the player";
+    gui->SetAutoPlaying(true);
+    Run(2);
+    EXPECT_EQ(timeline.ended.size(), 1u);
 }
 
 TEST_F(DialogueGUITest, MarkupTagsGoInAtTheirPositionsCountingEarlierTags) {
     script::MarkupAttribute italic{"i", 0, 4, {}};
     script::MarkupAttribute bold{"b", 5, 4, {}};
     EXPECT_EQ(DialogueGUI::InsertMarkupTags("Very well", {italic, bold}), "<i>Very</i> <b>well</b>");
-    EXPECT_EQ(DialogueGUI::SplitTag("skip:2"), (std::pair<std::string, std::string>{"skip", "2"}));
-    EXPECT_EQ(DialogueGUI::SplitTag("eye:Happy:Sad").second, "Happy");
+    EXPECT_EQ(SplitTag("skip:2"), (std::pair<std::string, std::string>{"skip", "2"}));
+    EXPECT_EQ(SplitTag("eye:Happy:Sad").second, "Happy");
 }
 
 // How each pacing tag times a two-letter line: frames from its start until its text is complete,
@@ -254,13 +272,13 @@ TEST_P(DialogueGUIPacingTest, TheLinesTagsTimeTheRevealAndTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tags, DialogueGUIPacingTest,
-    ::testing::Values(Pacing{"Hi", 8, -1}, Pacing{"Wren: Hi", 9, -1}, Pacing{"Hi #fast", 6, -1},
+    ::testing::Values(Pacing{"Hi", 8, -1}, Pacing{"Wren: Hi", 8, -1}, Pacing{"Hi #fast", 6, -1},
                       Pacing{"Hi #slow", 22, -1}, Pacing{"Hi #print", 1, -1},
                       Pacing{"Hi #skip:0.5", 8, 31}, Pacing{"Hi #autoprog", 8, 1},
-                      Pacing{"Wren: Hi #fast #autoprog", 7, 1}, Pacing{"Wren: Hi #hastur", 9, 8},
+                      Pacing{"Wren: Hi #fast #autoprog", 6, 1}, Pacing{"Wren: Hi #hastur", 8, 8},
                       Pacing{"Narrator: Hi #hastur", 8, -1},
-                      Pacing{"Wren: Hi #hastur #skip:1", 9, 8},
-                      Pacing{"Wren: Hi #noskip #thought #emo:sad #occup:x", 9, -1}),
+                      Pacing{"Wren: Hi #hastur #skip:1", 8, 8},
+                      Pacing{"Wren: Hi #noskip #thought #emo:sad #occup:x", 8, -1}),
     [](const ::testing::TestParamInfo<Pacing>& info) {
         std::string name;
         for (char c : std::string(info.param.line))
@@ -280,12 +298,12 @@ TEST(DialogueGUISpeed, FastTextSpeedHalvesEveryDelay) {
     gui.typeDelay = 0.04f;
     gui.pauseDelay = 0.5f;
     gui.UpdateTextSpeed();
-    EXPECT_FLOAT_EQ(gui.slowTextWait, 0.04f * 1.5f);
-    EXPECT_FLOAT_EQ(gui.textWait, 0.02f);
-    EXPECT_FLOAT_EQ(gui.fastTextPause, 0.125f);
+    EXPECT_FLOAT_EQ(gui.Delays().slowLetter, 0.04f * 1.5f);
+    EXPECT_FLOAT_EQ(gui.Delays().letter, 0.02f);
+    EXPECT_FLOAT_EQ(gui.Delays().fastPause, 0.125f);
     engine.Prefs().SetInt("Text Speed", 0);
     gui.UpdateTextSpeed();
-    EXPECT_FLOAT_EQ(gui.slowTextWait, 0.12f);
+    EXPECT_FLOAT_EQ(gui.Delays().slowLetter, 0.12f);
     std::filesystem::remove(*options.prefs);
 }
 

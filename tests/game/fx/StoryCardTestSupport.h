@@ -62,7 +62,7 @@ public:
         }
         world.Step();
     }
-    void SetAutoPlay(bool on) { game::DialogueGUI::instance->autoPlaying = on; }
+    void SetAutoPlay(bool on) { game::DialogueGUI::instance->SetAutoPlaying(on); }
 
     /// The names of the sounds played so far, in order.
     std::vector<std::string> Heard() {
