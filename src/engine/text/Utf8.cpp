@@ -70,4 +70,32 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+bool IsValidUtf8(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const size_t at = pos;
+        // U+FFFD itself is well-formed; a replacement for a bad byte moves on by one byte only.
+        if (DecodeUtf8(text, pos) == REPLACEMENT_CHARACTER && pos == at + 1)
+            return false;
+    }
+    return true;
+}
+
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t at = pos;
+        const char32_t c = DecodeUtf8(text, pos);
+        if (c == REPLACEMENT_CHARACTER && pos == at + 1)
+            AppendUtf8(out, c);
+        else
+            out.append(text.substr(at, pos - at));
+    }
+    return out;
+}
+
 } // namespace corvane

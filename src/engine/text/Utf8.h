@@ -20,4 +20,11 @@ std::u32string DecodeUtf8(std::string_view text);
 /// Appends the UTF-8 form of `codepoint` to `out` (invalid code points append U+FFFD).
 void AppendUtf8(std::string& out, char32_t codepoint);
 
+/// True when the whole of `text` is well-formed UTF-8.
+bool IsValidUtf8(std::string_view text);
+
+/// `text` as DecodeUtf8 reads it: each byte that does not start a well-formed sequence becomes
+/// U+FFFD, everything else stays as it is.
+std::string ValidUtf8(std::string_view text);
+
 } // namespace corvane
