@@ -1,5 +1,6 @@
-// The last valid save is a copy of the live record made through its save text after every line,
-// so the copy must stay far below a frame's budget even late in a long episode.
+// The last valid save is a copy of the live record taken after every line, so the copy must stay
+// far below a frame's budget even late in a long episode. Targets: a copy within 200 µs, and
+// within 1.5 times the plain copy of the same record (PlainCopyFloor).
 
 #include <string>
 
@@ -60,7 +61,7 @@ GameState LateEpisodeRecord(int variables) {
     return state;
 }
 
-void CopyThroughSaveText(benchmark::State& run) {
+void CopyOfTheLiveRecord(benchmark::State& run) {
     GameState live = LateEpisodeRecord(static_cast<int>(run.range(0)));
     run.counters["text bytes"] = static_cast<double>(live.ToJson().size());
     for (auto _ : run) {
@@ -68,7 +69,7 @@ void CopyThroughSaveText(benchmark::State& run) {
         benchmark::DoNotOptimize(copy);
     }
 }
-BENCHMARK(CopyThroughSaveText)->Arg(500)->Arg(1500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CopyOfTheLiveRecord)->Arg(500)->Arg(1500)->Unit(benchmark::kMicrosecond);
 
 // The steady state of the last valid save: the copy of the previous line is refreshed in place.
 void CopyIntoThePreviousCopy(benchmark::State& run) {
@@ -101,7 +102,7 @@ void ReadSaveText(benchmark::State& run) {
 }
 BENCHMARK(ReadSaveText)->Unit(benchmark::kMicrosecond);
 
-// What the same record costs to copy in memory, without any text: the allocations alone.
+// What the same record costs to copy with its copy constructor alone, the floor of any copy.
 void PlainCopyFloor(benchmark::State& run) {
     GameState live = LateEpisodeRecord(500);
     for (auto _ : run) {

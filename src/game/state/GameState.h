@@ -48,8 +48,7 @@ struct LocationDialogues {
 /// has collected and seen, the script's variables and the automated playthrough's bookkeeping.
 ///
 /// Plain data that every component reads and writes by name. Its JSON text (ToJson / FromJson)
-/// is the save format, and writing it and reading it back is how an independent copy is made.
-/// Fields stand in the order of the keys of the save text.
+/// is the save format. Fields stand in the order of the keys of the save text.
 class GameState {
 public:
     /// Name of the number variable that counts the act of the episode.
@@ -185,12 +184,13 @@ public:
     static std::optional<GameState> FromJsonValue(const nlohmann::json& value,
                                                   std::string* error = nullptr);
 
-    /// Reads a save text into an existing record, reusing its buffers: on success `state` holds
-    /// exactly what the text says, fields it does not name at the value of a new record. On
-    /// failure `state` is left partly read.
+    /// Reads a save text into an existing record: on success `state` holds exactly what the text
+    /// says, fields it does not name at the value of a new record. On failure `state` is left as
+    /// it was.
     static bool FromJsonInto(std::string_view text, GameState& state, std::string* error = nullptr);
 
-    /// An independent record equal to this one field by field, made through the save text.
+    /// An independent record that equals what this one's save text reads back as: this record
+    /// field by field, with any byte of a text that is not well-formed UTF-8 as U+FFFD.
     GameState Copy() const;
     /// Makes `target` such a copy in place: its buffers serve again, so refreshing a copy that is
     /// taken after every line hardly allocates. Nothing is shared with this record afterwards.

@@ -1,138 +1,119 @@
-// The save text of GameState. Both directions are driven by one table of fields per record, so
-// the keys and their order cannot differ between writing and reading. The writer is our own, so
-// the text is the same on every platform; the reader knows the shape of the record and reads
-// each value straight into its field. A copy through the text is taken after every line of
-// dialogue, which is why neither builds a JSON document on the way.
+// The save text of GameState. One declaration of fields per record drives writing and reading,
+// so the keys and their order cannot differ between the two. nlohmann-json checks the syntax of
+// a text and escapes the strings written; the numbers are spelled here, because the text keeps a
+// number variable in the shortest digits that read back to the same 32-bit float, which the
+// library (spelling doubles) does not give.
 
-#include <array>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
-#include <tuple>
+#include <string>
+#include <string_view>
 #include <type_traits>
-#include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "game/state/CorvaneException.h"
+#include "engine/text/Utf8.h"
 #include "game/state/GameState.h"
-#include "game/state/JsonCursor.h"
 
 namespace corvane::game {
 
 namespace {
 
-// A field: its key and the member it stands for. Each record lists only the kinds of member it
-// has, so nothing is ever done with a kind of member the record cannot hold.
-template <class Record, class... Kinds> struct FieldOf {
-    std::string_view name;
-    std::variant<Kinds Record::*...> member;
+// ---------------------------------------------------------------------------------------------
+// The fields of each record, in the order of the save text's keys.
+
+template <class R, class Record>
+concept RecordOf = std::is_same_v<std::remove_const_t<R>, Record>;
+
+template <class R, class F>
+requires RecordOf<R, GameState>
+void EachField(R& r, F&& f) {
+    f("currentNode", r.currentNode);
+    f("currentProgram", r.currentProgram);
+    f("episodeNum", r.episodeNum);
+    f("detectMagicUnlocked", r.detectMagicUnlocked);
+    f("protagonist", r.protagonist);
+    f("location", r.location);
+    f("saveDate", r.saveDate);
+    f("courtroom", r.courtroom);
+    f("courtState", r.courtState);
+    f("testimony", r.testimony);
+    f("deduction", r.deduction);
+    f("deductionFields", r.deductionFields);
+    f("testimonyIndex", r.testimonyIndex);
+    f("currentMusic", r.currentMusic);
+    f("pushes", r.pushes);
+    f("loadedChar", r.loadedChar);
+    f("charEmotion", r.charEmotion);
+    f("blackScreen", r.blackScreen);
+    f("flashback", r.flashback);
+    f("anger", r.anger);
+    f("loadedCG", r.loadedCG);
+    f("psychLocation", r.psychLocation);
+    f("typewriter", r.typewriter);
+    f("typewriterHovered", r.typewriterHovered);
+    f("psychValue", r.psychValue);
+    f("psychMax", r.psychMax);
+    f("insight", r.insight);
+    f("insightMax", r.insightMax);
+    f("autoOptionIndex", r.autoOptionIndex);
+    f("autoTestimonyIndex", r.autoTestimonyIndex);
+    f("autoTalkIndex", r.autoTalkIndex);
+    f("autoNPCIndex", r.autoNPCIndex);
+    f("autoLocIndex", r.autoLocIndex);
+    f("autoOptionInit", r.autoOptionInit);
+    f("autoPresentInit", r.autoPresentInit);
+    f("autoLocInit", r.autoLocInit);
+    f("autoNPCActDone", r.autoNPCActDone);
+    f("autoNPCTalkDone", r.autoNPCTalkDone);
+    f("autoTestimony", r.autoTestimony);
+    f("autoPressDone", r.autoPressDone);
+    f("occupantOverrides", r.occupantOverrides);
+    f("unlockedClues", r.unlockedClues);
+    f("unlockedSpells", r.unlockedSpells);
+    f("unlockedProfiles", r.unlockedProfiles);
+    f("locationDialogues", r.locationDialogues);
+    f("locationExaminations", r.locationExaminations);
+    f("stringVars", r.stringVars);
+    f("floatVars", r.floatVars);
+    f("boolVars", r.boolVars);
+    f("occupationOverrides", r.occupationOverrides);
+    f("locationBackOverrides", r.locationBackOverrides);
+    f("altCloseUps", r.altCloseUps);
+}
+
+template <class R, class F>
+requires RecordOf<R, CourtroomState>
+void EachField(R& r, F&& f) {
+    f("defenseEmotion", r.defenseEmotion);
+    f("prosecutionEmotion", r.prosecutionEmotion);
+    f("view", r.view);
+    f("wideShot", r.wideShot);
+    f("wideShotEnding", r.wideShotEnding);
+}
+
+template <class R, class F>
+requires RecordOf<R, StringToString> || RecordOf<R, StringToFloat> || RecordOf<R, StringToBool>
+void EachField(R& r, F&& f) {
+    f("key", r.key);
+    f("value", r.value);
+}
+
+template <class R, class F>
+requires RecordOf<R, LocationDialogues>
+void EachField(R& r, F&& f) {
+    f("name", r.name);
+    f("convos", r.convos);
+}
+
+template <class R>
+concept Record = requires(R& r) {
+    EachField(r, [](std::string_view, auto&) {});
 };
-
-template <class Record> struct Fields;
-
-#define CORVANE_FIELD(name)                                                                        \
-    Field {                                                                                        \
-#name, &Record::name                                                                       \
-    }
-
-template <> struct Fields<GameState> {
-    using Record = GameState;
-    using Field = FieldOf<Record, std::string, int, bool, CourtroomState, std::vector<std::string>,
-                          std::vector<LocationDialogues>, std::vector<StringToString>,
-                          std::vector<StringToFloat>, std::vector<StringToBool>>;
-    static inline const std::array list{
-        CORVANE_FIELD(currentNode),
-        CORVANE_FIELD(currentProgram),
-        CORVANE_FIELD(episodeNum),
-        CORVANE_FIELD(detectMagicUnlocked),
-        CORVANE_FIELD(protagonist),
-        CORVANE_FIELD(location),
-        CORVANE_FIELD(saveDate),
-        CORVANE_FIELD(courtroom),
-        CORVANE_FIELD(courtState),
-        CORVANE_FIELD(testimony),
-        CORVANE_FIELD(deduction),
-        CORVANE_FIELD(deductionFields),
-        CORVANE_FIELD(testimonyIndex),
-        CORVANE_FIELD(currentMusic),
-        CORVANE_FIELD(pushes),
-        CORVANE_FIELD(loadedChar),
-        CORVANE_FIELD(charEmotion),
-        CORVANE_FIELD(blackScreen),
-        CORVANE_FIELD(flashback),
-        CORVANE_FIELD(anger),
-        CORVANE_FIELD(loadedCG),
-        CORVANE_FIELD(psychLocation),
-        CORVANE_FIELD(typewriter),
-        CORVANE_FIELD(typewriterHovered),
-        CORVANE_FIELD(psychValue),
-        CORVANE_FIELD(psychMax),
-        CORVANE_FIELD(insight),
-        CORVANE_FIELD(insightMax),
-        CORVANE_FIELD(autoOptionIndex),
-        CORVANE_FIELD(autoTestimonyIndex),
-        CORVANE_FIELD(autoTalkIndex),
-        CORVANE_FIELD(autoNPCIndex),
-        CORVANE_FIELD(autoLocIndex),
-        CORVANE_FIELD(autoOptionInit),
-        CORVANE_FIELD(autoPresentInit),
-        CORVANE_FIELD(autoLocInit),
-        CORVANE_FIELD(autoNPCActDone),
-        CORVANE_FIELD(autoNPCTalkDone),
-        CORVANE_FIELD(autoTestimony),
-        CORVANE_FIELD(autoPressDone),
-        CORVANE_FIELD(occupantOverrides),
-        CORVANE_FIELD(unlockedClues),
-        CORVANE_FIELD(unlockedSpells),
-        CORVANE_FIELD(unlockedProfiles),
-        CORVANE_FIELD(locationDialogues),
-        CORVANE_FIELD(locationExaminations),
-        CORVANE_FIELD(stringVars),
-        CORVANE_FIELD(floatVars),
-        CORVANE_FIELD(boolVars),
-        CORVANE_FIELD(occupationOverrides),
-        CORVANE_FIELD(locationBackOverrides),
-        CORVANE_FIELD(altCloseUps),
-    };
-};
-
-template <> struct Fields<CourtroomState> {
-    using Record = CourtroomState;
-    using Field = FieldOf<Record, std::string, CourtroomView, bool>;
-    static inline const std::array list{
-        CORVANE_FIELD(defenseEmotion), CORVANE_FIELD(prosecutionEmotion), CORVANE_FIELD(view),
-        CORVANE_FIELD(wideShot),       CORVANE_FIELD(wideShotEnding),
-    };
-};
-
-template <> struct Fields<StringToString> {
-    using Record = StringToString;
-    using Field = FieldOf<Record, std::string>;
-    static inline const std::array list{CORVANE_FIELD(key), CORVANE_FIELD(value)};
-};
-
-template <> struct Fields<StringToFloat> {
-    using Record = StringToFloat;
-    using Field = FieldOf<Record, std::string, float>;
-    static inline const std::array list{CORVANE_FIELD(key), CORVANE_FIELD(value)};
-};
-
-template <> struct Fields<StringToBool> {
-    using Record = StringToBool;
-    using Field = FieldOf<Record, std::string, bool>;
-    static inline const std::array list{CORVANE_FIELD(key), CORVANE_FIELD(value)};
-};
-
-template <> struct Fields<LocationDialogues> {
-    using Record = LocationDialogues;
-    using Field = FieldOf<Record, std::string, std::vector<std::string>>;
-    static inline const std::array list{CORVANE_FIELD(name), CORVANE_FIELD(convos)};
-};
-
-#undef CORVANE_FIELD
 
 // JSON has no spelling for these, and a script may well divide by zero.
 constexpr std::string_view NOT_A_NUMBER = "NaN";
@@ -140,324 +121,347 @@ constexpr std::string_view POSITIVE_INFINITY = "Infinity";
 constexpr std::string_view NEGATIVE_INFINITY = "-Infinity";
 
 // ---------------------------------------------------------------------------------------------
+// Text that stays readable: a byte that is not part of well-formed UTF-8 becomes U+FFFD, in the
+// save text and in the copy alike, so a copy equals what its save text reads back as.
+
+void MakeTextValid(std::string& text) {
+    if (!IsValidUtf8(text)) {
+        text = ValidUtf8(text);
+    }
+}
+void MakeTextValid(int&) {}
+void MakeTextValid(bool&) {}
+void MakeTextValid(float&) {}
+void MakeTextValid(CourtroomView&) {}
+template <Record R> void MakeTextValid(R& record);
+
+template <class T> void MakeTextValid(std::vector<T>& entries) {
+    for (T& entry : entries) {
+        MakeTextValid(entry);
+    }
+}
+template <Record R> void MakeTextValid(R& record) {
+    EachField(record, [](std::string_view, auto& member) { MakeTextValid(member); });
+}
+
+// ---------------------------------------------------------------------------------------------
 // Writing
 
-// Appends to a text through a raw cursor; room is made before each piece, so writing a piece
-// never checks capacity byte by byte.
-class TextOut {
-public:
-    explicit TextOut(std::string& text) : text(text), used(text.size()) {}
-    ~TextOut() { text.resize(used); }
-
-    char* Room(std::size_t bytes) {
-        if (text.size() - used < bytes) {
-            text.resize(std::max(text.size() * 2, used + bytes + 4096));
-        }
-        return text.data() + used;
-    }
-    void Commit(char* upTo) { used = static_cast<std::size_t>(upTo - text.data()); }
-
-    void Put(char c) {
-        char* at = Room(1);
-        *at = c;
-        Commit(at + 1);
-    }
-    void Put(std::string_view piece) {
-        char* at = Room(piece.size());
-        CopyBytes(at, piece.data(), piece.size());
-        Commit(at + piece.size());
-    }
-
-    // Most pieces are a few bytes long, for which a plain loop beats calling out to memcpy.
-    static void CopyBytes(char* to, const char* from, std::size_t size) {
-        if (size > 16) {
-            std::memcpy(to, from, size);
-            return;
-        }
-        for (std::size_t i = 0; i < size; ++i) {
-            to[i] = from[i];
-        }
-    }
-
-private:
-    std::string& text;
-    std::size_t used;
-};
-
-// A byte that is not part of well-formed UTF-8 is written as U+FFFD: the text must stay readable
-// by a strict reader, or the copy made from it would fail.
-void WriteString(TextOut& out, std::string_view text) {
-    static constexpr char HEX[] = "0123456789abcdef";
-    // Worst case: every byte becomes \u00XX, six bytes.
-    char* at = out.Room(text.size() * 6 + 2);
-    *at++ = '"';
-    const char* data = text.data();
-    std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        std::size_t run = PlainStringPrefix(text.substr(i));
-        TextOut::CopyBytes(at, data + i, run);
-        at += run;
-        i += run;
-        if (i == size) {
-            break;
-        }
-        unsigned char c = static_cast<unsigned char>(data[i]);
-        if (c >= 0x80) {
-            std::size_t length = Utf8SequenceLength(text.substr(i));
-            if (length != 0) {
-                std::memcpy(at, data + i, length);
-                at += length;
-                i += length;
-            } else {
-                std::memcpy(at, "\xEF\xBF\xBD", 3);
-                at += 3;
-                ++i;
-            }
-            continue;
-        }
-        *at++ = '\\';
-        switch (c) {
-        case '"':
-            *at++ = '"';
-            break;
-        case '\\':
-            *at++ = '\\';
-            break;
-        case '\b':
-            *at++ = 'b';
-            break;
-        case '\f':
-            *at++ = 'f';
-            break;
-        case '\n':
-            *at++ = 'n';
-            break;
-        case '\r':
-            *at++ = 'r';
-            break;
-        case '\t':
-            *at++ = 't';
-            break;
-        default:
-            std::memcpy(at, "u00", 3);
-            at += 3;
-            *at++ = HEX[c >> 4];
-            *at++ = HEX[c & 0xF];
-        }
-        ++i;
-    }
-    *at++ = '"';
-    out.Commit(at);
+void WriteValue(std::string& out, const std::string& text) {
+    nlohmann::json string = IsValidUtf8(text) ? text : ValidUtf8(text);
+    out += string.dump();
 }
 
-void WriteValue(TextOut& out, const std::string& text) {
-    WriteString(out, text);
+void WriteValue(std::string& out, int number) {
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
-void WriteValue(TextOut& out, int number) {
-    char* at = out.Room(16);
-    out.Commit(std::to_chars(at, at + 16, number).ptr);
-}
-
-void WriteValue(TextOut& out, CourtroomView view) {
+void WriteValue(std::string& out, CourtroomView view) {
     WriteValue(out, static_cast<int>(view));
 }
 
-void WriteValue(TextOut& out, bool flag) {
-    out.Put(flag ? std::string_view("true") : "false");
+void WriteValue(std::string& out, bool flag) {
+    out += flag ? "true" : "false";
 }
 
 // The shortest digits that read back to the same float; a whole number keeps a ".0" so the text
 // shows that the value is a number variable, not a count.
-void WriteValue(TextOut& out, float number) {
+void WriteValue(std::string& out, float number) {
     if (std::isnan(number)) {
-        WriteString(out, NOT_A_NUMBER);
+        out.append("\"").append(NOT_A_NUMBER).append("\"");
         return;
     }
     if (std::isinf(number)) {
-        WriteString(out, number > 0 ? POSITIVE_INFINITY : NEGATIVE_INFINITY);
+        out.append("\"").append(number > 0 ? POSITIVE_INFINITY : NEGATIVE_INFINITY).append("\"");
         return;
     }
-    char* at = out.Room(32);
-    char* digitsEnd = std::to_chars(at, at + 30, number).ptr;
-    if (std::find_if(at, digitsEnd, [](char c) { return c == '.' || c == 'e'; }) == digitsEnd) {
-        *digitsEnd++ = '.';
-        *digitsEnd++ = '0';
+    char digits[32];
+    char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+    if (std::none_of(digits, end, [](char c) { return c == '.' || c == 'e'; })) {
+        out += ".0";
     }
-    out.Commit(digitsEnd);
 }
 
-template <class Record> void WriteObject(TextOut& out, const Record& record);
+template <Record R> void WriteValue(std::string& out, const R& record);
 
-void WriteValue(TextOut& out, const CourtroomState& state) {
-    WriteObject(out, state);
-}
-void WriteValue(TextOut& out, const StringToString& pair) {
-    WriteObject(out, pair);
-}
-void WriteValue(TextOut& out, const StringToFloat& pair) {
-    WriteObject(out, pair);
-}
-void WriteValue(TextOut& out, const StringToBool& pair) {
-    WriteObject(out, pair);
-}
-void WriteValue(TextOut& out, const LocationDialogues& seen) {
-    WriteObject(out, seen);
-}
-
-template <class T> void WriteValue(TextOut& out, const std::vector<T>& entries) {
-    out.Put('[');
+template <class T> void WriteValue(std::string& out, const std::vector<T>& entries) {
+    out += '[';
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i != 0) {
-            out.Put(',');
+            out += ',';
         }
         WriteValue(out, entries[i]);
     }
-    out.Put(']');
+    out += ']';
 }
 
-// `{"name":` before the first field, `,"name":` before the others, made once per record type.
-template <class Record> const std::vector<std::string>& KeyPrefixes() {
-    static const std::vector<std::string> prefixes = [] {
-        std::vector<std::string> made;
-        for (const auto& field : Fields<Record>::list) {
-            std::string prefix(made.empty() ? "{\"" : ",\"");
-            prefix.append(field.name).append("\":");
-            made.push_back(std::move(prefix));
-        }
-        return made;
-    }();
-    return prefixes;
-}
-
-template <class Record> void WriteObject(TextOut& out, const Record& record) {
-    const auto& prefixes = KeyPrefixes<Record>();
-    const auto& list = Fields<Record>::list;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        out.Put(prefixes[i]);
-        std::visit([&](auto member) { WriteValue(out, record.*member); }, list[i].member);
-    }
-    out.Put('}');
+template <Record R> void WriteValue(std::string& out, const R& record) {
+    char before = '{';
+    EachField(record, [&](std::string_view name, const auto& member) {
+        // Keys are plain identifiers: nothing in them needs escaping.
+        out.append(1, before).append("\"").append(name).append("\":");
+        before = ',';
+        WriteValue(out, member);
+    });
+    out += '}';
 }
 
 // ---------------------------------------------------------------------------------------------
-// Reading
+// Reading, in two steps: the library checks the syntax and hands over the values in order, kept
+// as a flat list of tokens with the spelling of each fractional number; then the fields are read
+// from that list, each by its declaration, with the path of a bad value at hand for the reason.
 
-// `"name":` of every field, as the writer puts it.
-template <class Record> const std::vector<std::string>& KeyTexts() {
-    static const std::vector<std::string> texts = [] {
-        std::vector<std::string> made;
-        for (const auto& field : Fields<Record>::list) {
-            std::string key("\"");
-            key.append(field.name).append("\":");
-            made.push_back(std::move(key));
+struct Token {
+    enum class Kind : std::uint8_t {
+        Null,
+        Boolean,
+        Integer,
+        Unsigned,
+        Float,
+        String,
+        Key,
+        BeginObject,
+        EndObject,
+        BeginArray,
+        EndArray,
+    };
+    Kind kind = Kind::Null;
+    bool flag = false;
+    std::int64_t integer = 0;
+    std::uint64_t whole = 0;
+    // A string's or key's text, or a fractional number's spelling, in the list's text buffer.
+    std::size_t offset = 0, length = 0;
+};
+
+struct TokenList {
+    std::vector<Token> tokens;
+    std::string texts;
+
+    std::string_view Text(const Token& token) const {
+        return std::string_view(texts).substr(token.offset, token.length);
+    }
+};
+
+// The SAX handler that fills the token list, and turns a syntax error into a reason that names
+// line and column.
+class Tokenizer : public nlohmann::json_sax<nlohmann::json> {
+public:
+    Tokenizer(std::string_view source, TokenList& into) : text(source), list(into) {}
+
+    bool null() override { return Add(Token::Kind::Null); }
+    bool boolean(bool value) override {
+        Add(Token::Kind::Boolean);
+        list.tokens.back().flag = value;
+        return true;
+    }
+    bool number_integer(number_integer_t value) override {
+        Add(Token::Kind::Integer);
+        list.tokens.back().integer = value;
+        return true;
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        Add(Token::Kind::Unsigned);
+        list.tokens.back().whole = value;
+        return true;
+    }
+    bool number_float(number_float_t, const string_t& spelling) override {
+        return AddText(Token::Kind::Float, spelling);
+    }
+    bool string(string_t& value) override { return AddText(Token::Kind::String, value); }
+    bool binary(binary_t&) override { return Add(Token::Kind::Null); } // JSON text has none
+    bool key(string_t& value) override { return AddText(Token::Kind::Key, value); }
+    bool start_object(std::size_t) override {
+        ++depth;
+        return Add(Token::Kind::BeginObject);
+    }
+    bool end_object() override {
+        --depth;
+        return Add(Token::Kind::EndObject);
+    }
+    bool start_array(std::size_t) override {
+        ++depth;
+        return Add(Token::Kind::BeginArray);
+    }
+    bool end_array() override {
+        --depth;
+        return Add(Token::Kind::EndArray);
+    }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& failure) override {
+        Describe(position, failure.what());
+        return false;
+    }
+
+    const std::string& Error() const { return error; }
+
+private:
+    bool Add(Token::Kind kind) {
+        list.tokens.push_back({.kind = kind});
+        return true;
+    }
+    bool AddText(Token::Kind kind, std::string_view value) {
+        list.tokens.push_back({.kind = kind, .offset = list.texts.size(), .length = value.size()});
+        list.texts += value;
+        return true;
+    }
+
+    // The library's message reads "... syntax error while parsing CONTEXT - DETAIL; last read:
+    // ...". A token of the wrong kind (DETAIL "unexpected ...") is described by where it stands;
+    // a malformed token keeps the library's own words ("invalid literal").
+    void Describe(std::size_t position, std::string_view message) {
+        constexpr std::string_view SYNTAX = "syntax error while parsing ";
+        std::string_view detail = message;
+        std::string_view context;
+        if (std::size_t at = message.find(SYNTAX); at != std::string_view::npos) {
+            detail = message.substr(at + SYNTAX.size());
+            std::size_t dash = detail.find(" - ");
+            context = detail.substr(0, dash);
+            detail = dash == std::string_view::npos ? std::string_view() : detail.substr(dash + 3);
         }
-        return made;
-    }();
-    return texts;
-}
+        detail = detail.substr(0, detail.find("; last read"));
+        // The library counts the byte it stopped at; the reason points at the token it could not
+        // take, which for a malformed literal or number starts some bytes before.
+        std::size_t at = std::min(position == 0 ? 0 : position - 1, text.size());
+        std::string what;
+        bool malformed = false;
+        if (detail.starts_with("unexpected end of input")) {
+            what = depth > 0 ? "the text ends inside an object or array"
+                             : "the text ends where a value was expected";
+        } else if (detail.starts_with("unexpected ")) {
+            if (detail.ends_with("expected end of input")) {
+                what = "the text goes on after the value";
+            } else if (context == "array") {
+                what = "',' or ']' was expected";
+            } else if (context == "object") {
+                what = "',' or '}' was expected";
+            } else if (context == "object key") {
+                what = "a key in double quotes was expected";
+            } else if (context == "object separator") {
+                what = "':' was expected after the key";
+            } else {
+                what = "a value was expected";
+            }
+        } else {
+            what = detail;
+            malformed = true;
+        }
+        at = TokenStart(at, malformed && !detail.starts_with("invalid string"));
+        std::size_t line = 1, lineStart = 0;
+        for (std::size_t i = 0; i < at; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                lineStart = i + 1;
+            }
+        }
+        error = "not valid JSON at line " + std::to_string(line) + ", column " +
+                std::to_string(at - lineStart + 1) + ": " + what;
+    }
 
-const char* Describe(JsonKind kind) {
-    switch (kind) {
-    case JsonKind::Null:
+    // Where the token that holds byte `at` starts: a string back to its opening quote, a number
+    // or literal back to its first letter. A malformed word may have stopped at the byte after it.
+    std::size_t TokenStart(std::size_t at, bool malformedWord) const {
+        if (at >= text.size()) {
+            return at;
+        }
+        if (!malformedWord && text[at] == '"') {
+            for (std::size_t i = at; i-- > 0;) {
+                std::size_t backslashes = 0;
+                while (backslashes < i && text[i - 1 - backslashes] == '\\') {
+                    ++backslashes;
+                }
+                if (text[i] == '"' && backslashes % 2 == 0) {
+                    return i;
+                }
+            }
+            return at;
+        }
+        if (malformedWord || PartOfAWord(text[at])) {
+            while (at > 0 && PartOfAWord(text[at - 1])) {
+                --at;
+            }
+        }
+        return at;
+    }
+
+    static bool PartOfAWord(char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    }
+
+    std::string_view text;
+    TokenList& list;
+    int depth = 0;
+    std::string error;
+};
+
+const char* Describe(const Token& token, std::string_view spelling) {
+    switch (token.kind) {
+    case Token::Kind::Null:
         return "null";
-    case JsonKind::Boolean:
+    case Token::Kind::Boolean:
         return "a boolean";
-    case JsonKind::Integer:
+    case Token::Kind::Integer:
+    case Token::Kind::Unsigned:
         return "an integer";
-    case JsonKind::Fraction:
-        return "a number with a fraction or exponent";
-    case JsonKind::String:
+    case Token::Kind::Float:
+        // An integer too large for 64 bits comes as a fractional number with integer digits.
+        return spelling.find_first_of(".eE") == std::string_view::npos
+                   ? "an integer"
+                   : "a number with a fraction or exponent";
+    case Token::Kind::String:
         return "a string";
-    case JsonKind::Object:
+    case Token::Kind::BeginObject:
         return "an object";
-    case JsonKind::Array:
+    case Token::Kind::BeginArray:
         return "an array";
-    case JsonKind::Invalid:
+    case Token::Kind::Key:
+    case Token::Kind::EndObject:
+    case Token::Kind::EndArray:
         break;
     }
     return "not a value";
 }
 
-template <class Record>
-constexpr bool IsRecord =
-    std::is_same_v<Record, GameState> || std::is_same_v<Record, CourtroomState> ||
-    std::is_same_v<Record, StringToString> || std::is_same_v<Record, StringToFloat> ||
-    std::is_same_v<Record, StringToBool> || std::is_same_v<Record, LocationDialogues>;
-
-// Reads a record from the cursor, field by field. A failure deep inside records the places it
-// passes on the way out, so the path of the bad field costs nothing while reading succeeds.
+// Reads a record from the token list, field by field. Every record and array is read into a new
+// one, so a field the text does not name keeps the value of a new record and a later duplicate
+// key wins. A failure deep inside records the places it passes on the way out, so the path of the
+// bad field costs nothing while reading succeeds.
 class RecordReader {
 public:
-    explicit RecordReader(JsonCursor& json) : json(json) {}
+    explicit RecordReader(const TokenList& tokens) : list(tokens) {}
 
-    template <class Record> bool ReadObject(Record& record) {
-        const auto& list = Fields<Record>::list;
-        static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(list)>> <= 64);
-        json.Consume('{');
-        json.SkipBlanks();
-        std::uint64_t seen = 0;
-        if (json.Consume('}')) {
-            ResetUnseen(record, seen);
-            return true;
+    bool AtObject() const { return Peek().kind == Token::Kind::BeginObject; }
+    const char* FirstKind() const { return Describe(Peek(), list.Text(Peek())); }
+
+    template <Record R> bool ReadObject(R& record) {
+        ++at; // '{'
+        while (Peek().kind == Token::Kind::Key) {
+            std::string_view key = list.Text(list.tokens[at++]);
+            bool known = false;
+            bool read = true;
+            EachField(record, [&](std::string_view name, auto& member) {
+                if (known || name != key) {
+                    return;
+                }
+                known = true;
+                if (!ReadValue(member)) {
+                    places.emplace_back(name);
+                    read = false;
+                }
+            });
+            if (!known) {
+                SkipValue();
+            } else if (!read) {
+                return false;
+            }
         }
-        const auto& keys = KeyTexts<Record>();
-        std::size_t expected = 0;
-        for (;;) {
-            json.SkipBlanks();
-            std::size_t field = list.size();
-            // Keys usually come in field order and as this writer spells them, so the key of the
-            // field after the last one is tried first, as it stands in the text.
-            if (expected < list.size() && json.ConsumeExactly(keys[expected])) {
-                field = expected;
-            } else {
-                if (json.Peek() != '"') {
-                    return json.Fail("a key in double quotes was expected");
-                }
-                std::string_view key;
-                if (!json.ReadString(key)) {
-                    return false;
-                }
-                field = FieldIndex(list, key);
-                json.SkipBlanks();
-                if (!json.Consume(':')) {
-                    return json.Fail("':' was expected after the key");
-                }
-            }
-            json.SkipBlanks();
-            if (field == list.size()) {
-                if (!json.SkipValue()) {
-                    return false;
-                }
-            } else {
-                bool read = std::visit([&](auto member) { return ReadValue(record.*member); },
-                                       list[field].member);
-                if (!read) {
-                    places.emplace_back(list[field].name);
-                    return false;
-                }
-                expected = field + 1;
-                seen |= std::uint64_t{1} << field;
-            }
-            json.SkipBlanks();
-            if (json.Consume(',')) {
-                continue;
-            }
-            if (json.Consume('}')) {
-                ResetUnseen(record, seen);
-                return true;
-            }
-            return json.Fail(json.AtEnd() ? "the text ends inside an object"
-                                          : "',' or '}' was expected");
-        }
+        ++at; // '}'
+        return true;
     }
 
-    /// The reason of a failed read: the syntax error, or which field held what.
+    /// The reason of a failed read: which field held what.
     std::string Reason() const {
-        if (!typeFailure) {
-            return json.Error();
-        }
         std::string path;
         for (auto place = places.rbegin(); place != places.rend(); ++place) {
             if (!path.empty() && place->front() != '[') {
@@ -469,108 +473,100 @@ public:
     }
 
 private:
-    // A field the text does not name takes the value of a new record, also when the record read
-    // into held something before.
-    template <class Record> static void ResetUnseen(Record& record, std::uint64_t seen) {
-        const auto& list = Fields<Record>::list;
-        std::uint64_t every =
-            list.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << list.size()) - 1;
-        if (seen == every) {
-            return;
-        }
-        static const Record initial{};
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if ((seen & (std::uint64_t{1} << i)) == 0) {
-                std::visit([&](auto member) { record.*member = initial.*member; }, list[i].member);
+    const Token& Peek() const { return list.tokens[at]; }
+
+    // Steps over one value with everything inside it.
+    void SkipValue() {
+        std::size_t open = 0;
+        do {
+            switch (list.tokens[at++].kind) {
+            case Token::Kind::BeginObject:
+            case Token::Kind::BeginArray:
+                ++open;
+                break;
+            case Token::Kind::EndObject:
+            case Token::Kind::EndArray:
+                --open;
+                break;
+            default:
+                break;
             }
-        }
+        } while (open > 0);
     }
 
-    template <class List> static std::size_t FieldIndex(const List& list, std::string_view key) {
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i].name == key) {
-                return i;
-            }
-        }
-        return list.size();
-    }
-
-    template <class Record>
-    requires IsRecord<Record>
-    bool ReadValue(Record& record) {
-        if (json.Peek() != '{') {
+    template <Record R> bool ReadValue(R& record) {
+        if (!AtObject()) {
             return WrongType("an object");
         }
-        return ReadObject(record);
+        R read{};
+        if (!ReadObject(read)) {
+            return false;
+        }
+        record = std::move(read);
+        return true;
     }
 
     template <class T> bool ReadValue(std::vector<T>& entries) {
-        if (json.Peek() != '[') {
+        if (Peek().kind != Token::Kind::BeginArray) {
             return WrongType("an array");
         }
-        json.Consume('[');
-        json.SkipBlanks();
-        if (json.Consume(']')) {
-            entries.clear();
-            return true;
-        }
-        // Entries already there are read over, so their buffers serve again.
-        std::size_t count = 0;
-        for (;;) {
-            json.SkipBlanks();
-            T& entry = count < entries.size() ? entries[count] : entries.emplace_back();
-            ++count;
-            if (!ReadValue(entry)) {
-                places.push_back('[' + std::to_string(count - 1) + ']');
+        ++at; // '['
+        std::vector<T> read;
+        while (Peek().kind != Token::Kind::EndArray) {
+            if (!ReadValue(read.emplace_back())) {
+                places.push_back('[' + std::to_string(read.size() - 1) + ']');
                 return false;
             }
-            json.SkipBlanks();
-            if (json.Consume(',')) {
-                continue;
-            }
-            if (json.Consume(']')) {
-                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(count), entries.end());
-                return true;
-            }
-            return json.Fail(json.AtEnd() ? "the text ends inside an array"
-                                          : "',' or ']' was expected");
         }
+        ++at; // ']'
+        entries = std::move(read);
+        return true;
     }
 
     bool ReadValue(std::string& text) {
-        if (json.Peek() != '"') {
+        if (Peek().kind != Token::Kind::String) {
             return WrongType("a string");
         }
-        std::string_view value;
-        if (!json.ReadString(value)) {
-            return false;
-        }
-        text.assign(value);
+        text = list.Text(list.tokens[at++]);
         return true;
     }
 
     bool ReadValue(bool& flag) {
-        if (json.PeekKind() != JsonKind::Boolean) {
+        if (Peek().kind != Token::Kind::Boolean) {
             return WrongType("true or false");
         }
-        return json.ReadBoolean(flag);
+        flag = list.tokens[at++].flag;
+        return true;
     }
 
     bool ReadValue(int& number) {
-        if (json.PeekKind() != JsonKind::Integer) {
-            return WrongType("an integer");
-        }
-        JsonNumber read;
-        if (!json.ReadNumber(read)) {
-            return false;
-        }
+        const Token& token = Peek();
         constexpr std::int64_t lowest = std::numeric_limits<int>::min();
         constexpr std::int64_t highest = std::numeric_limits<int>::max();
-        if (read.kind != JsonNumber::Kind::Signed || read.signedValue < lowest ||
-            read.signedValue > highest) {
+        bool fits = false;
+        switch (token.kind) {
+        case Token::Kind::Integer:
+            fits = token.integer >= lowest && token.integer <= highest;
+            break;
+        case Token::Kind::Unsigned:
+            fits = token.whole <= static_cast<std::uint64_t>(highest);
+            break;
+        case Token::Kind::Float:
+            // Integer digits beyond 64 bits do not fit either; a fraction is the wrong kind.
+            if (std::string_view("an integer") != Describe(token, list.Text(token))) {
+                return WrongType("an integer");
+            }
+            break;
+        default:
+            return WrongType("an integer");
+        }
+        if (!fits) {
             return ValueFailure(" does not fit a 32-bit integer");
         }
-        number = static_cast<int>(read.signedValue);
+        number = static_cast<int>(token.kind == Token::Kind::Integer
+                                      ? token.integer
+                                      : static_cast<std::int64_t>(token.whole));
+        ++at;
         return true;
     }
 
@@ -584,12 +580,10 @@ private:
     }
 
     bool ReadValue(float& value) {
-        JsonKind kind = json.PeekKind();
-        if (kind == JsonKind::String) {
-            std::string_view text;
-            if (!json.ReadString(text)) {
-                return false;
-            }
+        const Token& token = Peek();
+        switch (token.kind) {
+        case Token::Kind::String: {
+            std::string_view text = list.Text(token);
             if (text == NOT_A_NUMBER) {
                 value = std::numeric_limits<float>::quiet_NaN();
             } else if (text == POSITIVE_INFINITY) {
@@ -600,44 +594,43 @@ private:
                 return ValueFailure(" is the string \"" + std::string(text) +
                                     "\", but a number is expected");
             }
-            return true;
+            break;
         }
-        if (kind != JsonKind::Integer && kind != JsonKind::Fraction) {
+        case Token::Kind::Integer:
+            value = static_cast<float>(token.integer);
+            break;
+        case Token::Kind::Unsigned:
+            value = static_cast<float>(token.whole);
+            break;
+        case Token::Kind::Float: {
+            // Read from the number's own digits: going through a double first could round twice.
+            std::string_view spelling = list.Text(token);
+            const char* end = spelling.data() + spelling.size();
+            auto result = std::from_chars(spelling.data(), end, value);
+            if (result.ec != std::errc() || result.ptr != end) {
+                return ValueFailure(" (" + std::string(spelling) + ") does not fit a 32-bit float");
+            }
+            break;
+        }
+        default:
             return WrongType("a number");
         }
-        JsonNumber read;
-        if (!json.ReadNumber(read)) {
-            return false;
-        }
-        // Read from the number's own digits: going through a double first could round twice.
-        const char* end = read.spelling.data() + read.spelling.size();
-        auto result = std::from_chars(read.spelling.data(), end, value);
-        if (result.ec != std::errc() || result.ptr != end) {
-            return ValueFailure(" (" + std::string(read.spelling) +
-                                ") does not fit a 32-bit float");
-        }
+        ++at;
         return true;
     }
 
-    // The value in hand has the wrong kind. A value that is not even well-formed JSON is
-    // reported as a syntax error instead.
     bool WrongType(const char* expected) {
-        JsonKind got = json.PeekKind();
-        if (!json.SkipValue()) {
-            return false;
-        }
-        return ValueFailure(std::string(" is ") + Describe(got) + ", but " + expected +
+        return ValueFailure(std::string(" is ") + FirstKind() + ", but " + expected +
                             " is expected");
     }
 
     bool ValueFailure(std::string what) {
-        typeFailure = true;
         failure = std::move(what);
         return false;
     }
 
-    JsonCursor& json;
-    bool typeFailure = false;
+    const TokenList& list;
+    std::size_t at = 0;
     std::string failure;
     std::vector<std::string> places;
 };
@@ -645,8 +638,7 @@ private:
 } // namespace
 
 void GameState::WriteJson(std::string& out) const {
-    TextOut text(out);
-    WriteObject(text, *this);
+    WriteValue(out, *this);
 }
 
 std::string GameState::ToJson() const {
@@ -669,33 +661,30 @@ bool GameState::FromJsonInto(std::string_view text, GameState& state, std::strin
     if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
         text.remove_prefix(BYTE_ORDER_MARK.size());
     }
-    JsonCursor json(text);
-    RecordReader reader(json);
-    json.SkipBlanks();
-    bool read = false;
-    if (json.Peek() == '{') {
-        read = reader.ReadObject(state);
-        json.SkipBlanks();
-        if (read && !json.AtEnd()) {
-            read = json.Fail("the text goes on after the object");
+    TokenList list;
+    Tokenizer tokenizer(text, list);
+    if (!nlohmann::json::sax_parse(text, &tokenizer)) {
+        if (error != nullptr) {
+            *error = tokenizer.Error();
         }
-    } else {
-        JsonKind kind = json.PeekKind();
-        if (json.SkipValue()) {
-            json.SkipBlanks();
-            if (json.AtEnd()) {
-                if (error != nullptr) {
-                    *error = std::string("the save text is ") + Describe(kind) + ", not an object";
-                }
-                return false;
-            }
-            json.Fail("the text goes on after the value");
+        return false;
+    }
+    RecordReader reader(list);
+    if (!reader.AtObject()) {
+        if (error != nullptr) {
+            *error = std::string("the save text is ") + reader.FirstKind() + ", not an object";
         }
+        return false;
     }
-    if (!read && error != nullptr) {
-        *error = reader.Reason();
+    GameState read;
+    if (!reader.ReadObject(read)) {
+        if (error != nullptr) {
+            *error = reader.Reason();
+        }
+        return false;
     }
-    return read;
+    state = std::move(read);
+    return true;
 }
 
 std::optional<GameState> GameState::FromJsonValue(const nlohmann::json& value, std::string* error) {
@@ -703,31 +692,8 @@ std::optional<GameState> GameState::FromJsonValue(const nlohmann::json& value, s
 }
 
 GameState GameState::Copy() const {
-    // Copies are taken after every line; keeping the text's buffer saves growing it each time.
-    thread_local std::string text;
-    text.clear();
-    WriteJson(text);
-    // The arrays of the copy will be as long as the original's; making room up front spares
-    // growing them entry by entry. Every value still comes from the text.
-    GameState copy;
-    copy.deductionFields.reserve(deductionFields.size());
-    copy.occupantOverrides.reserve(occupantOverrides.size());
-    copy.unlockedClues.reserve(unlockedClues.size());
-    copy.unlockedSpells.reserve(unlockedSpells.size());
-    copy.unlockedProfiles.reserve(unlockedProfiles.size());
-    copy.locationDialogues.reserve(locationDialogues.size());
-    copy.locationExaminations.reserve(locationExaminations.size());
-    copy.stringVars.reserve(stringVars.size());
-    copy.floatVars.reserve(floatVars.size());
-    copy.boolVars.reserve(boolVars.size());
-    copy.occupationOverrides.reserve(occupationOverrides.size());
-    copy.locationBackOverrides.reserve(locationBackOverrides.size());
-    copy.altCloseUps.reserve(altCloseUps.size());
-    std::string error;
-    if (!FromJsonInto(text, copy, &error)) {
-        // The writer only makes text the reader accepts; reaching this is a defect, not bad input.
-        throw CorvaneException("A record could not be read back from its own save text: " + error);
-    }
+    GameState copy = *this;
+    MakeTextValid(copy);
     return copy;
 }
 
@@ -735,13 +701,10 @@ void GameState::CopyInto(GameState& target) const {
     if (&target == this) {
         return;
     }
-    thread_local std::string text;
-    text.clear();
-    WriteJson(text);
-    std::string error;
-    if (!FromJsonInto(text, target, &error)) {
-        throw CorvaneException("A record could not be read back from its own save text: " + error);
-    }
+    // Assigning reuses the target's buffers, so refreshing the copy after each line hardly
+    // allocates.
+    target = *this;
+    MakeTextValid(target);
 }
 
 } // namespace corvane::game

@@ -4,13 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "game/state/GameState.h"
-#include "game/state/JsonCursor.h"
 
 namespace corvane::game {
 namespace {
 
-// The save text reader has a JSON reader of its own; on syntax it must agree with a widely used
-// one. Each value is put under a key the record does not know, so only the syntax decides.
+// On syntax the save text reader must agree with a widely used JSON reader. Each value is put
+// under a key the record does not know, so only the syntax decides.
 TEST(SaveTextSyntax, AcceptsAndRefusesTheSameTextsAsAReferenceReader) {
     const char* values[] = {
         "0",
@@ -112,20 +111,27 @@ TEST(SaveTextSyntax, TheReasonNamesLineAndColumn) {
     EXPECT_NE(error.find("line 3, column 12"), std::string::npos) << error;
 }
 
-TEST(SaveTextSyntax, ThePlainRunOfAStringEndsExactlyAtTheFirstByteThatNeedsCare) {
-    const char specials[] = {'"', '\\', '\0', '\x1f', '\n', '\x80', '\xC3', '\xFF'};
-    for (std::size_t position = 0; position < 24; ++position) {
-        for (char special : specials) {
-            std::string text(position, 'a');
-            text += special;
-            text += std::string(16, 'b');
-            EXPECT_EQ(PlainStringPrefix(text), position)
-                << "byte " << static_cast<int>(static_cast<unsigned char>(special)) << " at "
-                << position;
-        }
-        std::string plain(position, ' ');
-        plain += "~\x7f!#[]{}";
-        EXPECT_EQ(PlainStringPrefix(plain), plain.size());
+TEST(SaveTextSyntax, TheReasonSaysWhatWasExpectedWhereTheTextGoesWrong) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"{\"pushes\" 1}", "column 11: ':' was expected after the key"},
+        {"{1:2}", "column 2: a key in double quotes was expected"},
+        {"{\"pushes\":1,}", "column 13: a key in double quotes was expected"},
+        {"{\"pushes\":1 \"anger\":true}", "column 13: ',' or '}' was expected"},
+        {"{\"extra\":[1}", "column 12: ',' or ']' was expected"},
+        {"{\"extra\":[1,", "column 13: the text ends inside an object or array"},
+        {"{}{}", "column 3: the text goes on after the value"},
+        {"{\"pushes\":12x}", "column 11: invalid literal"},
+        {"", "column 1: the text ends where a value was expected"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(GameState::FromJson(c.text, &error).has_value()) << c.text;
+        EXPECT_NE(error.find(std::string("line 1, ") + c.reason), std::string::npos)
+            << c.text << "\ngave: " << error;
     }
 }
 
