@@ -1,6 +1,7 @@
 #include "engine/backend/MixerAudio.h"
 
 #include "engine/backend/Backend.h"
+#include "engine/services/Log.h"
 
 #include <SDL.h>
 
@@ -52,9 +53,12 @@ Mix_Chunk* MixerAudio::Load(const std::string& path) {
     if (it != clips_.end())
         return it->second;
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    // SDL keeps its audio warnings to itself by default; a clip that cannot be decoded would
+    // just be silent, in a window and headless alike.
     if (!chunk)
-        SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "Clip %s cannot be loaded: %s", path.c_str(),
-                    Mix_GetError());
+        Log::Once("audio clip: " + path,
+                  "the audio clip " + path + " cannot be loaded: " + Mix_GetError(),
+                  Log::Level::Error);
     clips_.emplace(path, chunk);
     return chunk;
 }

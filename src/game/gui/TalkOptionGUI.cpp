@@ -108,7 +108,10 @@ void TalkOptionGUI::AutoInit(const std::vector<script::Option>& dialogueOptions,
         return;
     }
     if (state->autoOptionInit) {
-        state->autoTalkIndex += 1;
+        // A saved index may be anything: one outside the menu starts the walk over.
+        state->autoTalkIndex = state->autoTalkIndex < 0 || state->autoTalkIndex >= count
+                                   ? 0
+                                   : state->autoTalkIndex + 1;
     } else {
         state->autoOptionInit = true;
         state->autoTalkIndex = 0;

@@ -1,5 +1,6 @@
 #include "engine/backend/HeadlessBackend.h"
 #include "engine/backend/DrawRenderer.h"
+#include "engine/services/Log.h"
 #include "engine/text/TextLayout.h"
 
 #include <SDL_image.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 using namespace corvane;
 
@@ -318,6 +320,22 @@ TEST(NullAudio, RecordsWhatPlaysAndWhenAndEndsClipsByTheirLength) {
     EXPECT_TRUE(audio.IsPlaying(looping));
     audio.Stop(looping);
     EXPECT_FALSE(audio.IsPlaying(looping));
+}
+
+TEST(NullAudio, AClipThatCannotBeDecodedIsReportedWithItsFileNotLeftSilent) {
+    const auto corrupt = std::filesystem::temp_directory_path() /
+                         ("corvane-corrupt-" + std::to_string(::getpid()) + ".wav");
+    std::FILE* out = std::fopen(corrupt.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("RIFF\x10\0\0\0WAVEnot really a wave file", out);
+    std::fclose(out);
+    HeadlessBackend backend;
+    backend.BeginFrame();
+    LogCapture log;
+    EXPECT_EQ(backend.Audio().Play(corrupt.string()), 0);
+    EXPECT_TRUE(log.Contains("the audio clip " + corrupt.string() + " cannot be loaded",
+                             Log::Level::Error));
+    std::filesystem::remove(corrupt);
 }
 
 TEST(HeadlessBackend, OffersCommonResolutionsAndTakesANewSize) {
