@@ -11,6 +11,11 @@ struct ErrorCase {
     const char* expected; // "line:column: message part"
 };
 
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class CompileErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(CompileErrors, AreReportedWithFileLineAndColumn) {

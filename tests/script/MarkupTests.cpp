@@ -10,6 +10,11 @@ struct MarkupCase {
     const char* text;
 };
 
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const MarkupCase& c, std::ostream* out) {
+    *out << '"' << c.input << '"';
+}
+
 class MarkupText : public ::testing::TestWithParam<MarkupCase> {};
 
 TEST_P(MarkupText, ComposesThePlainText) {

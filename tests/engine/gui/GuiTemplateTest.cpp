@@ -59,6 +59,11 @@ struct BadField {
     const char* place;
 };
 
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const BadField& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class MalformedGuiFields : public GuiTest, public ::testing::WithParamInterface<BadField> {};
 
 TEST_P(MalformedGuiFields, AreContentErrorsNamingTheFileAndPlace) {

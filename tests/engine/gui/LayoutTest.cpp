@@ -182,6 +182,11 @@ struct AspectCase {
     Rect expected; // inside a 400 x 200 parent at (100, 100)
 };
 
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const AspectCase& c, std::ostream* out) {
+    *out << "mode " << int(c.mode) << " from " << c.startSize.x << "x" << c.startSize.y;
+}
+
 class AspectFitting : public LayoutTest, public ::testing::WithParamInterface<AspectCase> {};
 
 TEST_P(AspectFitting, KeepsTheRatio) {

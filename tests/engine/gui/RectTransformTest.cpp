@@ -12,6 +12,11 @@ struct RectCase {
     Rect expected; // world rectangle in canvas units
 };
 
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const RectCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class RectArithmetic : public GuiTest, public ::testing::WithParamInterface<RectCase> {};
 
 TEST_P(RectArithmetic, AnchorsPivotAndSizeGiveTheWorldRectangle) {

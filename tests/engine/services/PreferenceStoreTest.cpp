@@ -180,6 +180,11 @@ struct DamagedCase {
     const char* place;
 };
 
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const DamagedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PreferenceStoreDamaged : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(PreferenceStoreDamaged, IsReportedKeptAsideAndReplacedByAnEmptyStore) {

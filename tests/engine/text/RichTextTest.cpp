@@ -10,6 +10,11 @@ struct TagCase {
     const char* shown;
 };
 
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const TagCase& c, std::ostream* out) {
+    *out << '"' << c.source << '"';
+}
+
 class RichTextShownText : public ::testing::TestWithParam<TagCase> {};
 
 TEST_P(RichTextShownText, TagsDisappearAndEverythingElseStays) {

@@ -37,6 +37,11 @@ struct SizingCase {
     int minSize, maxSize;
 };
 
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const SizingCase& c, std::ostream* out) {
+    *out << c.width << "x" << c.height << " sizes " << c.minSize << " to " << c.maxSize;
+}
+
 class AutomaticSizing : public TextLayoutTest, public ::testing::WithParamInterface<SizingCase> {};
 
 TEST_P(AutomaticSizing, PicksTheLargestSizeThatFitsWithinTheLimits) {
@@ -233,6 +238,11 @@ struct AlignmentCase {
     HorizontalAlignment horizontal;
     VerticalAlignment vertical;
 };
+
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const AlignmentCase& c, std::ostream* out) {
+    *out << "horizontal " << int(c.horizontal) << ", vertical " << int(c.vertical);
+}
 
 class Alignment : public TextLayoutTest, public ::testing::WithParamInterface<AlignmentCase> {};
 

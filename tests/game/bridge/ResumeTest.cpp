@@ -18,6 +18,11 @@ struct ResumeCase {
     OptionRule rule;
 };
 
+// Names the case in test listings (gtest would print its bytes).
+void PrintTo(const ResumeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ResumeTest : public ::testing::TestWithParam<ResumeCase> {
 protected:
     TempDir dir;
