@@ -197,27 +197,7 @@ json ReadJsonFile(const std::string& path, const std::string& displayName) {
         throw ContentError(displayName, "", "cannot be read");
     std::stringstream buffer;
     buffer << in.rdbuf();
-    std::string text = buffer.str();
-    CheckJsonDepth(text, displayName);
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        size_t offset = std::min(size_t(e.byte == 0 ? 0 : e.byte - 1), text.size());
-        int line = 1, column = 1;
-        for (size_t i = 0; i < offset; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        std::string what = e.what();
-        if (auto colon = what.rfind(": "); colon != std::string::npos)
-            what = what.substr(colon + 2);
-        throw ContentError(displayName, std::to_string(line) + ":" + std::to_string(column),
-                           "malformed JSON: " + what);
-    }
+    return ParseJsonText(buffer.str(), displayName);
 }
 
 } // namespace corvane

@@ -33,12 +33,16 @@ public:
         throw InputScriptError(source_ + ":" + std::to_string(line_) + ": " + what);
     }
 
-    double Number(const std::string& word, const char* what) const {
+    // Numbers are bounded so that whatever they become (a frame count, a position) holds them.
+    double Number(const std::string& word, const char* what, double limit = 1e9) const {
         char* end = nullptr;
         errno = 0;
         const double v = std::strtod(word.c_str(), &end);
         if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(v))
             Fail(std::string("expected ") + what + ", found '" + word + "'");
+        if (std::fabs(v) > limit)
+            Fail(std::string("expected ") + what + " no larger than " +
+                 std::to_string(int64_t(limit)) + ", found '" + word + "'");
         return v;
     }
 
@@ -101,7 +105,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
             if (step.time < 0)
                 p.Fail("a time cannot be negative");
         } else {
-            const double f = p.Number(w[0], "a frame number or a time such as 2.5s");
+            const double f = p.Number(w[0], "a frame number or a time such as 2.5s", 1e15);
             if (f < 0 || f != std::floor(f))
                 p.Fail("a frame number is a whole number from 0 on, found '" + w[0] + "'");
             step.frame = static_cast<std::int64_t>(f);

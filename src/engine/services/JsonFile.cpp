@@ -71,6 +71,19 @@ nlohmann::json ParseJsonText(std::string_view text, const std::string& file) {
         if (auto colon = reason.find(": "); colon != std::string::npos)
             reason = reason.substr(colon + 2);
         throw ContentError(file, LineColumnAt(text, offset), "malformed JSON: " + reason);
+    } catch (const nlohmann::json::exception& error) {
+        // A number too large for a double ("1e400") is not a syntax error but is as faulty; the
+        // library names the number, which leads back to its place.
+        std::string reason = error.what();
+        if (auto colon = reason.find("] "); colon != std::string::npos)
+            reason = reason.substr(colon + 2);
+        std::string place;
+        if (auto open = reason.find('\''), close = reason.rfind('\'');
+            open != std::string::npos && close > open + 1)
+            if (auto at = text.find(reason.substr(open + 1, close - open - 1));
+                at != std::string_view::npos)
+                place = LineColumnAt(text, at);
+        throw ContentError(file, place, "malformed JSON: " + reason);
     }
 }
 

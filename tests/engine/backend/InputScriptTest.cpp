@@ -157,6 +157,11 @@ TEST(InputScript, BadLinesAreReportedWithFileLineAndReason) {
         {"1 click 1 2 Space", "s.inputs:1: 'Space' is not a mouse button"},
         {"1 hold A 0", "s.inputs:1: a hold lasts a whole number of frames"},
         {"1", "s.inputs:1: expected a frame or time followed by an action"},
+        // Numbers too large for what they become are refused, not converted past their range.
+        {"57777777777777777777777 press A", "s.inputs:1: expected a frame number or a time such "
+                                            "as 2.5s no larger than 1000000000000000"},
+        {"1 hold A 1e12", "s.inputs:1: expected a number of frames no larger than 1000000000"},
+        {"1 move 1e30 5", "s.inputs:1: expected a number no larger than 1000000000"},
     };
     for (const auto& [text, message] : cases) {
         try {

@@ -182,6 +182,21 @@ TEST(TemplateTest, NestingTooDeepIsAContentErrorNotAStackOverflow) {
     }
 }
 
+TEST(TemplateTest, ANumberTooLargeForADoubleIsAContentErrorAtItsPlace) {
+    auto path = std::filesystem::temp_directory_path() /
+                ("corvane-huge-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << "{\n  \"position\": [0, 66666e66666, 0]\n}\n";
+    try {
+        ReadJsonFile(path.string(), "Scenes/Main.json");
+        ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.file, "Scenes/Main.json");
+        EXPECT_EQ(e.place, "2:19") << e.what();
+        EXPECT_NE(e.detail.find("number overflow"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(TemplateTest, MalformedJsonIsReportedAtLineAndColumn) {
     auto path = std::filesystem::temp_directory_path() / "corvane-malformed.json";
     std::ofstream(path) << "{\n  \"name\": \"A\",\n  \"children\": [,]\n}\n";
