@@ -212,6 +212,41 @@ bool HasEvent(const std::filesystem::path& transcript, const std::string& kind) 
     return false;
 }
 
+TEST(CommandLine, ASlotWhoseStackDepthNoNodeCanHoldIsRefusedWithItsFieldAtOnce) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("corvane-pushes-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string prefs = (dir / "prefs.json").string(), binary = CORVANE_BINARY;
+    ASSERT_EQ(std::system((binary +
+                           " --headless --episode 1 --auto --fast --save-at 300:2 --frames 320"
+                           " --prefs " +
+                           prefs + " 2>/dev/null")
+                              .c_str()),
+              0);
+    // The slot's text is a string inside the store; its depth becomes the largest int.
+    std::string store;
+    {
+        std::ifstream in(prefs);
+        store.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = store.find("\\\"pushes\\\":");
+    ASSERT_NE(at, std::string::npos) << store;
+    const size_t digits = at + std::string("\\\"pushes\\\":").size();
+    store.replace(digits, store.find_first_not_of("0123456789", digits) - digits, "2147483647");
+    std::ofstream(prefs, std::ios::trunc) << store;
+
+    const std::string log = (dir / "run.log").string();
+    const int status = std::system(
+        (binary + " --headless --load-slot 2 --frames 60 --prefs " + prefs + " 2>" + log).c_str());
+    std::ifstream in(log);
+    const std::string output(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(WEXITSTATUS(status), 4) << output;
+    EXPECT_NE(output.find("/pushes: a value-stack depth of 2147483647 cannot be restored"),
+              std::string::npos)
+        << output;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CommandLine, SigintAndSigtermEndARunCleanly) {
     auto dir =
         std::filesystem::temp_directory_path() / ("corvane-signal-" + std::to_string(::getpid()));
