@@ -17,6 +17,7 @@
 #include "game/dialogue/DialogueRunner.h"
 #include "game/dialogue/LineTags.h"
 #include "game/dialogue/NextDoggle.h"
+#include "game/dialogue/SeenLines.h"
 #include "game/effects/ScreenShaker.h"
 #include "game/gui/GUILoader.h"
 #include "game/input/InputController.h"
@@ -143,6 +144,7 @@ void DialogueGUI::OnCreate() {
 void DialogueGUI::OnDestroy() {
     if (auto* runner = DialogueRunner::instance.Get())
         runner->RemoveView(*this);
+    SeenLines::Close();
 }
 
 void DialogueGUI::OnStart() {
@@ -299,6 +301,9 @@ Sequence DialogueGUI::RunLineRoutine(script::Line line,
     ResetBox();
     const LineTags tags = LineTags::Read(line.tags);
     noSkip_ = tags.noSkip;
+    lineID_ = line.id;
+    Engine* engine = Engine::Instance();
+    lineSeen_ = engine && SeenLines::Of(engine->Prefs()).Contains(line.id);
     const bool speaker = IsSpeaker(line.characterName);
     Colour textColour = normalColour;
     bool thought = false;
@@ -342,7 +347,7 @@ Sequence DialogueGUI::RunLineRoutine(script::Line line,
 
     // A printed line shows whole on the next frame.
     co_await WaitFrame();
-    if (tags.print)
+    if (tags.print || (SkipWanted() && typeRoutine_.IsRunning()))
         RequestInterrupt();
 }
 
@@ -531,6 +536,10 @@ void DialogueGUI::ShowWholeText(const std::string& tagged) {
 
 void DialogueGUI::FinishLine() {
     progressWait_ = {};
+    // A line that has run its course has been read, whatever ended it; the automated
+    // playthrough reads nothing on the player's behalf.
+    if (Engine* engine = Engine::Instance(); engine && !AutomatedTester::AutoTestOn())
+        SeenLines::Of(engine->Prefs()).Add(lineID_);
     if (auto action = std::move(nextAction_)) {
         nextAction_ = nullptr;
         action();
@@ -556,7 +565,8 @@ Sequence DialogueGUI::WaitForProgressInput() {
     if (isAutoPlaying()) {
         float timer = 0;
         for (;;) {
-            if (timer >= autoPlayDelay || (ProgressPressed() && progressBlock == 0)) {
+            if (timer >= autoPlayDelay || (ProgressPressed() && progressBlock == 0) ||
+                SkipWanted()) {
                 FinishLine();
                 co_return;
             }
@@ -564,9 +574,16 @@ Sequence DialogueGUI::WaitForProgressInput() {
             co_await WaitFrame();
         }
     }
-    while (!(isAutoPlaying() || (ProgressPressed() && progressBlock == 0)))
+    while (!(isAutoPlaying() || (ProgressPressed() && progressBlock == 0) || SkipWanted()))
         co_await WaitFrame();
     FinishLine();
+}
+
+bool DialogueGUI::SkipWanted() const {
+    if (!lineSeen_ || noSkip_ || progressBlock != 0 || AutomatedTester::AutoTestOn())
+        return false;
+    auto* input = Tallowmere::RebindableKeys::InputController::instance.Get();
+    return input && input->GetKey(SKIP);
 }
 
 void DialogueGUI::InterruptLine(const script::Line& line,
@@ -587,8 +604,8 @@ void DialogueGUI::CompletionExtras() {
 }
 
 void DialogueGUI::OnUpdate() {
-    if (!noSkip_ && progressBlock == 0 && !interruptDisabled_ && ProgressPressed() &&
-        typeRoutine_.IsRunning())
+    if (!noSkip_ && progressBlock == 0 && !interruptDisabled_ &&
+        (ProgressPressed() || SkipWanted()) && typeRoutine_.IsRunning())
         RequestInterrupt();
     // On the title screen these keys belong to nobody: the box is not in play there. The title's
     // instance lives until a game starts (the restore takes it down).

@@ -53,6 +53,8 @@ public:
         "exercitation ullamco laboris nisi.";
     static constexpr const char* HIDE_UI = "Toggle UI";
     static constexpr const char* AUTOPLAY = "Autoplay";
+    /// Held: lines the player has read before go by at once, up to the first new one.
+    static constexpr const char* SKIP = "Skip";
     static constexpr const char* PROGRESS_INPUT = "Progress";
     static constexpr const char* AUDIO_BLIP = "Voice Blip";
     static constexpr const char* AUDIO_BLIP_HIGH = "Voice Blip High";
@@ -168,6 +170,8 @@ private:
     void PushColours();
     void PlayVoice(bool high);
     bool ProgressPressed() const;
+    /// The player holds "Skip" on a line read before (never in the automated playthrough).
+    bool SkipWanted() const;
     void RequestInterrupt();
     void Show(Object* object, bool shown);
     void Show(const Ref<Image>& image, bool shown);
@@ -194,6 +198,8 @@ private:
     bool interruptDisabled_ = false;
     float skipTime_ = 0;
     bool noSkip_ = false;
+    std::string lineID_;
+    bool lineSeen_ = false;
     bool uiHidden_ = false;
     std::optional<AudioClip> blip_, highBlip_;
     /// The line's rectangle size the font size was found for.

@@ -332,6 +332,7 @@ InputSet InputController::DefaultInputSet() {
     add("Text Log", Key::L, Key::PadLeftShoulder);
     add("Save", Key::S, Key::PadBack);
     add("Settings", Key::Escape, Key::PadStart);
+    add("Skip", Key::LeftControl, Key::PadRightShoulder);
     return set;
 }
 

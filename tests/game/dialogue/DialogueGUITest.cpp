@@ -10,6 +10,7 @@
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/DialogueRunner.h"
 #include "game/dialogue/LineTags.h"
+#include "game/dialogue/SeenLines.h"
 #include "game/gui/GUILoader.h"
 #include "game/input/InputController.h"
 #include "script/Compiler.h"
@@ -18,6 +19,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace corvane;
 using namespace corvane::game;
@@ -156,6 +158,64 @@ TEST_F(DialogueGUITest, ToggleUIAndAutoplayAreTheBoxsKeysOnlyOnceTheTitleScreenI
     InputDevices::SetCurrent(nullptr);
 }
 
+TEST_F(DialogueGUITest, HoldingSkipHurriesThroughLinesReadBeforeAndStopsAtTheFirstNewOne) {
+    using Tallowmere::RebindableKeys::InputController;
+    // The seen lines live in the engine's preference store.
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("corvane-seen-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    EngineOptions options;
+    options.content = std::filesystem::path(CORVANE_FIXTURES) / "app" / "no-main-scene";
+    options.prefs = dir / "prefs.json";
+    auto engine = std::make_unique<Engine>(options);
+    InputDevices devices;
+    InputDevices::SetCurrent(&devices);
+    auto controls = std::make_unique<Object>("Input");
+    controls->AddComponent<InputController>()->inputSets = {InputController::DefaultInputSet()};
+    scene.Adopt(std::move(controls));
+    auto frame = [&](bool progress, bool skip) {
+        devices.BeginFrame();
+        devices.SetKey(Key::Space, progress);
+        devices.SetKey(Key::LeftControl, skip);
+        Run(1);
+    };
+
+    // Read two lines by hand.
+    Play("Seen one.\nSeen two.");
+    for (int i = 0; i < 200 && timeline.ended.size() < 2; ++i)
+        frame(i % 2 == 0, false);
+    ASSERT_EQ(timeline.ended.size(), 2u);
+
+    // Again, with a new line after them, holding Skip: the two go by at once, the new one types
+    // out and waits for the player however long Skip is held.
+    timeline.ended.clear();
+    timeline.texts.clear();
+    Play("Seen one.\nSeen two.\nNew one.");
+    for (int i = 0; i < 20; ++i)
+        frame(false, true);
+    EXPECT_EQ(timeline.texts, (std::vector<std::string>{"Seen one.", "Seen two."}));
+    for (int i = 0; i < 200; ++i)
+        frame(false, true);
+    EXPECT_EQ(timeline.ended.size(), 2u); // "New one." is still up
+    EXPECT_EQ(VisibleLetters(), 7);       // typed out in full: Skip does not hurry it
+
+    // The box going away writes the set to the store; the automated playthrough adds nothing.
+    frame(true, false);
+    frame(false, false);
+    SeenLines::Close();
+    const std::string stored = engine->Prefs().GetText(SeenLines::PREF_KEY);
+    EXPECT_NE(stored.find("line:gui-Start-2"), std::string::npos) << stored;
+    AutomatedTester::ForceFlags(true, true);
+    Play("Seen one.\nSeen two.\nNew one.\nNever read.");
+    Run(600);
+    SeenLines::Close();
+    EXPECT_EQ(engine->Prefs().GetText(SeenLines::PREF_KEY), stored);
+
+    InputDevices::SetCurrent(nullptr);
+    engine.reset();
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(DialogueGUITest, SkipTagEndsTheLineTwoSecondsAfterItsTextCompletes) {
     Play("Hi #skip:2");
     Run(200);
@@ -240,7 +300,8 @@ TEST_F(DialogueGUITest, HidingTheBoxMidLineShowsTheLineWholeAndNothingTypesBehin
 TEST_F(DialogueGUITest, MarkupTagsGoInAtTheirPositionsCountingEarlierTags) {
     script::MarkupAttribute italic{"i", 0, 4, {}};
     script::MarkupAttribute bold{"b", 5, 4, {}};
-    EXPECT_EQ(DialogueGUI::InsertMarkupTags("Very well", {italic, bold}), "<i>Very</i> <b>well</b>");
+    EXPECT_EQ(DialogueGUI::InsertMarkupTags("Very well", {italic, bold}),
+              "<i>Very</i> <b>well</b>");
     EXPECT_EQ(SplitTag("skip:2"), (std::pair<std::string, std::string>{"skip", "2"}));
     EXPECT_EQ(SplitTag("eye:Happy:Sad").second, "Happy");
 }
