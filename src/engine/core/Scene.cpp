@@ -297,6 +297,18 @@ void Scene::Clear() {
     pendingStart_.clear();
     components_.clear();
     nullComponents_ = 0;
+    for (const auto& hook : ClearHooks())
+        hook();
+}
+
+std::vector<std::function<void()>>& Scene::ClearHooks() {
+    // Hooks are added while static objects are made, in any order: the list is made on first use.
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+void Scene::AddClearHook(std::function<void()> hook) {
+    ClearHooks().push_back(std::move(hook));
 }
 
 } // namespace corvane

@@ -67,8 +67,13 @@ public:
     void StopSequencesOf(const Component* owner);
     size_t RunningSequenceCount() const;
 
-    /// Destroys every object at once (destroy hooks run) and stops every sequence.
+    /// Destroys every object at once (destroy hooks run) and stops every sequence, then runs the
+    /// clear hooks.
     void Clear();
+    /// Adds a hook run after every clear of any scene (a scene is cleared when it is destroyed
+    /// too): state that lives outside the objects but belongs to them, such as a count the
+    /// scene's GUIs hold, starts afresh with the next scene.
+    static void AddClearHook(std::function<void()> hook);
 
     /// Destruction requests, carried out at the end of the frame.
     void QueueDestroy(Object* object);
@@ -93,6 +98,7 @@ private:
     void StepSequences();
 
     static Scene* current_;
+    static std::vector<std::function<void()>>& ClearHooks();
     Scene* previous_ = nullptr;
 
     std::vector<std::unique_ptr<Object>> roots_;

@@ -77,6 +77,12 @@ std::string ThoughtOf(const script::Line& line) {
     return thought;
 }
 
+// Every hold on the dialogue belongs to a GUI of the scene; none outlives the scene's objects.
+[[maybe_unused]] const bool progressBlockResets = [] {
+    Scene::AddClearHook([] { DialogueGUI::progressBlock = 0; });
+    return true;
+}();
+
 } // namespace
 
 void DialogueGUI::Fields(FieldVisitor& f) {

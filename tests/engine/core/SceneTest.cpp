@@ -116,6 +116,27 @@ TEST_F(SceneTest, ClearDestroysEverythingAndRunsDestroyHooks) {
     EXPECT_EQ(journal.back(), "r:destroy");
 }
 
+TEST(SceneClearHooks, RunAfterEveryClearOnceTheObjectsAreGone) {
+    static int clears = 0;
+    static bool objectsGone = false;
+    static Scene* watched = nullptr;
+    Scene::AddClearHook([] {
+        ++clears;
+        objectsGone = watched && watched->RootList().empty();
+    });
+    {
+        Scene scene;
+        watched = &scene;
+        scene.CreateObject("A");
+        scene.Clear();
+        EXPECT_EQ(clears, 1);
+        EXPECT_TRUE(objectsGone);
+        scene.CreateObject("B");
+    }
+    EXPECT_EQ(clears, 2) << "destroying a scene clears it";
+    watched = nullptr;
+}
+
 TEST_F(SceneTest, ComponentDestroyedAloneLeavesItsObject) {
     Object* o = scene.CreateObject("A");
     Ref<Recorder> r = o->AddComponent<Recorder>();

@@ -30,7 +30,6 @@ class ChoiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::ResetOnce();
-        DialogueGUI::progressBlock = 0;
         EngineOptions options;
         options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
         options.prefs = std::filesystem::temp_directory_path() / "corvane-choices-test-prefs.json";
@@ -52,7 +51,6 @@ protected:
         GameEvents::RemoveListener(listener_);
         AutomatedTester::ForceFlags(false, false);
         engine.reset();
-        DialogueGUI::progressBlock = 0;
     }
 
     /// Loads the element, shows it and makes it the active option view, as its command does.

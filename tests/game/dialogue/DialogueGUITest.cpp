@@ -348,6 +348,14 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(DialogueGUIProgressBlock, AHoldLeftByTheGUIsOfASceneDoesNotOutliveIt) {
+    {
+        Scene scene;
+        DialogueGUI::progressBlock = 2;
+    }
+    EXPECT_EQ(DialogueGUI::progressBlock, 0);
+}
+
 TEST(DialogueGUISpeed, FastTextSpeedHalvesEveryDelay) {
     EngineOptions options;
     options.content = std::string(CORVANE_FIXTURES) + "/engine/reload";

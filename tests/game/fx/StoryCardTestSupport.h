@@ -50,7 +50,6 @@ public:
     ~StoryCardWorld() {
         if (InputDevices::Current() == &devices)
             InputDevices::SetCurrent(nullptr);
-        game::DialogueGUI::progressBlock = 0;
     }
 
     /// One frame; `progress` presses the "Progress" key (space) in it.

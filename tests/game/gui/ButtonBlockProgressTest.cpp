@@ -13,16 +13,11 @@ class BlockTest : public WidgetTest {
 public:
     void SetUp() override {
         WidgetTest::SetUp();
-        DialogueGUI::progressBlock = 0;
         // A large control with a smaller one on top of it, both blocking progress.
         outer = AddBox(root, "Outer", {500, 500}, {400, 400});
         outerBlock = outer->AddComponent<ButtonBlockProgress>();
         inner = AddBox(outer, "Inner", {500, 500}, {100, 100});
         innerBlock = inner->AddComponent<ButtonBlockProgress>();
-    }
-    void TearDown() override {
-        DialogueGUI::progressBlock = 0;
-        WidgetTest::TearDown();
     }
 
     const Vec2 ON_OUTER_ONLY{350, 350}, ON_BOTH{500, 500}, AWAY{1500, 900};
