@@ -21,10 +21,8 @@ HeadlessBackend::~HeadlessBackend() {
     if (InputDevices::Current() == &input_)
         InputDevices::SetCurrent(nullptr);
     renderer_.reset();
-    if (sdlRenderer_)
-        SDL_DestroyRenderer(sdlRenderer_);
-    if (surface_)
-        SDL_FreeSurface(surface_);
+    sdlRenderer_.reset();
+    surface_.reset();
 }
 
 void HeadlessBackend::LoadInputs(const std::string& path) {
@@ -64,18 +62,14 @@ void HeadlessBackend::EnsureSurface() {
     if (surface_ && surface_->w == width_ && surface_->h == height_)
         return;
     renderer_.reset();
-    if (sdlRenderer_)
-        SDL_DestroyRenderer(sdlRenderer_);
-    sdlRenderer_ = nullptr;
-    if (surface_)
-        SDL_FreeSurface(surface_);
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+    sdlRenderer_.reset();
+    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface_)
         throw BackendError(std::string("Cannot make an offscreen surface: ") + SDL_GetError());
-    sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
+    sdlRenderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
     if (!sdlRenderer_)
         throw BackendError(std::string("Cannot start the software renderer: ") + SDL_GetError());
-    renderer_ = std::make_unique<DrawRenderer>(sdlRenderer_, surface_);
+    renderer_ = std::make_unique<DrawRenderer>(sdlRenderer_.get(), surface_.get());
     renderer_->Textures().SetSizeLimit(static_cast<int>(textureLimit_));
 }
 
@@ -85,10 +79,10 @@ void HeadlessBackend::EndFrame(const DrawList& list) {
         return;
     EnsureSurface();
     renderer_->Draw(list);
-    SDL_RenderFlush(sdlRenderer_);
+    SDL_RenderFlush(sdlRenderer_.get());
     ++drawnFrames_;
     for (auto it = first; it != last; ++it)
-        SaveScreenshot(surface_, it->second);
+        SaveScreenshot(surface_.get(), it->second);
     screenshots_.erase(first, last);
 }
 

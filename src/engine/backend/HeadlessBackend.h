@@ -7,6 +7,7 @@
 
 #include "engine/backend/Backend.h"
 #include "engine/backend/MixerAudio.h"
+#include "engine/backend/SdlHandles.h"
 #include "engine/input/InputScript.h"
 
 #include <SDL.h>
@@ -83,8 +84,8 @@ private:
     TextureLimit textureLimit_ = TextureLimit::Full;
 
     std::multimap<std::int64_t, std::string> screenshots_;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* sdlRenderer_ = nullptr;
+    SurfacePtr surface_;
+    RendererPtr sdlRenderer_;
     std::unique_ptr<DrawRenderer> renderer_;
     int drawnFrames_ = 0;
 };

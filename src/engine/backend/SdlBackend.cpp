@@ -235,9 +235,9 @@ SdlBackend::SdlBackend(const SdlOptions& options) : vsync_(options.vsync) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN;
-    window_ =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         std::max(1, options.width), std::max(1, options.height), flags);
+    window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
+                                   std::max(1, options.height), flags));
     if (!window_) {
         const std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
@@ -251,17 +251,17 @@ SdlBackend::SdlBackend(const SdlOptions& options) : vsync_(options.vsync) {
     if (offscreen)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     else
-        sdlRenderer_ = SDL_CreateRenderer(
-            window_, -1, SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0));
+        sdlRenderer_.reset(SDL_CreateRenderer(
+            window_.get(), -1, SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0)));
     if (!sdlRenderer_)
-        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!sdlRenderer_) {
         const std::string why = SDL_GetError();
-        SDL_DestroyWindow(window_);
+        window_.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
         throw BackendError("Cannot draw in the window: " + why);
     }
-    renderer_ = std::make_unique<DrawRenderer>(sdlRenderer_);
+    renderer_ = std::make_unique<DrawRenderer>(sdlRenderer_.get());
     audio_ = std::make_unique<MixerAudio>(false);
     InputDevices::SetCurrent(&input_);
 }
@@ -273,8 +273,8 @@ SdlBackend::~SdlBackend() {
     for (SDL_GameController* pad : controllers_)
         SDL_GameControllerClose(pad);
     renderer_.reset();
-    SDL_DestroyRenderer(sdlRenderer_);
-    SDL_DestroyWindow(window_);
+    sdlRenderer_.reset();
+    window_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
 }
 
@@ -312,8 +312,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
     case SDL_MOUSEMOTION: {
         // Window coordinates become drawing pixels, which differ on high-density screens.
         int ww = 1, wh = 1, ow = 1, oh = 1;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
+        SDL_GetWindowSize(window_.get(), &ww, &wh);
+        SDL_GetRendererOutputSize(sdlRenderer_.get(), &ow, &oh);
         input_.MovePointer(static_cast<float>(e.motion.x) * static_cast<float>(ow) /
                                static_cast<float>(std::max(ww, 1)),
                            static_cast<float>(e.motion.y) * static_cast<float>(oh) /
@@ -432,26 +432,16 @@ void SdlBackend::EndFrame(const DrawList& list) {
     const auto [first, last] = screenshots_.equal_range(clock_.frame);
     if (first != last) {
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
-        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!shot || SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                          shot->pixels, shot->pitch) != 0) {
-            const std::string why = SDL_GetError();
-            if (shot)
-                SDL_FreeSurface(shot);
-            throw BackendError(first->second + ": cannot read the frame back: " + why);
-        }
-        try {
-            for (auto it = first; it != last; ++it)
-                SaveScreenshot(shot, it->second);
-        } catch (...) {
-            SDL_FreeSurface(shot);
-            throw;
-        }
-        SDL_FreeSurface(shot);
+        SDL_GetRendererOutputSize(sdlRenderer_.get(), &w, &h);
+        SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!shot || SDL_RenderReadPixels(sdlRenderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                          shot->pixels, shot->pitch) != 0)
+            throw BackendError(first->second + ": cannot read the frame back: " + SDL_GetError());
+        for (auto it = first; it != last; ++it)
+            SaveScreenshot(shot.get(), it->second);
         screenshots_.erase(first, last);
     }
-    SDL_RenderPresent(sdlRenderer_);
+    SDL_RenderPresent(sdlRenderer_.get());
     Pace();
 }
 
@@ -474,7 +464,7 @@ void SdlBackend::Pace() {
 
 std::vector<Resolution> SdlBackend::SupportedResolutions() const {
     std::vector<Resolution> list;
-    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
     const int count = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode;
@@ -496,34 +486,34 @@ void SdlBackend::SetResolution(int width, int height, bool fullscreen) {
         wanted.w = width;
         wanted.h = height;
         SDL_DisplayMode closest;
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
         if (SDL_GetClosestDisplayMode(display, &wanted, &closest))
-            SDL_SetWindowDisplayMode(window_, &closest);
-        SDL_SetWindowSize(window_, width, height);
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN);
+            SDL_SetWindowDisplayMode(window_.get(), &closest);
+        SDL_SetWindowSize(window_.get(), width, height);
+        SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN);
     } else {
-        SDL_SetWindowFullscreen(window_, 0);
-        SDL_SetWindowSize(window_, width, height);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        SDL_SetWindowFullscreen(window_.get(), 0);
+        SDL_SetWindowSize(window_.get(), width, height);
+        SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
 }
 
 Resolution SdlBackend::ScreenSize() const {
     Resolution r;
-    SDL_GetRendererOutputSize(sdlRenderer_, &r.width, &r.height);
+    SDL_GetRendererOutputSize(sdlRenderer_.get(), &r.width, &r.height);
     SDL_DisplayMode mode;
-    if (SDL_GetWindowDisplayMode(window_, &mode) == 0)
+    if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0)
         r.refreshRate = mode.refresh_rate;
     return r;
 }
 
 bool SdlBackend::Fullscreen() const {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void SdlBackend::SetVSync(bool on) {
     vsync_ = on;
-    SDL_RenderSetVSync(sdlRenderer_, on ? 1 : 0);
+    SDL_RenderSetVSync(sdlRenderer_.get(), on ? 1 : 0);
 }
 
 void SdlBackend::SetTextureLimit(TextureLimit limit) {

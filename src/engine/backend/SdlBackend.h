@@ -6,6 +6,7 @@
 
 #include "engine/backend/Backend.h"
 #include "engine/backend/MixerAudio.h"
+#include "engine/backend/SdlHandles.h"
 
 #include <SDL.h>
 
@@ -56,7 +57,7 @@ public:
     void SetTextureLimit(TextureLimit limit) override;
     TextureLimit GetTextureLimit() const override { return textureLimit_; }
 
-    SDL_Window* Window() const { return window_; }
+    SDL_Window* Window() const { return window_.get(); }
     DrawRenderer& Renderer() { return *renderer_; }
 
     /// Our key code for an SDL key; 0 for keys we do not number.
@@ -72,8 +73,8 @@ private:
     FrameClock clock_;
     InputDevices input_;
     std::unique_ptr<MixerAudio> audio_;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdlRenderer_ = nullptr;
+    WindowPtr window_;
+    RendererPtr sdlRenderer_;
     std::unique_ptr<DrawRenderer> renderer_;
     std::vector<SDL_GameController*> controllers_; // in the order they were connected
     SDL_GameController* current_ = nullptr;
