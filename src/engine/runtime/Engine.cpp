@@ -2,10 +2,9 @@
 
 #include "engine/backend/Backend.h"
 #include "engine/backend/DrawList.h"
+#include "engine/backend/ImageFile.h"
 #include "engine/gui/SpriteInfo.h"
 #include "engine/input/KeyCode.h"
-
-#include <SDL_image.h>
 
 #include <unordered_map>
 #include "engine/core/Template.h"
@@ -26,12 +25,13 @@ public:
             return it->second;
         std::optional<Vec2> size;
         try {
-            std::string file = root_.Resolve(ResourceKind::Sprite, sprite.path).string();
-            if (SDL_Surface* surface = IMG_Load(file.c_str())) {
-                size = Vec2{float(surface->w), float(surface->h)};
-                SDL_FreeSurface(surface);
-            }
-        } catch (const ContentError&) {
+            // A file the decoder cannot read is reported when the sprite is drawn.
+            size = ImageFileSize(root_.Resolve(ResourceKind::Sprite, sprite.path).string());
+        } catch (const ContentError& e) {
+            // The renderer says the same under the same key when it comes to draw the sprite,
+            // so the author reads the reason once.
+            Log::Once("gui-sprite:" + sprite.path,
+                      "sprite '" + sprite.path + "' cannot be drawn: " + e.what());
         }
         sizes_.emplace(sprite.path, size);
         return size;
