@@ -5,9 +5,6 @@
 #include "engine/core/Scene.h"
 #include "engine/services/JsonFile.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace corvane {
 
 using nlohmann::json;
@@ -189,15 +186,6 @@ json DumpTemplate(const Object& root) {
     if (!children.empty())
         out["children"] = std::move(children);
     return out;
-}
-
-json ReadJsonFile(const std::string& path, const std::string& displayName) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ContentError(displayName, "", "cannot be read");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return ParseJsonText(buffer.str(), displayName);
 }
 
 } // namespace corvane

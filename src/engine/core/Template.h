@@ -46,8 +46,4 @@ Object* Instantiate(Scene& scene, const nlohmann::json& doc, const std::string& 
 /// The template text of an object tree as it stands now: every declared field with its value.
 nlohmann::json DumpTemplate(const Object& root);
 
-/// Reads and parses a JSON file; a syntax error becomes a ContentError at "line:column".
-/// `displayName` is how the file is named in errors (e.g. relative to the content root).
-nlohmann::json ReadJsonFile(const std::string& path, const std::string& displayName);
-
 } // namespace corvane

@@ -3,8 +3,8 @@
 #include <array>
 #include <system_error>
 
-#include "engine/core/Template.h"
 #include "engine/services/ContentError.h"
+#include "engine/services/JsonFile.h"
 
 namespace fs = std::filesystem;
 

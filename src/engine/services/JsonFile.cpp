@@ -20,6 +20,15 @@ std::string ReadTextFile(const std::filesystem::path& file) {
     return std::move(buffer).str();
 }
 
+nlohmann::json ReadJsonFile(const std::filesystem::path& path, const std::string& displayName) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ContentError(displayName, "", "cannot be read");
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return ParseJsonText(std::move(buffer).str(), displayName);
+}
+
 std::string LineColumnAt(std::string_view text, std::size_t offset) {
     offset = std::min(offset, text.size());
     std::size_t line = 1;

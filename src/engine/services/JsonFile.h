@@ -15,8 +15,15 @@ namespace corvane {
 /// \throws ContentError naming the file when it is missing or cannot be read.
 std::string ReadTextFile(const std::filesystem::path& file);
 
-/// Parses JSON text that came from `file` (for text already in memory; files are read with
-/// ReadJsonFile of engine/core/Template.h).
+/// Reads and parses a JSON file.
+///
+/// \param path the file to read.
+/// \param displayName how the file is named in errors (e.g. relative to the content root).
+/// \returns the parsed document.
+/// \throws ContentError naming `displayName`: when the file cannot be read, or as ParseJsonText.
+nlohmann::json ReadJsonFile(const std::filesystem::path& path, const std::string& displayName);
+
+/// Parses JSON text that came from `file` (for text already in memory).
 ///
 /// \param text the JSON text.
 /// \param file the name reported in errors.

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "engine/core/Template.h"
 #include "engine/services/JsonFile.h"
 
 namespace corvane {

@@ -1,13 +1,13 @@
 #include "game/stage/EpisodeLibrary.h"
 
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/Template.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/ContentRoot.h"
 #include "engine/services/JsonFile.h"
 #include "engine/services/Log.h"
 #include "game/dialogue/ScriptBindings.h"
+#include "game/stage/LibraryFile.h"
 #include "game/state/SaveHandler.h"
 #include "script/Compiler.h"
 
@@ -162,9 +162,8 @@ bool EpisodeLibrary::StartEpisode(int index, std::string* error) {
 
 std::vector<EpisodeData> EpisodeLibrary::Load(const ContentRoot& root,
                                               std::string_view resourcePath) {
-    fs::path path = root.Resolve(ResourceKind::Template, resourcePath);
-    std::string file = root.DisplayName(path);
-    return Parse(ReadJsonFile(path.string(), file), file, root);
+    LibraryFile read = ReadLibraryFile(root, resourcePath);
+    return Parse(read.doc, read.name, root);
 }
 
 std::vector<EpisodeData> EpisodeLibrary::Parse(const json& doc, const std::string& file,

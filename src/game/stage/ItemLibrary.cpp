@@ -1,30 +1,15 @@
 #include "game/stage/ItemLibrary.h"
 
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/Template.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/ContentRoot.h"
-#include "engine/services/Log.h"
-#include "engine/services/ResourcePath.h"
+#include "game/stage/LibraryFile.h"
 #include "game/state/GameStateHandler.h"
 
 namespace corvane::game {
 
 CORVANE_COMPONENT(ItemLibrary);
-
-namespace {
-
-// A missing picture only costs the player an icon, so the author hears of it without the
-// scene failing to load.
-void WarnMissingSprite(const ContentRoot& root, const std::string& path, const std::string& file,
-                       const std::string& pointer) {
-    if (path.empty() || root.Exists(ResourceKind::Sprite, ParseResourcePath(path)))
-        return;
-    Log::Warn(file + " " + pointer + ": no picture \"" + path + "\" in the content");
-}
-
-} // namespace
 
 void ItemLibrary::Fields(FieldVisitor& f) {
     Component::Fields(f);
@@ -38,14 +23,14 @@ void ItemLibrary::OnCreate() {
     if (!engine || library.Empty())
         return;
     const ContentRoot& root = engine->Content();
-    std::vector<ItemList> loaded = Load(root, library.path);
-    std::string file = root.DisplayName(root.Resolve(ResourceKind::Template, library.path));
+    LibraryFile read = ReadLibraryFile(root, library.path);
+    std::vector<ItemList> loaded = Parse(read.doc, read.name);
     for (size_t e = 0; e < loaded.size(); ++e)
         for (size_t i = 0; i < loaded[e].itemList.size(); ++i) {
             const Item& item = loaded[e].itemList[i];
             std::string pointer = "/items/" + std::to_string(e) + "/itemList/" + std::to_string(i);
-            WarnMissingSprite(root, item.iconPath, file, pointer + "/iconPath");
-            WarnMissingSprite(root, item.viewable, file, pointer + "/viewable");
+            WarnMissingPicture(root, item.iconPath, read.name, pointer + "/iconPath");
+            WarnMissingPicture(root, item.viewable, read.name, pointer + "/viewable");
         }
     items.insert(items.end(), std::make_move_iterator(loaded.begin()),
                  std::make_move_iterator(loaded.end()));
@@ -66,9 +51,8 @@ const Item* ItemLibrary::GetItem(const std::string& item_name, int episode) cons
 }
 
 std::vector<ItemList> ItemLibrary::Load(const ContentRoot& root, std::string_view resourcePath) {
-    std::filesystem::path path = root.Resolve(ResourceKind::Template, resourcePath);
-    std::string file = root.DisplayName(path);
-    return Parse(ReadJsonFile(path.string(), file), file);
+    LibraryFile read = ReadLibraryFile(root, resourcePath);
+    return Parse(read.doc, read.name);
 }
 
 std::vector<ItemList> ItemLibrary::Parse(const nlohmann::json& doc, const std::string& file) {

@@ -1,12 +1,10 @@
 #include "game/stage/SpellLibrary.h"
 
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/Template.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/ContentRoot.h"
-#include "engine/services/Log.h"
-#include "engine/services/ResourcePath.h"
+#include "game/stage/LibraryFile.h"
 
 namespace corvane::game {
 
@@ -24,15 +22,11 @@ void SpellLibrary::OnCreate() {
     if (!engine || library.Empty())
         return;
     const ContentRoot& root = engine->Content();
-    std::vector<Spell> loaded = Load(root, library.path);
-    std::string file = root.DisplayName(root.Resolve(ResourceKind::Template, library.path));
-    for (size_t i = 0; i < loaded.size(); ++i) {
-        const std::string& icon = loaded[i].iconPath;
-        // A missing icon only costs the player a picture; the scene still loads.
-        if (!icon.empty() && !root.Exists(ResourceKind::Sprite, ParseResourcePath(icon)))
-            Log::Warn(file + " /spellList/" + std::to_string(i) + "/iconPath: no picture \"" +
-                      icon + "\" in the content");
-    }
+    LibraryFile read = ReadLibraryFile(root, library.path);
+    std::vector<Spell> loaded = Parse(read.doc, read.name);
+    for (size_t i = 0; i < loaded.size(); ++i)
+        WarnMissingPicture(root, loaded[i].iconPath, read.name,
+                           "/spellList/" + std::to_string(i) + "/iconPath");
     spellList.insert(spellList.end(), std::make_move_iterator(loaded.begin()),
                      std::make_move_iterator(loaded.end()));
 }
@@ -45,9 +39,8 @@ const Spell* SpellLibrary::GetSpell(const std::string& spell_name) const {
 }
 
 std::vector<Spell> SpellLibrary::Load(const ContentRoot& root, std::string_view resourcePath) {
-    std::filesystem::path path = root.Resolve(ResourceKind::Template, resourcePath);
-    std::string file = root.DisplayName(path);
-    return Parse(ReadJsonFile(path.string(), file), file);
+    LibraryFile read = ReadLibraryFile(root, resourcePath);
+    return Parse(read.doc, read.name);
 }
 
 std::vector<Spell> SpellLibrary::Parse(const nlohmann::json& doc, const std::string& file) {

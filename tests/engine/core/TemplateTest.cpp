@@ -1,7 +1,8 @@
+#include "engine/core/Template.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Template.h"
+#include "engine/services/JsonFile.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,8 @@ TEST(TemplateTest, ANumberTooLargeForADoubleIsAContentErrorAtItsPlace) {
 }
 
 TEST(TemplateTest, MalformedJsonIsReportedAtLineAndColumn) {
-    auto path = std::filesystem::temp_directory_path() / "corvane-malformed.json";
+    auto path = std::filesystem::temp_directory_path() /
+                ("corvane-malformed-" + std::to_string(::getpid()) + ".json");
     std::ofstream(path) << "{\n  \"name\": \"A\",\n  \"children\": [,]\n}\n";
     try {
         ReadJsonFile(path.string(), "Scenes/Main.json");
