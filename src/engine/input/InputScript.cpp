@@ -1,5 +1,7 @@
 #include "engine/input/InputScript.h"
 
+#include "engine/core/Strings.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -8,14 +10,6 @@
 
 namespace corvane {
 namespace {
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    const auto last = s.find_last_not_of(" \t\r");
-    return s.substr(first, last - first + 1);
-}
 
 std::vector<std::string> Words(const std::string& s) {
     std::istringstream in(s);
@@ -73,7 +67,7 @@ std::string RestAfterWords(const std::string& line, int wordsToSkip) {
         if (pos == std::string::npos)
             return {};
     }
-    std::string rest = Trim(line.substr(pos));
+    std::string rest(Trim(line.substr(pos)));
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
         rest = rest.substr(1, rest.size() - 2);
     return rest;
@@ -89,7 +83,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
     int lineNumber = 0;
     while (std::getline(in, raw)) {
         ++lineNumber;
-        const std::string line = Trim(raw);
+        const std::string line(Trim(raw));
         if (line.empty() || line[0] == '#')
             continue;
         const LineParser p(source, lineNumber);

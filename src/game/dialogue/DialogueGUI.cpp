@@ -4,6 +4,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Strings.h"
 #include "engine/gui/AlphaGroup.h"
 #include "engine/gui/Image.h"
 #include "engine/gui/LayoutGroup.h"
@@ -11,6 +12,7 @@
 #include "engine/gui/Text.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/Platform.h"
+#include "engine/text/Utf8.h"
 #include "game/GameEvents.h"
 #include "game/audio/SFXHandler.h"
 #include "game/dialogue/AutomatedTester.h"
@@ -45,24 +47,19 @@ bool IsSpeaker(const std::string& characterName) {
 
 // An age text reads as a number only when it is one whole integer ("30", not "about 30").
 bool ReadWholeInt(const std::string& text, int& value) {
-    size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
-        --e;
-    auto [end, ec] = std::from_chars(text.data() + b, text.data() + e, value);
-    return b < e && ec == std::errc() && end == text.data() + e;
+    std::string_view t = Trim(text);
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return !t.empty() && ec == std::errc() && end == t.data() + t.size();
 }
 
-// Code points of a UTF-8 text, so that markup positions (which count code points) line up.
+// The characters of a UTF-8 text as the text layout counts them, so that markup positions (which
+// count characters) and letter indices line up.
 std::vector<std::string> CodePoints(const std::string& text) {
     std::vector<std::string> out;
     for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        n = std::min(n, text.size() - i);
-        out.push_back(text.substr(i, n));
-        i += n;
+        const size_t start = i;
+        DecodeUtf8(text, i);
+        out.push_back(text.substr(start, i - start));
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "game/dialogue/LineTags.h"
 
+#include "engine/core/Strings.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -8,18 +10,9 @@ namespace corvane::game {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
-
 // A value that is not a number in whole reads as 0, as an authored typo should not stop a line.
 template <class Number> Number ReadNumber(const std::string& text) {
-    std::string t = Trim(text);
+    std::string_view t = Trim(text);
     Number value{};
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     return (ec == std::errc() && end == t.data() + t.size()) ? value : Number{};

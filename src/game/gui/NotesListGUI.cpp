@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Object.h"
+#include "engine/core/Strings.h"
 #include "engine/gui/AlphaGroup.h"
 #include "engine/gui/Button.h"
 #include "engine/gui/Image.h"
@@ -27,23 +28,14 @@ CORVANE_COMPONENT(NotesListGUI);
 
 namespace {
 
-std::string Trimmed(std::string_view text) {
-    size_t start = 0, end = text.size();
-    while (start < end && std::isspace(static_cast<unsigned char>(text[start])))
-        ++start;
-    while (end > start && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return std::string(text.substr(start, end - start));
-}
-
 // The evidence names of one present option: its text split at "|", each part trimmed.
 std::vector<std::string> Parts(const std::string& text) {
     std::vector<std::string> parts;
     size_t start = 0;
     while (true) {
         size_t bar = text.find('|', start);
-        parts.push_back(Trimmed(std::string_view(text).substr(
-            start, bar == std::string::npos ? std::string::npos : bar - start)));
+        parts.push_back(std::string(Trim(std::string_view(text).substr(
+            start, bar == std::string::npos ? std::string::npos : bar - start))));
         if (bar == std::string::npos)
             return parts;
         start = bar + 1;

@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Object.h"
+#include "engine/core/Strings.h"
 #include "engine/core/Template.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/ContentError.h"
@@ -28,24 +29,15 @@ TemplateResolver ContentResolver(Engine& engine) {
     };
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The word a first-name lookup compares: the text before the first blank, trimmed, lower-cased.
 std::string FirstWord(std::string_view name) {
-    return ToLowerText(Trimmed(name.substr(0, name.find(' '))));
+    return ToLowerText(Trim(name.substr(0, name.find(' '))));
 }
 
 } // namespace
 
 bool IsBlankText(std::string_view text) {
-    return Trimmed(text).empty();
+    return Trim(text).empty();
 }
 
 CharacterPortrait* PortraitTemplate::Instantiate(Object* parent) const {
