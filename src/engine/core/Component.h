@@ -41,7 +41,7 @@ public:
     /// Declares the authored fields once: the same call loads them from a template and dumps
     /// them. Subclasses call their base first.
     virtual void Fields(FieldVisitor&) {}
-    /// The registered type name ("Image", "DialogueGUI"); empty for unregistered types.
+    /// The registered type name ("Image", "Text"); empty for unregistered types.
     const std::string& TypeName() const { return typeName_; }
 
     /// Starts a sequence owned by this component: it runs at once up to its first wait and is

@@ -1,5 +1,5 @@
 #pragma once
-// Maps the type names used in templates ("Image", "DialogueGUI") to component factories.
+// Maps the type names used in templates ("Image", "Text") to component factories.
 // A component registers itself once in its source file:
 //
 //     CORVANE_COMPONENT(Image);
