@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 using namespace corvane;
 
@@ -29,7 +30,8 @@ CORVANE_COMPONENT(InstanceProbe);
 EngineOptions Options(const std::string& fixture) {
     EngineOptions options;
     options.content = std::string(CORVANE_FIXTURES) + "/engine/" + fixture;
-    options.prefs = std::filesystem::temp_directory_path() / "corvane-engine-test-prefs.json";
+    options.prefs = std::filesystem::temp_directory_path() /
+                    ("corvane-engine-test-prefs-" + std::to_string(::getpid()) + ".json");
     return options;
 }
 
@@ -64,7 +66,8 @@ namespace {
 TEST(EngineTest, SpritesReportTheirNativeSizeFromTheirFiles) {
     EngineOptions options;
     options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
-    options.prefs = std::filesystem::temp_directory_path() / "corvane-engine-sprite-prefs.json";
+    options.prefs = std::filesystem::temp_directory_path() /
+                    ("corvane-engine-sprite-prefs-" + std::to_string(::getpid()) + ".json");
     Engine engine(options);
     auto* sizes = GetSpriteInfoProvider();
     ASSERT_NE(sizes, nullptr);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/ContentRoot.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 

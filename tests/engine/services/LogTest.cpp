@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
 #include "engine/services/Log.h"
+#include "support/TempDir.h"
 
 namespace corvane {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "TempDir.h"
 #include "engine/services/Log.h"
 #include "engine/services/Platform.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -15,9 +15,9 @@
 #include <functional>
 #include <vector>
 
-#include "TempDir.h"
 #include "engine/services/Log.h"
 #include "engine/services/PreferenceStore.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include "engine/services/ContentError.h"
 #include "engine/services/ResourceCache.h"
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -9,6 +9,8 @@
 #include "game/state/GameStateHandler.h"
 #include "game/state/SaveHandler.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,27 +23,7 @@
 
 namespace corvane::game::testing {
 
-/// A fresh directory for one test, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "corvane-bridge-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using corvane::testing::TempDir;
 
 inline std::filesystem::path FixtureContent() {
     return std::filesystem::path(CORVANE_FIXTURES) / "bridge" / "content";

@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,8 @@ protected:
         Log::ResetOnce();
         EngineOptions options;
         options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
-        options.prefs = std::filesystem::temp_directory_path() / "corvane-choices-test-prefs.json";
+        options.prefs = std::filesystem::temp_directory_path() /
+                        ("corvane-choices-test-prefs-" + std::to_string(::getpid()) + ".json");
         engine = std::make_unique<Engine>(options);
         engine->GetScene().CreateObject("Axiom")->AddComponent<Axiom>();
         engine->InstantiateTemplate("Scenes/DialogueSystem");

@@ -359,7 +359,8 @@ TEST(DialogueGUIProgressBlock, AHoldLeftByTheGUIsOfASceneDoesNotOutliveIt) {
 TEST(DialogueGUISpeed, FastTextSpeedHalvesEveryDelay) {
     EngineOptions options;
     options.content = std::string(CORVANE_FIXTURES) + "/engine/reload";
-    options.prefs = std::filesystem::temp_directory_path() / "corvane-dialogue-speed.json";
+    options.prefs = std::filesystem::temp_directory_path() /
+                    ("corvane-dialogue-speed-" + std::to_string(::getpid()) + ".json");
     std::filesystem::remove(*options.prefs);
     Engine engine(options);
     engine.Prefs().SetInt("Text Speed", 1);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace corvane::game::testing {
@@ -17,7 +18,8 @@ namespace corvane::game::testing {
 inline EngineOptions ContentOptions(const std::filesystem::path& content) {
     EngineOptions options;
     options.content = content;
-    options.prefs = std::filesystem::temp_directory_path() / "corvane-guiloader-test-prefs.json";
+    options.prefs = std::filesystem::temp_directory_path() /
+                    ("corvane-guiloader-test-prefs-" + std::to_string(::getpid()) + ".json");
     return options;
 }
 

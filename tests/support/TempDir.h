@@ -1,4 +1,6 @@
 #pragma once
+// A fresh directory for one test and small file helpers, for every test suite: tests run in
+// parallel, so a test that writes files writes them in a folder of its own.
 
 #include <cstdlib>
 #include <filesystem>
