@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 using namespace corvane;
 using namespace corvane::game;
@@ -19,7 +20,8 @@ struct DemoEffectsContentTest : ::testing::Test {
     void SetUp() override {
         EngineOptions options;
         options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
-        options.prefs = std::filesystem::temp_directory_path() / "corvane-fx-demo-prefs.json";
+        options.prefs = std::filesystem::temp_directory_path() /
+                        ("corvane-fx-demo-prefs-" + std::to_string(::getpid()) + ".json");
         engine = std::make_unique<Engine>(options);
         engine->SetBackend(&backend);
     }

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace corvane;
 using namespace corvane::game;
@@ -31,7 +32,8 @@ struct DemoScreenEffectsTest : ::testing::Test {
     void SetUp() override {
         EngineOptions options;
         options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
-        options.prefs = std::filesystem::temp_directory_path() / "corvane-fx-screen-prefs.json";
+        options.prefs = std::filesystem::temp_directory_path() /
+                        ("corvane-fx-screen-prefs-" + std::to_string(::getpid()) + ".json");
         engine = std::make_unique<Engine>(options);
         engine->SetBackend(&backend);
     }

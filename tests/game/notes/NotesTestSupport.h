@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace corvane::game::testing {
@@ -41,7 +42,8 @@ protected:
         Log::ResetOnce();
         EngineOptions options;
         options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
-        options.prefs = std::filesystem::temp_directory_path() / "corvane-notes-test-prefs.json";
+        options.prefs = std::filesystem::temp_directory_path() /
+                        ("corvane-notes-test-prefs-" + std::to_string(::getpid()) + ".json");
         engine = std::make_unique<Engine>(options);
         Scene& scene = engine->GetScene();
         Object* game = scene.CreateObject("Game");

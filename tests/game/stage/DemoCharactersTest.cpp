@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace corvane::game {
 namespace {
@@ -22,7 +23,8 @@ namespace {
 struct DemoCharacters : ::testing::Test {
     std::unique_ptr<Engine> engine;
     std::filesystem::path prefs =
-        std::filesystem::temp_directory_path() / "corvane-demo-characters-prefs.json";
+        std::filesystem::temp_directory_path() /
+        ("corvane-demo-characters-prefs-" + std::to_string(::getpid()) + ".json");
 
     void SetUp() override {
         EngineOptions options;

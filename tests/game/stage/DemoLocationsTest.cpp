@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <unistd.h>
 
 using namespace corvane;
 using namespace corvane::game;
@@ -31,8 +32,8 @@ protected:
     void SetUp() override {
         EngineOptions options;
         options.content = std::filesystem::path(CORVANE_CONTENT_DIR) / "demo";
-        options.prefs =
-            std::filesystem::temp_directory_path() / "corvane-demo-locations-prefs.json";
+        options.prefs = std::filesystem::temp_directory_path() /
+                        ("corvane-demo-locations-prefs-" + std::to_string(::getpid()) + ".json");
         engine = std::make_unique<Engine>(options);
         // The scene's parts that locations use; the main scene itself also needs the program's
         // own components.

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace corvane::game::testing {
@@ -39,7 +40,8 @@ protected:
         });
         EngineOptions options;
         options.content = std::filesystem::path(CORVANE_FIXTURES) / "stage-locs";
-        options.prefs = std::filesystem::temp_directory_path() / "corvane-stage-locs-prefs.json";
+        options.prefs = std::filesystem::temp_directory_path() /
+                        ("corvane-stage-locs-prefs-" + std::to_string(::getpid()) + ".json");
         engine = std::make_unique<Engine>(options);
         engine->LoadMainScene();
         runner()->AddObserver(this);

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace corvane::game::testing {
 namespace {
@@ -22,7 +23,8 @@ protected:
     void SetUp() override {
         EngineOptions options;
         options.content = std::filesystem::path(CORVANE_CONTENT_DIR) / "demo";
-        options.prefs = std::filesystem::temp_directory_path() / "corvane-story-demo-prefs.json";
+        options.prefs = std::filesystem::temp_directory_path() /
+                        ("corvane-story-demo-prefs-" + std::to_string(::getpid()) + ".json");
         engine = std::make_unique<Engine>(options);
         engine->InstantiateTemplate("GUI/GUI Root");
         loader = GUILoader::instance.Get();

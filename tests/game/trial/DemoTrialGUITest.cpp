@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace corvane::game {
 namespace {
@@ -28,7 +29,8 @@ protected:
     void SetUp() override {
         EngineOptions options;
         options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
-        options.prefs = std::filesystem::temp_directory_path() / "corvane-demo-trial-gui.json";
+        options.prefs = std::filesystem::temp_directory_path() /
+                        ("corvane-demo-trial-gui-" + std::to_string(::getpid()) + ".json");
         engine = std::make_unique<Engine>(options);
         engine->InstantiateTemplate("GUI/GUI Root");
         loader = GUILoader::instance.Get();
