@@ -20,10 +20,11 @@ struct Outcome {
     std::string output; // standard output and standard error together
 };
 
-Outcome RunCorvane(const std::string& arguments) {
+// `environment` goes before the program's name: "env -u NAME" and the like.
+Outcome RunCorvane(const std::string& arguments, const std::string& environment = "") {
     auto prefs = std::filesystem::temp_directory_path() /
                  ("corvane-app-test-" + std::to_string(::getpid()) + ".json");
-    std::string command = std::string(CORVANE_BINARY) + " --prefs " + prefs.string() + " " +
+    std::string command = environment + " " + CORVANE_BINARY + " --prefs " + prefs.string() + " " +
                           arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -104,6 +105,10 @@ TEST(CommandLine, MistakesOnTheCommandLineAreToldOnceWithWhatWouldBeRight) {
                   "game.json: /mainScene", ""},
              Case{"--headless --frames 5 --screenshot 9:/proc/none.png", 0,
                   "the run ended at frame 5, before that frame", ""},
+             Case{"--headless --frames 5 --screenshot 2x:shot.png", 2, "expected FRAME:FILE.png",
+                  ""},
+             Case{"--headless --frames 5 --save-at 3:12", 2, "a slot from 0 to 9", ""},
+             Case{"--headless --frames 5 --save-at 3:1x", 2, "a slot from 0 to 9", ""},
          }) {
         auto run = RunCorvane(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
@@ -113,6 +118,12 @@ TEST(CommandLine, MistakesOnTheCommandLineAreToldOnceWithWhatWouldBeRight) {
                                                                     << run.output;
         }
     }
+}
+
+TEST(CommandLine, NoDisplayToOpenAWindowOnEndsTheRunAsARuntimeErrorNotAUsageError) {
+    auto run = RunCorvane("--frames 1", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY");
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    EXPECT_EQ(Count(run.output, "run with --headless"), 1u) << run.output;
 }
 
 TEST(CommandLine, AScreenshotIsWrittenInTheFormatItsNameSays) {

@@ -16,6 +16,7 @@
 #include "game/state/GameStateHandler.h"
 #include "game/state/SaveHandler.h"
 
+#include "engine/core/Strings.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/Log.h"
 #include "engine/services/Platform.h"
@@ -95,12 +96,9 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
     for (const std::string& shot : shots) {
         size_t colon = shot.find(':');
         int64_t frame = -1;
-        try {
-            if (colon != std::string::npos && colon > 0)
-                frame = std::stoll(shot.substr(0, colon));
-        } catch (const std::exception&) {
-        }
-        if (frame < 0 || colon + 1 >= shot.size()) {
+        if (colon == std::string::npos ||
+            !ParseNumber(std::string_view(shot).substr(0, colon), frame) || frame < 0 ||
+            colon + 1 >= shot.size()) {
             std::cerr << "--screenshot: expected FRAME:FILE.png, got '" << shot << "'\n";
             return EXIT_USAGE;
         }
@@ -129,14 +127,10 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
         size_t colon = save.find(':');
         int64_t frame = -1;
         int slot = -1;
-        try {
-            if (colon != std::string::npos && colon > 0) {
-                frame = std::stoll(save.substr(0, colon));
-                slot = std::stoi(save.substr(colon + 1));
-            }
-        } catch (const std::exception&) {
-        }
-        if (frame < 0 || slot < 0 || slot > 9) {
+        if (colon == std::string::npos ||
+            !ParseNumber(std::string_view(save).substr(0, colon), frame) ||
+            !ParseNumber(std::string_view(save).substr(colon + 1), slot) || frame < 0 || slot < 0 ||
+            slot > 9) {
             std::cerr << "--save-at: expected FRAME:SLOT with a slot from 0 to 9, got '" << save
                       << "'\n";
             return EXIT_USAGE;
@@ -386,8 +380,8 @@ int Run(const AppOptions& options) {
         try {
             backend = MakeBackend(options, title);
         } catch (const BackendError& e) {
-            std::cerr << "corvane: " << e.what() << "\n";
-            return EXIT_USAGE;
+            // No window to open is the machine's state, not a fault of the command line.
+            return fail(EXIT_RUNTIME, e.what());
         }
         engine.SetBackend(backend.get());
         // The scene's players and sounds talk to the backend until they are gone, so the scene

@@ -2,7 +2,9 @@
 // Text helpers shared by the engine and the game (the script runtime keeps to the standard
 // library and has its own).
 
+#include <charconv>
 #include <string_view>
+#include <system_error>
 
 namespace corvane {
 
@@ -13,6 +15,15 @@ constexpr std::string_view Trim(std::string_view text) {
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+/// Reads all of `text` as one number of type `Number` (decimal digits, a leading '-', and for a
+/// floating-point type a fraction and exponent); false, `value` unspecified, for anything else,
+/// white space and a leading '+' included.
+template <class Number> bool ParseNumber(std::string_view text, Number& value) {
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc() && stop == end;
 }
 
 } // namespace corvane

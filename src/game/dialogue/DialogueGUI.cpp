@@ -31,7 +31,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
 namespace corvane::game {
 
@@ -47,9 +46,7 @@ bool IsSpeaker(const std::string& characterName) {
 
 // An age text reads as a number only when it is one whole integer ("30", not "about 30").
 bool ReadWholeInt(const std::string& text, int& value) {
-    std::string_view t = Trim(text);
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    return !t.empty() && ec == std::errc() && end == t.data() + t.size();
+    return ParseNumber(Trim(text), value);
 }
 
 // The characters of a UTF-8 text as the text layout counts them, so that markup positions (which

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
 namespace corvane::game {
 
@@ -12,10 +11,8 @@ namespace {
 
 // A value that is not a number in whole reads as 0, as an authored typo should not stop a line.
 template <class Number> Number ReadNumber(const std::string& text) {
-    std::string_view t = Trim(text);
     Number value{};
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    return (ec == std::errc() && end == t.data() + t.size()) ? value : Number{};
+    return ParseNumber(Trim(text), value) ? value : Number{};
 }
 
 } // namespace
