@@ -454,8 +454,8 @@ int Run(const AppOptions& options) {
         // A game started from the command line skips the title, as choosing it there would.
         if (playsGame)
             if (auto* loader = game::GUILoader::instance.Get())
-                if (Object* title = loader->GetGUIElement(game::GUILoader::TITLE_SCREEN))
-                    Object::Destroy(title);
+                if (Object* titleScreen = loader->GetGUIElement(game::GUILoader::TITLE_SCREEN))
+                    Object::Destroy(titleScreen);
         const int loadsAtStart = engine.SceneLoads();
 
         // One progress line on a terminal, cleared at the end and followed by a summary.

@@ -165,8 +165,8 @@ void BlendTintedRow(const Pixel* s, Pixel* d, int n, const Lanes& tint) {
         const Pixel p = s[i], q = d[i];
         const unsigned a = Div255(Channel(p, 24) * tint.v[3]);
         const unsigned inverse = 255 - a;
-        const auto mix = [&](int shift, unsigned mod) {
-            return Div255(Div255(Channel(p, shift) * mod) * a) +
+        const auto mix = [&](int shift, unsigned scale) {
+            return Div255(Div255(Channel(p, shift) * scale) * a) +
                    Div255(inverse * Channel(q, shift));
         };
         d[i] = Pack(a + Div255(inverse * Channel(q, 24)), mix(16, tint.v[2]), mix(8, tint.v[1]),

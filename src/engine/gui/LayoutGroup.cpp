@@ -103,7 +103,7 @@ LayoutSizes LayoutGroup::GetLayoutSizes(int axis) { return totals_[axis]; }
 
 float LayoutGroup::AlignmentOnAxis(int axis) const {
     int a = static_cast<int>(childAlignment_);
-    return axis == 0 ? (a % 3) * 0.5f : (a / 3) * 0.5f;
+    return static_cast<float>(axis == 0 ? a % 3 : a / 3) * 0.5f;
 }
 
 float LayoutGroup::StartOffset(int axis, float requiredSpaceWithoutPadding) const {
@@ -223,8 +223,8 @@ void HorizontalOrVerticalLayoutGroup::SetLayout(int axis) {
             if (childControl_[axis]) {
                 SetChildAlongAxis(*child, axis, start, required);
             } else {
-                float own = axis == 0 ? child->SizeDelta().x : child->SizeDelta().y;
-                SetChildAlongAxis(*child, axis, start + (required - own) * alignment);
+                float childOwn = axis == 0 ? child->SizeDelta().x : child->SizeDelta().y;
+                SetChildAlongAxis(*child, axis, start + (required - childOwn) * alignment);
             }
         }
         return;
@@ -251,8 +251,8 @@ void HorizontalOrVerticalLayoutGroup::SetLayout(int axis) {
         if (childControl_[axis]) {
             SetChildAlongAxis(*child, axis, pos, childSize);
         } else {
-            float own = axis == 0 ? child->SizeDelta().x : child->SizeDelta().y;
-            SetChildAlongAxis(*child, axis, pos + (childSize - own) * alignment);
+            float childOwn = axis == 0 ? child->SizeDelta().x : child->SizeDelta().y;
+            SetChildAlongAxis(*child, axis, pos + (childSize - childOwn) * alignment);
         }
         pos += childSize + spacing_;
     }

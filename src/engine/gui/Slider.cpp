@@ -173,7 +173,8 @@ void Scrollbar::Fields(FieldVisitor& f) {
 void Scrollbar::Set(float value, bool notify) {
     float v = std::clamp(value, 0.0f, 1.0f);
     if (numberOfSteps_ > 1)
-        v = std::round(v * (numberOfSteps_ - 1)) / (numberOfSteps_ - 1);
+        v = std::round(v * static_cast<float>(numberOfSteps_ - 1)) /
+            static_cast<float>(numberOfSteps_ - 1);
     bool changed = v != value_;
     value_ = v;
     UpdateVisuals();
