@@ -19,18 +19,16 @@ void ItemLibrary::Fields(FieldVisitor& f) {
 
 void ItemLibrary::OnCreate() {
     instance = this;
-    Engine* engine = Engine::Instance();
-    if (!engine || library.Empty())
+    std::optional<LibraryFile> read = ReadNamedLibrary(library);
+    if (!read)
         return;
-    const ContentRoot& root = engine->Content();
-    LibraryFile read = ReadLibraryFile(root, library.path);
-    std::vector<ItemList> loaded = Parse(read.doc, read.name);
+    std::vector<ItemList> loaded = Parse(read->doc, read->name);
     for (size_t e = 0; e < loaded.size(); ++e)
         for (size_t i = 0; i < loaded[e].itemList.size(); ++i) {
             const Item& item = loaded[e].itemList[i];
             std::string pointer = "/items/" + std::to_string(e) + "/itemList/" + std::to_string(i);
-            WarnMissingPicture(root, item.iconPath, read.name, pointer + "/iconPath");
-            WarnMissingPicture(root, item.viewable, read.name, pointer + "/viewable");
+            read->WarnMissingPicture(item.iconPath, pointer + "/iconPath");
+            read->WarnMissingPicture(item.viewable, pointer + "/viewable");
         }
     items.insert(items.end(), std::make_move_iterator(loaded.begin()),
                  std::make_move_iterator(loaded.end()));

@@ -5,12 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace corvane {
 class ContentRoot;
-}
+struct AssetPath;
+} // namespace corvane
 
 namespace corvane::game {
 
@@ -18,15 +20,19 @@ struct LibraryFile {
     nlohmann::json doc;
     /// How errors name the file: its place in the content root.
     std::string name;
+    const ContentRoot* root = nullptr;
+
+    /// Logs a warning with the file and `pointer` when `picture`, a sprite's resource path, names
+    /// no file of the content: a missing picture costs the player an icon, not the scene.
+    void WarnMissingPicture(const std::string& picture, const std::string& pointer) const;
 };
 
 /// Reads the library file at `resourcePath` of `root`.
 /// \throws ContentError naming the file and the place for a missing or malformed file.
 LibraryFile ReadLibraryFile(const ContentRoot& root, std::string_view resourcePath);
 
-/// Logs a warning with the file and the place when `picture`, a sprite's resource path, names no
-/// file of the content: a missing picture costs the player an icon, not the scene.
-void WarnMissingPicture(const ContentRoot& root, const std::string& picture,
-                        const std::string& file, const std::string& pointer);
+/// The library file a component names in its `library` field, from the running engine's content;
+/// nothing without an engine or when the field is empty. Throws as ReadLibraryFile.
+std::optional<LibraryFile> ReadNamedLibrary(const AssetPath& library);
 
 } // namespace corvane::game

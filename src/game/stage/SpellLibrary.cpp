@@ -18,15 +18,13 @@ void SpellLibrary::Fields(FieldVisitor& f) {
 
 void SpellLibrary::OnCreate() {
     instance = this;
-    Engine* engine = Engine::Instance();
-    if (!engine || library.Empty())
+    std::optional<LibraryFile> read = ReadNamedLibrary(library);
+    if (!read)
         return;
-    const ContentRoot& root = engine->Content();
-    LibraryFile read = ReadLibraryFile(root, library.path);
-    std::vector<Spell> loaded = Parse(read.doc, read.name);
+    std::vector<Spell> loaded = Parse(read->doc, read->name);
     for (size_t i = 0; i < loaded.size(); ++i)
-        WarnMissingPicture(root, loaded[i].iconPath, read.name,
-                           "/spellList/" + std::to_string(i) + "/iconPath");
+        read->WarnMissingPicture(loaded[i].iconPath,
+                                 "/spellList/" + std::to_string(i) + "/iconPath");
     spellList.insert(spellList.end(), std::make_move_iterator(loaded.begin()),
                      std::make_move_iterator(loaded.end()));
 }
