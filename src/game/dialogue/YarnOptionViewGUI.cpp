@@ -38,6 +38,14 @@ void YarnOptionViewGUI::Fields(FieldVisitor& f) {
     f("keyboardNavigation", keyboardNavigation);
 }
 
+void YarnOptionViewGUI::OptionsArrived(const std::vector<script::Option>& dialogueOptions) {
+    std::vector<std::string> texts;
+    texts.reserve(dialogueOptions.size());
+    for (const script::Option& option : dialogueOptions)
+        texts.push_back(option.line.text);
+    OptionsArrived(std::move(texts));
+}
+
 void YarnOptionViewGUI::OptionsArrived(std::vector<std::string> texts) {
     offeredTexts_ = std::move(texts);
     optionsInHand_ = true;
@@ -62,11 +70,7 @@ bool YarnOptionViewGUI::OwnsKeyboard() const {
 
 void YarnOptionViewGUI::ResolveOps(const std::vector<script::Option>& dialogueOptions,
                                    OptionSelected onOptionSelected) {
-    std::vector<std::string> texts;
-    texts.reserve(dialogueOptions.size());
-    for (const script::Option& option : dialogueOptions)
-        texts.push_back(option.line.text);
-    OptionsArrived(std::move(texts));
+    OptionsArrived(dialogueOptions);
     const bool automated = AutomatedTester::AutoTestOn();
     if (automated)
         AutoInit(dialogueOptions, onOptionSelected);

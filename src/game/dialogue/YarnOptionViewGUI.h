@@ -78,6 +78,8 @@ protected:
     /// for it from the next frame on. ResolveOps calls it; a screen asked some other way (the
     /// confirmation dialog's direct form) calls it itself.
     void OptionsArrived(std::vector<std::string> texts);
+    /// The same for options as the dialogue runtime hands them over: their lines' texts.
+    void OptionsArrived(const std::vector<script::Option>& dialogueOptions);
 
     /// Adds a click action to `button` that this view can take away again with
     /// ClearChoiceActions; actions others put on the button (sounds, authored ones) stay.

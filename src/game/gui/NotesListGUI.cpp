@@ -42,11 +42,6 @@ std::vector<std::string> Parts(const std::string& text) {
     }
 }
 
-GameState* LiveRecord() {
-    GameStateHandler* handler = GameStateHandler::instance.Get();
-    return handler ? &handler->gameState : nullptr;
-}
-
 const char* TabName(NotesListGUI::EvidenceType kind) {
     switch (kind) {
     case NotesListGUI::EvidenceType::Clue:
@@ -184,7 +179,7 @@ void NotesListGUI::TabClick(EvidenceType evidence) {
     DisplayEvidence(nullptr);
 
     entries_.clear();
-    if (const GameState* state = LiveRecord()) {
+    if (const GameState* state = GameStateHandler::LiveOrNone()) {
         const std::vector<std::string>& names =
             evidence == EvidenceType::Clue    ? state->unlockedClues
             : evidence == EvidenceType::Spell ? state->unlockedSpells
@@ -268,11 +263,7 @@ void NotesListGUI::SetCurrentIndex(const Evidence* evidence) {
 void NotesListGUI::ResolveOptions(const std::vector<script::Option>& dialogueOptions,
                                   OptionSelected onOptionSelected) {
     // The present prompt hands its options over directly, not through the option handler.
-    std::vector<std::string> texts;
-    texts.reserve(dialogueOptions.size());
-    for (const script::Option& option : dialogueOptions)
-        texts.push_back(option.line.text);
-    OptionsArrived(std::move(texts));
+    OptionsArrived(dialogueOptions);
     choiceMade = false;
     SetPresentMode(true);
     options.clear();
@@ -346,7 +337,7 @@ void NotesListGUI::Close() {
 
 void NotesListGUI::AutoInit(const std::vector<script::Option>& dialogueOptions,
                             const OptionSelected&) {
-    GameState* state = LiveRecord();
+    GameState* state = GameStateHandler::LiveOrNone();
     if (!state)
         return;
     const int count = static_cast<int>(dialogueOptions.size());
@@ -379,7 +370,7 @@ void NotesListGUI::AutoInit(const std::vector<script::Option>& dialogueOptions,
 Sequence NotesListGUI::AutoResolve(std::vector<script::Option> dialogueOptions,
                                    OptionSelected onOptionSelected) {
     co_await WaitSeconds(0.5);
-    GameState* state = LiveRecord();
+    GameState* state = GameStateHandler::LiveOrNone();
     if (!state)
         co_return;
     int presented = std::max(state->autoOptionIndex, -1);
