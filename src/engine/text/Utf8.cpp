@@ -71,6 +71,13 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 bool IsValidUtf8(std::string_view text) {
+    // Most texts are plain ASCII, which one pass over the bytes with nothing to decide per byte
+    // tells at once (the last valid save checks every text of the record after each line).
+    unsigned char any = 0;
+    for (char c : text)
+        any = static_cast<unsigned char>(any | static_cast<unsigned char>(c));
+    if (any < 0x80)
+        return true;
     for (size_t pos = 0; pos < text.size();) {
         if (static_cast<unsigned char>(text[pos]) < 0x80) {
             ++pos;
