@@ -1,17 +1,24 @@
 #include "app/corvane/App.h"
 
+#include "app/corvane/Transcript.h"
 #include "engine/backend/HeadlessBackend.h"
 #include "engine/backend/SdlBackend.h"
+#include "engine/gui/Button.h"
 #include "engine/gui/Canvas.h"
 #include "engine/gui/RectTransform.h"
-#include "game/input/InputController.h"
 #include "engine/input/InputScript.h"
 #include "app/corvane/Coverage.h"
-#include "app/corvane/Transcript.h"
 #include "engine/runtime/Engine.h"
 #include "game/dialogue/AutomatedTester.h"
+#include "game/dialogue/Axiom.h"
+#include "game/dialogue/DialogueGUI.h"
 #include "game/dialogue/DialogueRunner.h"
+#include "game/frontend/EpisodeSelectGUI.h"
+#include "game/frontend/TitleScreen.h"
+#include "game/gui/ConfirmationGUI.h"
 #include "game/gui/GUILoader.h"
+#include "game/gui/TextButton.h"
+#include "game/input/InputController.h"
 #include "game/stage/EpisodeLibrary.h"
 #include "game/state/GameStateHandler.h"
 #include "game/state/SaveHandler.h"
@@ -330,6 +337,86 @@ struct RunState : game::DialogueObserver {
 
 } // namespace
 
+namespace {
+
+// The command line's --episode and --load-slot press the title's buttons for the player: the
+// title, the episode select and episode N confirmed; or the title, the load screen and slot N
+// loaded. The game then starts through the restore as it does from the menus.
+class FrontEndShortcut {
+public:
+    /// Opens the episode select; the episode's button is pressed once it is built.
+    /// \returns why the episode cannot be started, or "".
+    std::string BeginNewGame(int episode) {
+        auto* library = game::EpisodeLibrary::instance.Get();
+        if (!library)
+            return "the scene has no episode library";
+        if (!library->GetEpisode(episode))
+            return "there is no episode " + std::to_string(episode) + " (the library has " +
+                   std::to_string(library->episodes.size()) + ")";
+        auto* title = game::TitleScreen::instance.Get();
+        if (!title)
+            return "the scene has no title screen to start it from";
+        title->EpisodeSelect();
+        episode_ = episode;
+        return "";
+    }
+
+    /// Starts the load of the slot through the restore.
+    /// \returns why the slot cannot be loaded, or "".
+    std::string BeginLoad(int slot) {
+        auto* saves = game::SaveHandler::instance.Get();
+        auto* axiom = game::Axiom::instance.Get();
+        if (!saves || !axiom)
+            return saves ? "the scene has no Axiom to run the restore on"
+                         : "the scene has no save handler";
+        std::optional<game::GameState> state = saves->GetDataFromSlot(slot);
+        if (!state)
+            return game::SaveHandler::SlotKey(slot) + " holds no readable save";
+        if (std::string why = game::SaveHandler::CheckRestorable(*state); !why.empty())
+            return why;
+        game::DialogueGUI::progressBlock += 1;
+        axiom->StartSequence(saves->LoadSaveFromSlot(slot));
+        return "";
+    }
+
+    /// Presses what the last frame built. \returns a reason to stop the run, or "".
+    std::string AfterFrame() {
+        if (!episode_)
+            return "";
+        const int episode = *episode_;
+        episode_.reset();
+        auto* loader = game::GUILoader::instance.Get();
+        Object* select = loader ? loader->GetGUIElement(game::GUILoader::EPISODES) : nullptr;
+        if (!select)
+            return "episode " + std::to_string(episode) + ": the episode select did not open";
+        game::EpisodeButton* button = nullptr;
+        for (auto* b : select->GetComponentsInChildren<game::EpisodeButton>())
+            if (b->epNum == episode)
+                button = b;
+        if (!button)
+            return "episode " + std::to_string(episode) +
+                   " is not on the episode select (episode 0 is listed only in a development "
+                   "build or with the state handler's forceDebug)";
+        if (button->locked)
+            return "episode " + std::to_string(episode) +
+                   " is locked: finishing the episode before it unlocks it";
+        button->NewGame();
+        auto* dialog = loader->GetGUIElement(game::GUILoader::CONFIRMATION);
+        auto* confirm = dialog ? dialog->GetComponentInChildren<game::ConfirmationGUI>() : nullptr;
+        game::TextButton* yes = confirm ? confirm->leftButton.Get() : nullptr;
+        Button* press = yes ? yes->button.Get() : nullptr;
+        if (!press)
+            return "episode " + std::to_string(episode) + ": the confirmation has no \"Yes\"";
+        press->Press();
+        return "";
+    }
+
+private:
+    std::optional<int> episode_;
+};
+
+} // namespace
+
 int Run(const AppOptions& options) {
     if (options.log && !Log::OpenFile(*options.log))
         return EXIT_USAGE; // the reason is on standard error
@@ -439,23 +526,17 @@ int Run(const AppOptions& options) {
 
         // A run that plays a game ends with its dialogue or when the game goes back to its title.
         const bool playsGame = options.episode || options.loadSlot;
+        FrontEndShortcut shortcut;
         if (options.episode) {
-            auto* library = game::EpisodeLibrary::instance.Get();
-            std::string error = "the scene has no episode library";
-            if (!library || !library->StartEpisode(*options.episode, &error))
+            std::string error = shortcut.BeginNewGame(*options.episode);
+            if (!error.empty())
                 return fail(EXIT_CONTENT, "episode " + std::to_string(*options.episode) + ": " + error);
         }
         if (options.loadSlot) {
-            auto* saves = game::SaveHandler::instance.Get();
-            std::string error = "the scene has no save handler";
-            if (!saves || !saves->LoadSlotAndResume(*options.loadSlot, &error))
+            std::string error = shortcut.BeginLoad(*options.loadSlot);
+            if (!error.empty())
                 return fail(EXIT_RUNTIME, "slot " + std::to_string(*options.loadSlot) + ": " + error);
         }
-        // A game started from the command line skips the title, as choosing it there would.
-        if (playsGame)
-            if (auto* loader = game::GUILoader::instance.Get())
-                if (Object* titleScreen = loader->GetGUIElement(game::GUILoader::TITLE_SCREEN))
-                    Object::Destroy(titleScreen);
         const int loadsAtStart = engine.SceneLoads();
 
         // One progress line on a terminal, cleared at the end and followed by a summary.
@@ -495,6 +576,8 @@ int Run(const AppOptions& options) {
                 break;
             }
             engine.Step(backend->Clock().deltaTime);
+            if (std::string error = shortcut.AfterFrame(); !error.empty())
+                return fail(EXIT_CONTENT, error);
             for (auto& [at, slot] : options.saveAt)
                 if (at == engine.GetScene().FrameCount())
                     if (auto* saves = game::SaveHandler::instance.Get()) {

@@ -68,6 +68,13 @@ bool YarnOptionViewGUI::OwnsKeyboard() const {
     return false;
 }
 
+bool YarnOptionViewGUI::AnyAwaitingChoice() {
+    return std::any_of(waiting_.begin(), waiting_.end(), [](const Ref<YarnOptionViewGUI>& v) {
+        const YarnOptionViewGUI* view = v.Get();
+        return view && view->IsRunning() && view->optionsInHand_ && !view->choiceMade;
+    });
+}
+
 void YarnOptionViewGUI::ResolveOps(const std::vector<script::Option>& dialogueOptions,
                                    OptionSelected onOptionSelected) {
     OptionsArrived(dialogueOptions);

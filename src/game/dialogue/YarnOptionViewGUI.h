@@ -67,6 +67,9 @@ public:
     std::vector<Button*> NavigableButtons() const;
     /// The button keyboard navigation has selected, or nullptr.
     Button* SelectedButton() const { return selected_.Get(); }
+    /// Whether some running screen holds an option set and waits for its choice (it then owns
+    /// the keyboard, over any menu beneath it).
+    static bool AnyAwaitingChoice();
 
 protected:
     virtual void AutoInit(const std::vector<script::Option>& dialogueOptions,

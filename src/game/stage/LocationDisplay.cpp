@@ -339,9 +339,13 @@ Sequence LocationDisplay::RestoreFromRecord() {
         loc = library->GetLocation(0, state->episodeNum);
     else
         loc = library->GetLocation(state->location, state->episodeNum);
-    if (loc)
+    if (loc) {
+        // Showing the saved location again is no arrival there: the automated walk's place in
+        // this location's hub was saved with the record and goes on from where it was.
+        const bool walkBegun = state->autoLocInit;
         display->LoadLocation(*loc);
-    else
+        state->autoLocInit = walkBegun;
+    } else
         Log::Once("location-restore:" + state->location,
                   "the saved location \"" + state->location + "\" is not in episode " +
                       std::to_string(state->episodeNum) + "; the stage keeps what it shows");

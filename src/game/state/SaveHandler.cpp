@@ -108,31 +108,21 @@ std::optional<GameState> SaveHandler::GetDataFromSlot(int slot) const {
     return state;
 }
 
+bool SaveHandler::HasSlot(int slot) const {
+    return Prefs().HasKey(SlotKey(slot));
+}
+
 void SaveHandler::DeleteDataAtSlot(int slot) {
     Prefs().DeleteKey(SlotKey(slot));
 }
 
 bool SaveHandler::InstallAndResume(GameState state, std::string* error) {
+    if (std::string why = CheckRestorable(state); !why.empty())
+        return Fail(error, std::move(why));
     GameStateHandler* handler = GameStateHandler::instance.Get();
-    EpisodeLibrary* library = EpisodeLibrary::instance.Get();
     LineLoader* loader = LineLoader::instance.Get();
-    DialogueRunner* runner = loader ? loader->Runner() : nullptr;
-    if (!handler || !library || !loader || !runner)
-        return Fail(error, std::string("cannot resume: the scene has no ") +
-                               (!handler   ? "GameStateHandler"
-                                : !library ? "EpisodeLibrary"
-                                : !loader  ? "LineLoader"
-                                           : "DialogueRunner for the LineLoader"));
-    const EpisodeData* episode = library->GetEpisode(state.episodeNum);
-    if (episode == nullptr)
-        return Fail(error, "cannot resume: the save belongs to episode " +
-                               std::to_string(state.episodeNum) +
-                               ", which the episode library does not have");
-    std::string why = LineLoader::CheckResumable(episode->project, state.currentNode,
-                                                 state.currentProgram, state.pushes);
-    if (!why.empty())
-        return Fail(error, "cannot resume episode " + std::to_string(state.episodeNum) + " (" +
-                               episode->episodeName + "): " + why);
+    DialogueRunner* runner = loader->Runner();
+    const EpisodeData* episode = EpisodeLibrary::instance->GetEpisode(state.episodeNum);
 
     std::string node = state.currentNode;
     int line = state.currentProgram;

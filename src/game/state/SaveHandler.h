@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Sequence.h"
 #include "game/state/CourtroomState.h"
 #include "game/state/GameState.h"
 
@@ -60,6 +61,9 @@ public:
     /// log. Reading never changes or removes the stored text.
     std::optional<GameState> GetDataFromSlot(int slot) const;
 
+    /// Whether the slot holds anything (a readable save or not).
+    bool HasSlot(int slot) const;
+
     /// Empties the slot.
     void DeleteDataAtSlot(int slot);
 
@@ -78,6 +82,26 @@ public:
     /// `GetDataFromSlot(slot)`, then `InstallAndResume`. False, with the reason, for an empty or
     /// unreadable slot as well.
     bool LoadSlotAndResume(int slot, std::string* error = nullptr);
+
+    /// The restore sequence: turns `state` into the running game, as a new game (an episode's
+    /// initial record) and loading a slot (`slot`, for the transcript; -1 for a new game) do.
+    /// Under black it clears the stage and the GUI elements the last play left, installs the
+    /// record, rebuilds the location, the portrait, the toolbar and the testimony controls from
+    /// it, resumes the script at the saved position and fades in. The caller starts it on a
+    /// component that survives it (the Axiom) after raising DialogueGUI::progressBlock by one;
+    /// the restore lowers it again before the script resumes. A record that cannot be resumed
+    /// (see CheckRestorable) changes nothing: the reason is logged and reported as an "error"
+    /// event, and the block is lowered. Ends with a "restore" event {episode, slot, frames}.
+    static Sequence LoadGameState(GameState state, int slot = -1);
+
+    /// Why `state` cannot be restored in this scene (no such episode, node or instruction; a
+    /// part of the scene missing), or "" when it can.
+    static std::string CheckRestorable(const GameState& state);
+
+    /// The restore of the record in the slot; ends when it ends. An empty or unreadable slot
+    /// restores nothing (the reason logged and reported) and lowers the block as the restore
+    /// would.
+    Sequence LoadSaveFromSlot(int slot);
 
     /// Adds `go` to `removals` when it exists.
     static void CheckToRemove(std::vector<Object*>& removals, Object* go);

@@ -1,0 +1,183 @@
+// The restore sequence: from a record to a running game.
+
+#include "game/state/SaveHandler.h"
+
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/services/Log.h"
+#include "game/GameEvents.h"
+#include "game/audio/SFXHandler.h"
+#include "game/dialogue/AutomatedTester.h"
+#include "game/dialogue/DialogueGUI.h"
+#include "game/dialogue/DialogueRunner.h"
+#include "game/dialogue/LineLoader.h"
+#include "game/effects/FadeModule.h"
+#include "game/effects/ScreenParticleLoader.h"
+#include "game/frontend/TitleScreen.h"
+#include "game/gui/GUILoader.h"
+#include "game/gui/MainToolbar.h"
+#include "game/stage/CharacterLibrary.h"
+#include "game/stage/EpisodeLibrary.h"
+#include "game/stage/LocationDisplay.h"
+#include "game/stage/PortraitHandler.h"
+#include "game/state/GameStateHandler.h"
+
+#include <algorithm>
+#include <array>
+
+namespace corvane::game {
+
+namespace {
+
+// What the last play may have left open; the restore closes each that is loaded, in this order.
+constexpr std::array<const char*, 13> LEFT_OPEN = {
+    GUILoader::NPC_TOOLBAR,     GUILoader::DEDUCTION,      GUILoader::DEDUCTION_TYPEWRITER,
+    GUILoader::TITLE_SCREEN,    GUILoader::PSYCH_PROFILE,  GUILoader::TYPEWRITER,
+    GUILoader::CHAR_INTRO,      GUILoader::TUTORIAL,       GUILoader::EVIDENCE_NOTIF,
+    GUILoader::THOUGHT_VIEW,    GUILoader::PRESENT_PROMPT, GUILoader::ELOCUTION_PROMPT,
+    GUILoader::INTERPRET_PROMPT};
+
+// A content root may register fewer elements than the demo; a name it lacks is not loaded.
+Object* LoadedElement(GUILoader& loader, const char* name) {
+    const auto& registry = loader.guiElements;
+    auto record = std::find_if(registry.begin(), registry.end(),
+                               [&](const LoadableGUI& r) { return r.name == name; });
+    return record == registry.end() ? nullptr : record->LiveInstance();
+}
+
+void CloseLeftOpenElements() {
+    GUILoader* loader = GUILoader::instance.Get();
+    if (!loader)
+        return;
+    std::vector<Object*> removals;
+    for (const char* name : LEFT_OPEN)
+        SaveHandler::CheckToRemove(removals, LoadedElement(*loader, name));
+    for (Object* element : removals)
+        Object::Destroy(element);
+}
+
+Sequence FadeScreen(float alpha) {
+    if (ScreenFader* fader = ScreenFader::instance.Get())
+        co_await fader->Fade(alpha, Colour::Black(), FadeModule::DEFAULT_FADE_SPEED);
+}
+
+void Refuse(const std::string& why) {
+    Log::Error(why);
+    GameEvents::Emit("error", {{"message", why}});
+    DialogueGUI::progressBlock -= 1;
+}
+
+} // namespace
+
+std::string SaveHandler::CheckRestorable(const GameState& state) {
+    const EpisodeLibrary* library = EpisodeLibrary::instance.Get();
+    LineLoader* loader = LineLoader::instance.Get();
+    if (!GameStateHandler::instance || !library || !loader || !loader->Runner())
+        return std::string("cannot resume: the scene has no ") +
+               (!GameStateHandler::instance ? "GameStateHandler"
+                : !library                  ? "EpisodeLibrary"
+                : !loader                   ? "LineLoader"
+                                            : "DialogueRunner for the LineLoader");
+    const EpisodeData* episode = library->GetEpisode(state.episodeNum);
+    if (!episode)
+        return "cannot resume: the save belongs to episode " + std::to_string(state.episodeNum) +
+               ", which the episode library does not have";
+    std::string why = LineLoader::CheckResumable(episode->project, state.currentNode,
+                                                 state.currentProgram, state.pushes);
+    if (!why.empty())
+        return "cannot resume episode " + std::to_string(state.episodeNum) + " (" +
+               episode->episodeName + "): " + why;
+    return "";
+}
+
+Sequence SaveHandler::LoadGameState(GameState state, int slot) {
+    if (std::string why = CheckRestorable(state); !why.empty()) {
+        Refuse(why);
+        co_return;
+    }
+    const Scene* scene = Scene::Current();
+    const int64_t startFrame = scene ? scene->FrameCount() : 0;
+
+    TitleScreen::titleActive = false;
+    if (AutomatedTester* tester = AutomatedTester::instance.Get())
+        tester->LoadEpisodeOrder(state.episodeNum);
+    // Stopping the music at once waits for the music handler.
+    co_await FadeScreen(1);
+    // Unloading a courtroom waits for the courtroom handler.
+    CloseLeftOpenElements();
+    if (SFXHandler* sounds = SFXHandler::instance.Get())
+        sounds->StopAllLoopingSFX();
+    LocationDisplay::EndExamine();
+    if (ScreenParticleLoader* particles = ScreenParticleLoader::instance.Get())
+        particles->StopAll();
+
+    GameStateHandler* handler = GameStateHandler::instance.Get();
+    const EpisodeLibrary* library = EpisodeLibrary::instance.Get();
+    LineLoader* lines = LineLoader::instance.Get();
+    DialogueRunner* runner = lines ? lines->Runner() : nullptr;
+    const EpisodeData* episode = library ? library->GetEpisode(state.episodeNum) : nullptr;
+    if (!handler || !episode || !runner) {
+        Refuse("cannot resume: the scene lost a part it needs while fading out");
+        co_await FadeScreen(0);
+        co_return;
+    }
+    handler->gameState = std::move(state);
+    GameState& live = handler->gameState;
+    // The text log reads back this playthrough only: lines from before the load never happened
+    // in the game that goes on.
+    if (DialogueGUI* box = DialogueGUI::instance.Get())
+        box->dialogueHistory.clear();
+    runner->SetProject(episode->project);
+    co_await WaitFrame();
+
+    // The deduction's text and fields wait for the deduction screen.
+    if (PortraitHandler* portraits = PortraitHandler::instance.Get())
+        portraits->DestroyCurrentPortrait();
+    if (BlackScreenFader* black = BlackScreenFader::instance.Get())
+        black->SetAlpha(live.blackScreen ? 1 : 0);
+    co_await LocationDisplay::RestoreFromRecord();
+    if (!IsBlankText(live.loadedChar))
+        if (PortraitHandler* portraits = PortraitHandler::instance.Get())
+            portraits->LoadCharacter(live.loadedChar, live.charEmotion);
+    // The courtroom of `courtroom` with `courtState` waits for the courtroom handler.
+
+    if (GUILoader* loader = GUILoader::instance.Get())
+        if (Object* element = LoadedElement(*loader, GUILoader::TOOLBAR))
+            if (auto* toolbar = element->GetComponent<MainToolbar>())
+                toolbar->ShowToolbar();
+    if (CharacterFocusFade* focus = CharacterFocusFade::instance.Get())
+        focus->SetAlpha(0);
+    // Hiding the emotion display waits for it; the flashback and anger looks and the saved
+    // music wait for the filters and the music handler.
+    if (DialogueGUI* box = DialogueGUI::instance.Get())
+        if (Object* controls = box->testimonySection.Get())
+            controls->SetActive(live.testimony);
+    DialogueGUI::progressBlock -= 1;
+
+    while (!(lines = LineLoader::instance.Get()) || !(runner = lines->Runner()) ||
+           !runner->HasProject())
+        co_await WaitFrame();
+    // The typewriter's text waits for the typewriter.
+    co_await WaitSeconds(1);
+
+    lines->UpdateProject();
+    lines->LoadProgramCounter(live.currentNode, live.currentProgram, live.pushes);
+    co_await FadeScreen(0);
+
+    const Scene* now = Scene::Current();
+    GameEvents::Emit("restore", {{"episode", live.episodeNum},
+                                 {"slot", slot},
+                                 {"frames", (now ? now->FrameCount() : 0) - startFrame}});
+}
+
+Sequence SaveHandler::LoadSaveFromSlot(int slot) {
+    std::optional<GameState> state = GetDataFromSlot(slot);
+    if (!state) {
+        Refuse(SlotKey(slot) + " holds no readable save");
+        co_return;
+    }
+    GameEvents::Emit("load", {{"slot", slot}});
+    co_await LoadGameState(std::move(*state), slot);
+}
+
+} // namespace corvane::game
