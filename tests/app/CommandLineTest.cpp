@@ -170,14 +170,21 @@ TEST(CommandLine, ASaveTakenMidNodeResumesAtTheLineThatWasShowing) {
     std::string prefs = (dir / "prefs.json").string();
     std::string first = (dir / "first.jsonl").string(), second = (dir / "second.jsonl").string();
     std::string binary = CORVANE_BINARY;
-    ASSERT_EQ(std::system((binary + " --headless --episode 1 --auto --fast --save-at 300:2 --frames 360"
-                           " --prefs " + prefs + " --transcript " + first + " 2>/dev/null").c_str()), 0);
-    ASSERT_EQ(std::system((binary + " --headless --load-slot 2 --auto --fast --frames 200 --prefs " +
-                           prefs + " --transcript " + second + " 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((binary +
+                           " --headless --episode 1 --auto --fast --save-at 410:2 --frames 500"
+                           " --prefs " +
+                           prefs + " --transcript " + first + " 2>/dev/null")
+                              .c_str()),
+              0);
+    ASSERT_EQ(
+        std::system((binary + " --headless --load-slot 2 --auto --fast --frames 400 --prefs " +
+                     prefs + " --transcript " + second + " 2>/dev/null")
+                        .c_str()),
+        0);
 
     std::string showing; // the line on screen at the save: the first to end after it
     for (auto& e : ReadTranscript(first))
-        if (e["event"] == "line" && e["ended"].get<int>() > 300 && showing.empty())
+        if (e["event"] == "line" && e["ended"].get<int>() > 410 && showing.empty())
             showing = e["id"];
     std::string resumed;
     bool loaded = false;
@@ -306,6 +313,44 @@ TEST(CommandLine, AnAutomatedRunThatWaitsForeverEndsStalledAndSaysWhere) {
     EXPECT_EQ(events.back()["reason"], "stalled");
     // It stalled a minute after the last thing that happened, not at once and not never.
     EXPECT_GE(events.back()["time"].get<double>(), 60.0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, KeysAloneLeadFromTheTitleIntoTheDemo) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("corvane-keys-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto inputs = dir / "title.inputs";
+    {
+        // As the README shows it; a development build lists the debug episode first.
+#ifdef NDEBUG
+        const char* episode = "70 press Down\n";
+#else
+        const char* episode = "68 press Down\n70 press Down\n";
+#endif
+        std::ofstream out(inputs);
+        out << "60 press Down\n62 press Return\n"
+            << episode << "72 press Return\n80 press Return\n82 press Return\n";
+    }
+    const auto transcript = dir / "keys.jsonl";
+    const std::string command = std::string(CORVANE_BINARY) +
+                                " --headless --auto --fast --seconds 30 --inputs " +
+                                inputs.string() + " --prefs " + (dir / "prefs.json").string() +
+                                " --transcript " + transcript.string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    int restores = 0;
+    std::string firstLine;
+    for (auto& e : ReadTranscript(transcript)) {
+        if (e["event"] == "restore") {
+            ++restores;
+            EXPECT_EQ(e["episode"], 1);
+            EXPECT_EQ(e["slot"], -1);
+        }
+        if (e["event"] == "line" && firstLine.empty())
+            firstLine = e["id"];
+    }
+    EXPECT_EQ(restores, 1);
+    EXPECT_EQ(firstLine, "line:Episode1-Start-0");
     std::filesystem::remove_all(dir);
 }
 

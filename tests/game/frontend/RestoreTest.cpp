@@ -1,0 +1,106 @@
+#include "FrontEndTestSupport.h"
+
+#include "game/dialogue/Axiom.h"
+#include "game/dialogue/TextLogGUI.h"
+#include "game/stage/EpisodeLibrary.h"
+#include "game/stage/LocationLibrary.h"
+
+using namespace corvane;
+using namespace corvane::game;
+using namespace corvane::game::testing;
+
+namespace {
+
+class RestoreTest : public FrontEndTest {
+protected:
+    GameState NewGame() { return EpisodeLibrary::instance->GetEpisode(1)->initState; }
+
+    /// Starts the restore as its callers do and steps until it has ended or given up.
+    void Restore(GameState state) {
+        DialogueGUI::progressBlock += 1;
+        Axiom::instance->StartSequence(SaveHandler::LoadGameState(std::move(state)));
+        StepUntil([&] { return !EventsOf("restore").empty() || !EventsOf("error").empty(); }, 400);
+    }
+};
+
+TEST_F(RestoreTest, ARecordWithoutALocationShowsTheEpisodesFirstLocation) {
+    GameState state = NewGame();
+    state.location = "  ";
+    Restore(state);
+    ASSERT_EQ(EventsOf("restore").size(), 1u);
+    const Location* first = LocationLibrary::instance->GetLocation(0, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(this->state().location, first->name);
+    EXPECT_EQ(EventsOf("location").back().fields["name"], first->name);
+}
+
+TEST_F(RestoreTest, WhatTheLastPlayLeftOpenIsClosedAndTheBlockIsBackWhereItWas) {
+    loader().LoadGUIElement(GUILoader::NPC_TOOLBAR);
+    ASSERT_NE(Element(GUILoader::NPC_TOOLBAR), nullptr);
+    const int before = DialogueGUI::progressBlock;
+    Restore(NewGame());
+    EXPECT_EQ(Element(GUILoader::NPC_TOOLBAR), nullptr);
+    EXPECT_EQ(Element(GUILoader::TITLE_SCREEN), nullptr);
+    EXPECT_FALSE(TitleScreen::titleActive);
+    EXPECT_EQ(DialogueGUI::progressBlock, before);
+}
+
+TEST_F(RestoreTest, TheAutomatedWalkGoesOnFromWhereTheSaveWasAtItsLocation) {
+    GameState state = NewGame();
+    state.location = "Mansion Hall";
+    state.autoLocInit = true;
+    state.autoNPCIndex = 1;
+    state.autoNPCTalkDone = true;
+    Restore(state);
+    ASSERT_EQ(EventsOf("restore").size(), 1u);
+    EXPECT_TRUE(this->state().autoLocInit) << "showing the saved location again is no arrival";
+    EXPECT_EQ(this->state().autoNPCIndex, 1);
+    EXPECT_TRUE(this->state().autoNPCTalkDone);
+}
+
+TEST_F(RestoreTest, ARecordThatCannotResumeChangesNothingAndLowersTheBlock) {
+    const std::string before = state().ToJson();
+    for (auto edit : std::vector<std::function<void(GameState&)>>{
+             [](GameState& s) { s.episodeNum = 7; },
+             [](GameState& s) { s.currentNode = "NoSuchNode"; },
+             [](GameState& s) { s.currentProgram = 100000; }}) {
+        events.clear();
+        GameState state = NewGame();
+        edit(state);
+        Restore(state);
+        EXPECT_TRUE(EventsOf("restore").empty());
+        ASSERT_EQ(EventsOf("error").size(), 1u);
+        EXPECT_NE(EventsOf("error")[0].fields.value("message", "").find("cannot resume"),
+                  std::string::npos);
+        EXPECT_EQ(DialogueGUI::progressBlock, 0);
+        EXPECT_EQ(this->state().ToJson(), before);
+        EXPECT_NE(Element(GUILoader::TITLE_SCREEN), nullptr);
+    }
+}
+
+TEST_F(RestoreTest, TheTextLogAfterALoadHoldsOnlyTheLinesSinceTheLoad) {
+    AutomatedTester::ForceFlags(true, true);
+    Restore(NewGame());
+    ASSERT_TRUE(
+        StepUntil([&] { return DialogueGUI::instance->dialogueHistory.size() >= 3; }, 2000));
+    SaveHandler::instance->SaveToSlot(0);
+    const std::string saved = DialogueGUI::instance->dialogueHistory.back().text;
+    ASSERT_TRUE(
+        StepUntil([&] { return DialogueGUI::instance->dialogueHistory.size() >= 6; }, 2000));
+
+    events.clear();
+    DialogueGUI::progressBlock += 1;
+    Axiom::instance->StartSequence(SaveHandler::instance->LoadSaveFromSlot(0));
+    ASSERT_TRUE(StepUntil([&] { return !EventsOf("restore").empty(); }, 400));
+    ASSERT_TRUE(StepUntil([&] { return !DialogueGUI::instance->dialogueHistory.empty(); }, 400));
+    const auto& history = DialogueGUI::instance->dialogueHistory;
+    EXPECT_EQ(history.front().text, saved) << "the log starts with the line the save was taken at";
+
+    loader().LoadGUIElement(GUILoader::TEXT_LOG);
+    Step();
+    Object* log = Element(GUILoader::TEXT_LOG);
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->GetComponentsInChildren<TextLogEntry>().size(), history.size());
+}
+
+} // namespace
