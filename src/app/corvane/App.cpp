@@ -14,6 +14,7 @@
 #include "game/dialogue/DialogueGUI.h"
 #include "game/dialogue/DialogueRunner.h"
 #include "game/frontend/EpisodeSelectGUI.h"
+#include "game/frontend/SaveLoadGUI.h"
 #include "game/frontend/TitleScreen.h"
 #include "game/gui/ConfirmationGUI.h"
 #include "game/gui/GUILoader.h"
@@ -350,9 +351,13 @@ public:
         auto* library = game::EpisodeLibrary::instance.Get();
         if (!library)
             return "the scene has no episode library";
-        if (!library->GetEpisode(episode))
-            return "there is no episode " + std::to_string(episode) + " (the library has " +
-                   std::to_string(library->episodes.size()) + ")";
+        if (!library->GetEpisode(episode)) {
+            const size_t count = library->episodes.size();
+            return "there is no episode " + std::to_string(episode) +
+                   (count == 0   ? std::string(" (the library has none)")
+                    : count == 1 ? std::string(" (the only one is 0)")
+                                 : " (there are 0 to " + std::to_string(count - 1) + ")");
+        }
         auto* title = game::TitleScreen::instance.Get();
         if (!title)
             return "the scene has no title screen to start it from";
@@ -361,26 +366,29 @@ public:
         return "";
     }
 
-    /// Starts the load of the slot through the restore.
+    /// Opens the load screen from the title; the slot's Load is pressed once it is built.
     /// \returns why the slot cannot be loaded, or "".
     std::string BeginLoad(int slot) {
         auto* saves = game::SaveHandler::instance.Get();
-        auto* axiom = game::Axiom::instance.Get();
-        if (!saves || !axiom)
-            return saves ? "the scene has no Axiom to run the restore on"
-                         : "the scene has no save handler";
+        if (!saves)
+            return "the scene has no save handler";
         std::optional<game::GameState> state = saves->GetDataFromSlot(slot);
         if (!state)
             return game::SaveHandler::SlotKey(slot) + " holds no readable save";
         if (std::string why = game::SaveHandler::CheckRestorable(*state); !why.empty())
             return why;
-        game::DialogueGUI::progressBlock += 1;
-        axiom->StartSequence(saves->LoadSaveFromSlot(slot));
+        auto* title = game::TitleScreen::instance.Get();
+        if (!title)
+            return "the scene has no title screen to load it from";
+        title->LoadGame();
+        slot_ = slot;
         return "";
     }
 
     /// Presses what the last frame built. \returns a reason to stop the run, or "".
     std::string AfterFrame() {
+        if (slot_)
+            return PressLoad();
         if (!episode_)
             return "";
         const int episode = *episode_;
@@ -401,18 +409,36 @@ public:
             return "episode " + std::to_string(episode) +
                    " is locked: finishing the episode before it unlocks it";
         button->NewGame();
-        auto* dialog = loader->GetGUIElement(game::GUILoader::CONFIRMATION);
+        return PressYes("episode " + std::to_string(episode));
+    }
+
+private:
+    std::string PressLoad() {
+        const int slot = *slot_;
+        slot_.reset();
+        auto* loader = game::GUILoader::instance.Get();
+        auto* screen =
+            loader ? loader->GetGUIElement<game::SaveLoadGUI>(game::GUILoader::SAVE_LOAD) : nullptr;
+        if (!screen || slot >= int(screen->saveFiles.size()) || !screen->saveFiles[size_t(slot)])
+            return "slot " + std::to_string(slot) + ": the load screen has no panel for it";
+        screen->saveFiles[size_t(slot)]->LoadGame();
+        return PressYes("slot " + std::to_string(slot));
+    }
+
+    static std::string PressYes(const std::string& what) {
+        auto* loader = game::GUILoader::instance.Get();
+        Object* dialog = loader ? loader->GetGUIElement(game::GUILoader::CONFIRMATION) : nullptr;
         auto* confirm = dialog ? dialog->GetComponentInChildren<game::ConfirmationGUI>() : nullptr;
         game::TextButton* yes = confirm ? confirm->leftButton.Get() : nullptr;
         Button* press = yes ? yes->button.Get() : nullptr;
         if (!press)
-            return "episode " + std::to_string(episode) + ": the confirmation has no \"Yes\"";
+            return what + ": the confirmation has no \"Yes\"";
         press->Press();
         return "";
     }
 
-private:
     std::optional<int> episode_;
+    std::optional<int> slot_;
 };
 
 } // namespace

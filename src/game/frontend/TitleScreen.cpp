@@ -57,12 +57,20 @@ void TitleScreen::Fields(FieldVisitor& f) {
 
 void TitleScreen::OnCreate() {
     instance = this;
-    Bind(newGameButton, [this] { EpisodeSelect(); });
-    Bind(loadButton, [this] { LoadGame(); });
-    Bind(settingsButton, [this] { Settings(); });
-    Bind(creditsButton, [this] { Credits(); });
-    Bind(followButton, [this] { Follow(); });
-    Bind(quitButton, [this] { QuitGame(); });
+    // Once a game is loading the title stays on screen under the fade a moment longer; its
+    // buttons must not start anything then.
+    auto whileActive = [](std::function<void()> action) {
+        return [action = std::move(action)] {
+            if (titleActive)
+                action();
+        };
+    };
+    Bind(newGameButton, whileActive([this] { EpisodeSelect(); }));
+    Bind(loadButton, whileActive([this] { LoadGame(); }));
+    Bind(settingsButton, whileActive([this] { Settings(); }));
+    Bind(creditsButton, whileActive([this] { Credits(); }));
+    Bind(followButton, whileActive([this] { Follow(); }));
+    Bind(quitButton, whileActive([this] { QuitGame(); }));
 }
 
 void TitleScreen::OnStart() {

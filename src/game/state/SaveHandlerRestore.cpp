@@ -16,6 +16,7 @@
 #include "game/frontend/TitleScreen.h"
 #include "game/gui/GUILoader.h"
 #include "game/gui/MainToolbar.h"
+#include "game/gui/TypewriterDisplay.h"
 #include "game/stage/CharacterLibrary.h"
 #include "game/stage/EpisodeLibrary.h"
 #include "game/stage/LocationDisplay.h"
@@ -54,6 +55,15 @@ void CloseLeftOpenElements() {
         SaveHandler::CheckToRemove(removals, LoadedElement(*loader, name));
     for (Object* element : removals)
         Object::Destroy(element);
+}
+
+// The typewriter of a freshly loaded element; none in a scene without the loader or the element.
+TypewriterDisplay* LoadTypewriter(const char* name) {
+    GUILoader* loader = GUILoader::instance.Get();
+    const bool registered =
+        loader && std::any_of(loader->guiElements.begin(), loader->guiElements.end(),
+                              [&](const LoadableGUI& r) { return r.name == name; });
+    return registered ? loader->LoadGUIElement<TypewriterDisplay>(name) : nullptr;
 }
 
 Sequence FadeScreen(float alpha) {
@@ -130,7 +140,11 @@ Sequence SaveHandler::LoadGameState(GameState state, int slot) {
     runner->SetProject(episode->project);
     co_await WaitFrame();
 
-    // The deduction's text and fields wait for the deduction screen.
+    if (!IsBlankText(live.deduction))
+        if (TypewriterDisplay* question = LoadTypewriter(GUILoader::DEDUCTION_TYPEWRITER))
+            question->LoadText(live.deduction);
+    // The deduction's fields and screen (each field set again, then the deduction loaded with
+    // the record's question) wait for the deduction screen.
     if (PortraitHandler* portraits = PortraitHandler::instance.Get())
         portraits->DestroyCurrentPortrait();
     if (BlackScreenFader* black = BlackScreenFader::instance.Get())
@@ -157,7 +171,13 @@ Sequence SaveHandler::LoadGameState(GameState state, int slot) {
     while (!(lines = LineLoader::instance.Get()) || !(runner = lines->Runner()) ||
            !runner->HasProject())
         co_await WaitFrame();
-    // The typewriter's text waits for the typewriter.
+    if (!live.typewriter.empty())
+        if (TypewriterDisplay* headline = LoadTypewriter(GUILoader::TYPEWRITER)) {
+            if (live.typewriterHovered)
+                headline->LoadHoverText(live.typewriter);
+            else
+                headline->LoadText(live.typewriter);
+        }
     co_await WaitSeconds(1);
 
     lines->UpdateProject();

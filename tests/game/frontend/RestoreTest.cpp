@@ -2,6 +2,7 @@
 
 #include "game/dialogue/Axiom.h"
 #include "game/dialogue/TextLogGUI.h"
+#include "game/gui/TypewriterDisplay.h"
 #include "game/stage/EpisodeLibrary.h"
 #include "game/stage/LocationLibrary.h"
 
@@ -56,6 +57,31 @@ TEST_F(RestoreTest, TheAutomatedWalkGoesOnFromWhereTheSaveWasAtItsLocation) {
     EXPECT_TRUE(this->state().autoLocInit) << "showing the saved location again is no arrival";
     EXPECT_EQ(this->state().autoNPCIndex, 1);
     EXPECT_TRUE(this->state().autoNPCTalkDone);
+}
+
+TEST_F(RestoreTest, TheHeadlinesOfTheRecordAreShownAgainAsTheyWere) {
+    struct Case {
+        bool hovered;
+        const char* shownIn;
+    };
+    for (Case c : {Case{false, "sentence"}, Case{true, "hover"}}) {
+        SCOPED_TRACE(c.shownIn);
+        events.clear();
+        GameState state = NewGame();
+        state.typewriter = "The witness lied";
+        state.typewriterHovered = c.hovered;
+        state.deduction = "Who opened the window?";
+        Restore(state);
+        ASSERT_EQ(EventsOf("restore").size(), 1u);
+        auto* headline = loader().GetGUIElement<TypewriterDisplay>(GUILoader::TYPEWRITER);
+        ASSERT_NE(headline, nullptr);
+        const Text* shown = c.hovered ? headline->hoverText.Get() : headline->fullSentence.Get();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetText(), "The witness lied");
+        auto* question = loader().GetGUIElement<TypewriterDisplay>(GUILoader::DEDUCTION_TYPEWRITER);
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->fullSentence->GetText(), "Who opened the window?");
+    }
 }
 
 TEST_F(RestoreTest, ARecordThatCannotResumeChangesNothingAndLowersTheBlock) {
