@@ -125,6 +125,8 @@ public:
     bool UIHidden() const { return uiHidden_; }
     /// The lines shown so far, "hastur" lines left out.
     const std::vector<script::Line>& History() const { return dialogueHistory_; }
+    /// Forgets the lines shown so far (a loaded game reads back only its own).
+    void ClearHistory() { dialogueHistory_.clear(); }
 
     /// The line's text with the "i" and "b" markup turned into rich-text tags.
     static std::string InsertMarkupTags(const std::string& text,

@@ -60,7 +60,7 @@ void TextLogGUI::LoadTextLog() {
     if (!engine || !box)
         return;
     Object* parent = container.Get() ? container.Get() : GetObject();
-    const auto& history = box->dialogueHistory;
+    const auto& history = box->History();
     for (size_t i = 0; i < history.size(); ++i) {
         const script::Line& line = history[i];
         const bool narrated = IsBlankText(line.characterName);

@@ -18,6 +18,8 @@
 #include "game/gui/MainToolbar.h"
 #include "game/gui/TypewriterDisplay.h"
 #include "game/stage/CharacterLibrary.h"
+#include "game/stage/CourtroomLoader.h"
+#include "game/stage/EmotionDisplay.h"
 #include "game/stage/EpisodeLibrary.h"
 #include "game/stage/LocationDisplay.h"
 #include "game/stage/PortraitHandler.h"
@@ -113,7 +115,8 @@ Sequence SaveHandler::LoadGameState(GameState state, int slot) {
         tester->LoadEpisodeOrder(state.episodeNum);
     // Stopping the music at once waits for the music handler.
     co_await FadeScreen(1);
-    // Unloading a courtroom waits for the courtroom handler.
+    if (CourtroomLoader* court = CourtroomLoader::instance.Get())
+        court->StartSequence(court->UnloadCourtroom());
     CloseLeftOpenElements();
     if (SFXHandler* sounds = SFXHandler::instance.Get())
         sounds->StopAllLoopingSFX();
@@ -136,7 +139,7 @@ Sequence SaveHandler::LoadGameState(GameState state, int slot) {
     // The text log reads back this playthrough only: lines from before the load never happened
     // in the game that goes on.
     if (DialogueGUI* box = DialogueGUI::instance.Get())
-        box->dialogueHistory.clear();
+        box->ClearHistory();
     runner->SetProject(episode->project);
     co_await WaitFrame();
 
@@ -153,7 +156,7 @@ Sequence SaveHandler::LoadGameState(GameState state, int slot) {
     if (!IsBlankText(live.loadedChar))
         if (PortraitHandler* portraits = PortraitHandler::instance.Get())
             portraits->LoadCharacter(live.loadedChar, live.charEmotion);
-    // The courtroom of `courtroom` with `courtState` waits for the courtroom handler.
+    co_await CourtroomLoader::RestoreFromRecord();
 
     if (GUILoader* loader = GUILoader::instance.Get())
         if (Object* element = LoadedElement(*loader, GUILoader::TOOLBAR))
@@ -161,8 +164,9 @@ Sequence SaveHandler::LoadGameState(GameState state, int slot) {
                 toolbar->ShowToolbar();
     if (CharacterFocusFade* focus = CharacterFocusFade::instance.Get())
         focus->SetAlpha(0);
-    // Hiding the emotion display waits for it; the flashback and anger looks and the saved
-    // music wait for the filters and the music handler.
+    EmotionDisplay::StartHiding();
+    // The flashback and anger looks and the saved music wait for the filters and the music
+    // handler.
     if (DialogueGUI* box = DialogueGUI::instance.Get())
         if (Object* controls = box->testimonySection.Get())
             controls->SetActive(live.testimony);

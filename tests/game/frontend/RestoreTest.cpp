@@ -107,19 +107,17 @@ TEST_F(RestoreTest, ARecordThatCannotResumeChangesNothingAndLowersTheBlock) {
 TEST_F(RestoreTest, TheTextLogAfterALoadHoldsOnlyTheLinesSinceTheLoad) {
     AutomatedTester::ForceFlags(true, true);
     Restore(NewGame());
-    ASSERT_TRUE(
-        StepUntil([&] { return DialogueGUI::instance->dialogueHistory.size() >= 3; }, 2000));
+    ASSERT_TRUE(StepUntil([&] { return DialogueGUI::instance->History().size() >= 3; }, 2000));
     SaveHandler::instance->SaveToSlot(0);
-    const std::string saved = DialogueGUI::instance->dialogueHistory.back().text;
-    ASSERT_TRUE(
-        StepUntil([&] { return DialogueGUI::instance->dialogueHistory.size() >= 6; }, 2000));
+    const std::string saved = DialogueGUI::instance->History().back().text;
+    ASSERT_TRUE(StepUntil([&] { return DialogueGUI::instance->History().size() >= 6; }, 2000));
 
     events.clear();
     DialogueGUI::progressBlock += 1;
     Axiom::instance->StartSequence(SaveHandler::instance->LoadSaveFromSlot(0));
     ASSERT_TRUE(StepUntil([&] { return !EventsOf("restore").empty(); }, 400));
-    ASSERT_TRUE(StepUntil([&] { return !DialogueGUI::instance->dialogueHistory.empty(); }, 400));
-    const auto& history = DialogueGUI::instance->dialogueHistory;
+    ASSERT_TRUE(StepUntil([&] { return !DialogueGUI::instance->History().empty(); }, 400));
+    const auto& history = DialogueGUI::instance->History();
     EXPECT_EQ(history.front().text, saved) << "the log starts with the line the save was taken at";
 
     loader().LoadGUIElement(GUILoader::TEXT_LOG);

@@ -1,8 +1,8 @@
 #include "FrontEndTestSupport.h"
 
+#include "engine/gui/Image.h"
 #include "engine/services/PreferenceStore.h"
 #include "game/dialogue/Axiom.h"
-#include "engine/gui/Image.h"
 #include "game/frontend/EpisodeSelectGUI.h"
 #include "game/frontend/SaveLoadGUI.h"
 #include "game/stage/EpisodeLibrary.h"
@@ -193,3 +193,4 @@ TEST_F(SaveLoadTest, LoadingASlotFromTheTitleResumesItThroughTheRestore) {
 }
 
 } // namespace
+

@@ -31,20 +31,20 @@ TEST(SettingsShapes, OnlyResolutionsOfFourByThreeSixteenByNineAndSixteenByTenAre
 
 TEST_F(SettingsTest, AChangeIsStoredAtOnceAndRestoredAtTheNextStart) {
     Step();
-    const float normalWait = DialogueGUI::instance->textWait;
+    const float normalWait = DialogueGUI::instance->Delays().letter;
     settings().SetTextSpeed(1);
     settings().SetMasterVolume(0.5f);
     settings().SetSFXVolume(0.25f);
     EXPECT_EQ(prefs().GetInt(SettingsLibrary::TEXT_SPEED), 1);
     EXPECT_FLOAT_EQ(prefs().GetFloat(SettingsLibrary::MASTER_VOLUME), 0.5f);
-    EXPECT_FLOAT_EQ(DialogueGUI::instance->textWait, normalWait / 2) << "applied at once";
+    EXPECT_FLOAT_EQ(DialogueGUI::instance->Delays().letter, normalWait / 2) << "applied at once";
 
     Restart();
     Step(2);
     EXPECT_EQ(settings().textSpeed, 1);
     EXPECT_FLOAT_EQ(settings().masterVolume, 0.5f);
     EXPECT_FLOAT_EQ(settings().sfxVolume, 0.25f);
-    EXPECT_FLOAT_EQ(DialogueGUI::instance->textWait, normalWait / 2);
+    EXPECT_FLOAT_EQ(DialogueGUI::instance->Delays().letter, normalWait / 2);
     EXPECT_TRUE(settings().volumeInit);
     EXPECT_TRUE(EventsOf("settings-corrected").empty());
 }
