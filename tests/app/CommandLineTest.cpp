@@ -236,7 +236,7 @@ TEST(CommandLine, ASlotWhoseStackDepthNoNodeCanHoldIsRefusedWithItsFieldAtOnce) 
     std::filesystem::create_directories(dir);
     const std::string prefs = (dir / "prefs.json").string(), binary = CORVANE_BINARY;
     ASSERT_EQ(std::system((binary +
-                           " --headless --episode 1 --auto --fast --save-at 300:2 --frames 320"
+                           " --headless --episode 1 --auto --fast --save-at 900:2 --frames 920"
                            " --prefs " +
                            prefs + " 2>/dev/null")
                               .c_str()),

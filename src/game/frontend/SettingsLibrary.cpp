@@ -290,9 +290,9 @@ void ResolutionHandler::OnCreate() {
     SetFrames(chosen);
     currentAspect = chosen;
     if (chosen >= 1.6f)
-        currentResolution = {int(Round(chosen * size.height)), size.height, 0};
+        currentResolution = {int(Round(chosen * static_cast<float>(size.height))), size.height, 0};
     else
-        currentResolution = {size.width, int(Round(size.width / chosen)), 0};
+        currentResolution = {size.width, int(Round(static_cast<float>(size.width) / chosen)), 0};
 }
 
 void ResolutionHandler::SetResolution(int width, int height, int screen_mode) {
