@@ -11,7 +11,8 @@
 
 namespace corvane::script {
 
-enum class ExprKind { Number, String, Bool, Variable, Unary, Binary, Call };
+/// `EnumMember`: a case of an enum, written `Enum.Case` or `.Case` (the enum left to context).
+enum class ExprKind { Number, String, Bool, Variable, Unary, Binary, Call, EnumMember };
 
 struct Expr {
     ExprKind kind = ExprKind::Number;
@@ -28,6 +29,8 @@ struct Expr {
     std::vector<std::unique_ptr<Expr>> args;
     /// Filled by the checker.
     Type type = Type::Any;
+    /// Filled by the checker: the enum of an expression of an enum type, else "".
+    std::string enumName;
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -37,19 +40,51 @@ struct FormattedText {
     std::vector<ExprPtr> expressions;
 };
 
-enum class StmtKind { Line, Command, OptionGroup, If, Set, Declare, Jump, Stop };
+/// `LineGroup`: one line chosen from `=>` items (held in `options`). `Once`: a block run the
+/// first time only (`clauses[0]`, with an optional extra condition), with an optional `else`
+/// (`clauses[1]`). `Detour`: runs a node and comes back (`target` or `value`). `Call`: a function
+/// called for its effects (`value`). `Enum`: a type of named cases (`variable`, `cases`).
+enum class StmtKind {
+    Line,
+    Command,
+    OptionGroup,
+    LineGroup,
+    If,
+    Once,
+    Set,
+    Declare,
+    Jump,
+    Detour,
+    Return,
+    Stop,
+    Call,
+    Enum,
+};
 
 struct Statement;
 using Block = std::vector<std::unique_ptr<Statement>>;
 
+/// A line, option or line-group item's trailing condition: `<<if E>>`, `<<once>>` or
+/// `<<once if E>>` (then `once` is set and `condition` holds E, or nothing).
 struct OptionAst {
     int line = 0;
     int column = 0;
     FormattedText text;
     ExprPtr condition;
+    bool once = false;
     std::vector<std::string> tags;
     std::string lineID;
+    /// The ID after `#shadow:` (with its "line:" prefix): this line shares that line's text.
+    std::string shadowOf;
     Block body;
+};
+
+struct EnumCase {
+    std::string name;
+    int line = 0;
+    int column = 0;
+    /// Its raw value when written (a number or string literal).
+    ExprPtr raw;
 };
 
 struct IfClause {
@@ -64,8 +99,10 @@ struct Statement {
     int column = 0;
     FormattedText text;
     ExprPtr condition;
+    bool once = false;
     std::vector<std::string> tags;
     std::string lineID;
+    std::string shadowOf;
     std::vector<OptionAst> options;
     std::vector<IfClause> clauses;
     std::string variable;
@@ -74,6 +111,15 @@ struct Statement {
     ExprPtr value;
     std::string typeName;
     std::string target;
+    std::vector<EnumCase> cases;
+};
+
+/// A `when:` header of a node-group member.
+struct WhenHeader {
+    enum class Kind { Always, Once, Condition, OnceIf };
+    Kind kind = Kind::Always;
+    int line = 0;
+    ExprPtr condition;
 };
 
 struct NodeAst {
@@ -81,6 +127,7 @@ struct NodeAst {
     int line = 0;
     std::vector<std::string> tags;
     std::map<std::string, std::string> headers;
+    std::vector<WhenHeader> when;
     Block body;
 };
 

@@ -14,19 +14,43 @@ public:
 
     CheckResult result;
 
+    void CollectEnums(FileAst& file) {
+        this->file = &file.name;
+        for (NodeAst& node : file.nodes)
+            ForEachStatement(node.body, [this](Statement& statement) {
+                if (statement.kind == StmtKind::Enum)
+                    DeclareEnum(statement);
+            });
+    }
+
     void CollectDeclarations(FileAst& file) {
         this->file = &file.name;
         for (NodeAst& node : file.nodes)
-            CollectDeclarations(node.body);
+            ForEachStatement(node.body, [this](Statement& statement) {
+                if (statement.kind == StmtKind::Declare)
+                    Declare(statement);
+            });
+    }
+
+    /// Types every smart variable once all plain declarations are known.
+    void ResolveSmartVariables() {
+        for (auto& [name, entry] : smart)
+            SmartType(name);
     }
 
     void CheckFile(FileAst& file) {
         this->file = &file.name;
-        for (NodeAst& node : file.nodes)
+        for (NodeAst& node : file.nodes) {
+            for (WhenHeader& header : node.when)
+                if (header.condition)
+                    Expect(*header.condition, Type::Bool, "a 'when:' condition");
             CheckBlock(node.body);
+        }
     }
 
     void Finish() {
+        for (const auto& [name, entry] : smart)
+            result.smartVariables[name] = entry.expr;
         for (const auto& [name, use] : unresolved) {
             if (result.variableTypes.count(name))
                 continue;
@@ -38,7 +62,10 @@ public:
         for (const auto& [name, type] : result.variableTypes) {
             if (result.initialValues.count(name))
                 continue;
-            if (type == Type::Number)
+            auto enumType = variableEnums.find(name);
+            if (enumType != variableEnums.end() && !enums[enumType->second].cases.empty())
+                result.initialValues[name] = enums[enumType->second].cases.front().second;
+            else if (type == Type::Number)
                 result.initialValues[name] = Value(0.0f);
             else if (type == Type::String)
                 result.initialValues[name] = Value(std::string());
@@ -54,34 +81,233 @@ private:
         int column = 0;
     };
 
+    struct EnumInfo {
+        Type raw = Type::Number;
+        std::vector<std::pair<std::string, Value>> cases;
+    };
+    struct SmartVariable {
+        Statement* declaration = nullptr;
+        Expr* expr = nullptr;
+        const std::string* file = nullptr;
+        /// 0: not typed yet, 1: being typed (reaching it again is a cycle), 2: typed.
+        int state = 0;
+        Type type = Type::Any;
+        std::string enumName;
+    };
+    /// A function known only from its calls.
+    struct InferredFunction {
+        std::vector<Type> parameters;
+        Type returnType = Type::Any;
+        Use first;
+    };
+
     const Library& library;
     bool requireKnownFunctions;
     Diagnostics& errors;
     const std::string* file = nullptr;
     std::map<std::string, Use> unresolved;
+    std::map<std::string, EnumInfo> enums;
+    std::unordered_map<std::string, std::string> variableEnums;
+    std::map<std::string, SmartVariable> smart;
+    std::unordered_map<std::string, InferredFunction> inferred;
+    /// The enum a `.Case` is read as when nothing else decides it.
+    std::string enumHint;
+
+    template <class F> static void ForEachStatement(Block& block, const F& visit) {
+        for (auto& statement : block) {
+            visit(*statement);
+            for (IfClause& clause : statement->clauses)
+                ForEachStatement(clause.body, visit);
+            for (OptionAst& option : statement->options)
+                ForEachStatement(option.body, visit);
+        }
+    }
+
+    void DeclareEnum(Statement& statement) {
+        const std::string& name = statement.variable;
+        if (enums.count(name) || name == "number" || name == "string" || name == "bool" ||
+            name == "Number" || name == "String" || name == "Bool") {
+            Error(statement.line, statement.column, "a type called " + name + " already exists");
+            return;
+        }
+        EnumInfo info;
+        size_t withRaw = 0;
+        for (const EnumCase& entry : statement.cases)
+            withRaw += entry.raw != nullptr;
+        if (withRaw != 0 && withRaw != statement.cases.size()) {
+            Error(statement.line, statement.column,
+                  "either every case of " + name + " has a raw value or none has");
+            return;
+        }
+        if (withRaw)
+            info.raw = statement.cases[0].raw->kind == ExprKind::Number ? Type::Number
+                                                                        : Type::String;
+        for (size_t i = 0; i < statement.cases.size(); ++i) {
+            const EnumCase& entry = statement.cases[i];
+            Value raw = static_cast<float>(i);
+            if (entry.raw) {
+                Type type = entry.raw->kind == ExprKind::Number ? Type::Number : Type::String;
+                if (type != info.raw) {
+                    Error(entry.line, entry.column,
+                          "the raw values of " + name + " must all be numbers or all be strings");
+                    return;
+                }
+                if (type == Type::Number && entry.raw->number != std::floor(entry.raw->number)) {
+                    Error(entry.line, entry.column,
+                          "the raw value of " + name + "." + entry.name + " must be a whole number");
+                    return;
+                }
+                raw = type == Type::Number ? Value(entry.raw->number) : Value(entry.raw->text);
+            }
+            for (const auto& [other, value] : info.cases) {
+                if (other == entry.name) {
+                    Error(entry.line, entry.column,
+                          name + " has two cases called " + entry.name);
+                    return;
+                }
+                if (value == raw) {
+                    Error(entry.line, entry.column,
+                          name + "." + entry.name + " has the raw value of " + name + "." + other);
+                    return;
+                }
+            }
+            info.cases.emplace_back(entry.name, std::move(raw));
+        }
+        enums[name] = std::move(info);
+    }
+
+    /// Finds the enum and case an `Enum.Case` or `.Case` names and records its raw value.
+    Type ResolveMember(Expr& expr) {
+        std::string enumName, caseName;
+        if (expr.text[0] == '.') {
+            caseName = expr.text.substr(1);
+            auto has = [&](const EnumInfo& info) {
+                for (const auto& entry : info.cases)
+                    if (entry.first == caseName)
+                        return true;
+                return false;
+            };
+            auto hinted = enums.find(enumHint);
+            if (hinted != enums.end() && has(hinted->second)) {
+                enumName = enumHint;
+            } else {
+                int matches = 0;
+                for (const auto& [candidate, info] : enums)
+                    if (has(info)) {
+                        enumName = candidate;
+                        ++matches;
+                    }
+                if (matches != 1) {
+                    Error(expr.line, expr.column,
+                          matches == 0 ? "no enum has a case called " + caseName
+                                       : "several enums have a case called " + caseName +
+                                             "; write Enum." + caseName);
+                    return Type::Any;
+                }
+            }
+        } else {
+            size_t dot = expr.text.rfind('.');
+            enumName = expr.text.substr(0, dot);
+            caseName = expr.text.substr(dot + 1);
+        }
+        auto found = enums.find(enumName);
+        if (found == enums.end()) {
+            Error(expr.line, expr.column, "there is no enum called " + enumName);
+            return Type::Any;
+        }
+        for (const auto& [name, value] : found->second.cases) {
+            if (name != caseName)
+                continue;
+            expr.enumName = enumName;
+            if (value.IsNumber())
+                expr.number = value.AsNumber();
+            else
+                expr.text = value.AsString();
+            return value.GetType();
+        }
+        Error(expr.line, expr.column, "the enum " + enumName + " has no case called " + caseName);
+        return Type::Any;
+    }
+
+    /// Whether a declaration's value makes a stored variable (a literal, a negative number or an
+    /// enum case); any other value makes a smart variable.
+    static bool IsStoredValue(const Expr& expr) {
+        switch (expr.kind) {
+        case ExprKind::Number:
+        case ExprKind::String:
+        case ExprKind::Bool:
+        case ExprKind::EnumMember:
+            return true;
+        case ExprKind::Unary:
+            return expr.op == OpCode::Negate && expr.args[0]->kind == ExprKind::Number;
+        default:
+            return false;
+        }
+    }
+
+    bool IsDeclared(const std::string& name) const {
+        return declared.count(name) || smart.count(name);
+    }
+    std::map<std::string, bool> declared;
+
+    /// Maps a declaration's `as` type; false for an unknown name.
+    bool NamedType(const std::string& name, Type& type, std::string& enumName) {
+        enumName.clear();
+        if (name == "number" || name == "Number")
+            type = Type::Number;
+        else if (name == "string" || name == "String")
+            type = Type::String;
+        else if (name == "bool" || name == "Bool")
+            type = Type::Bool;
+        else if (enums.count(name)) {
+            type = enums[name].raw;
+            enumName = name;
+        } else
+            return false;
+        return true;
+    }
+
+    void SmartType(const std::string& name) {
+        SmartVariable& entry = smart[name];
+        if (entry.state == 2)
+            return;
+        if (entry.state == 1) {
+            Error(expr_line(entry), 1,
+                  "the smart variable " + name + " refers to itself through its own value");
+            entry.state = 2;
+            return;
+        }
+        entry.state = 1;
+        const std::string* saved = file;
+        file = entry.file;
+        std::string savedHint = enumHint;
+        Type wanted = Type::Any;
+        std::string wantedEnum;
+        if (!entry.declaration->typeName.empty() &&
+            !NamedType(entry.declaration->typeName, wanted, wantedEnum))
+            Error(entry.declaration->line, entry.declaration->column,
+                  "unknown type '" + entry.declaration->typeName + "'");
+        enumHint = wantedEnum;
+        Type type = CheckExpr(*entry.expr, wanted);
+        enumHint = savedHint;
+        if (entry.state == 2) { // a cycle was reported inside
+            file = saved;
+            return;
+        }
+        if (wanted != Type::Any && type != Type::Any &&
+            (type != wanted || wantedEnum != entry.expr->enumName))
+            Error(entry.declaration->line, entry.declaration->column,
+                  name + " is declared as " + entry.declaration->typeName +
+                      " but its value is a " + TypeName(type));
+        entry.type = type;
+        entry.enumName = entry.expr->enumName;
+        entry.state = 2;
+        file = saved;
+    }
+    static int expr_line(const SmartVariable& entry) { return entry.declaration->line; }
 
     void Error(int line, int column, const std::string& message) {
         errors.push_back({*file, line, column, message});
-    }
-
-    void CollectDeclarations(Block& block) {
-        for (auto& statement : block) {
-            switch (statement->kind) {
-            case StmtKind::Declare:
-                Declare(*statement);
-                break;
-            case StmtKind::If:
-                for (IfClause& clause : statement->clauses)
-                    CollectDeclarations(clause.body);
-                break;
-            case StmtKind::OptionGroup:
-                for (OptionAst& option : statement->options)
-                    CollectDeclarations(option.body);
-                break;
-            default:
-                break;
-            }
-        }
     }
 
     std::optional<Value> Constant(const Expr& expr) {
@@ -92,6 +318,10 @@ private:
             return Value(expr.text);
         case ExprKind::Bool:
             return Value(expr.flag);
+        case ExprKind::EnumMember:
+            if (expr.enumName.empty())
+                return std::nullopt;
+            return expr.type == Type::Number ? Value(expr.number) : Value(expr.text);
         case ExprKind::Unary: {
             auto operand = Constant(*expr.args[0]);
             if (!operand)
@@ -128,32 +358,41 @@ private:
     }
 
     void Declare(Statement& statement) {
-        Type type = CheckExpr(*statement.value, Type::Any);
-        auto value = Constant(*statement.value);
-        if (!value) {
+        if (IsDeclared(statement.variable)) {
             Error(statement.line, statement.column,
-                  "the initial value of " + statement.variable + " must be a constant");
+                  statement.variable + " is declared more than once");
             return;
         }
-        if (!statement.typeName.empty()) {
-            Type declared;
-            if (statement.typeName == "number")
-                declared = Type::Number;
-            else if (statement.typeName == "string")
-                declared = Type::String;
-            else if (statement.typeName == "bool")
-                declared = Type::Bool;
-            else {
-                Error(statement.line, statement.column,
-                      "unknown type '" + statement.typeName + "' (number, string or bool)");
-                return;
-            }
-            if (declared != type) {
-                Error(statement.line, statement.column,
-                      statement.variable + " is declared as " + TypeName(declared) +
-                          " but its initial value is a " + TypeName(type));
-                return;
-            }
+        if (!IsStoredValue(*statement.value)) {
+            SmartVariable entry;
+            entry.declaration = &statement;
+            entry.expr = statement.value.get();
+            entry.file = file;
+            smart[statement.variable] = entry;
+            return;
+        }
+        declared[statement.variable] = true;
+        Type declaredType = Type::Any;
+        std::string declaredEnum;
+        if (!statement.typeName.empty() &&
+            !NamedType(statement.typeName, declaredType, declaredEnum)) {
+            Error(statement.line, statement.column,
+                  "unknown type '" + statement.typeName + "' (number, string, bool or an enum)");
+            return;
+        }
+        enumHint = declaredEnum;
+        Type type = CheckExpr(*statement.value, Type::Any);
+        enumHint.clear();
+        auto value = Constant(*statement.value);
+        if (!value)
+            return; // an enum case that could not be resolved, already reported
+        const std::string& valueEnum = statement.value->enumName;
+        if (!statement.typeName.empty() && (declaredType != type || declaredEnum != valueEnum)) {
+            Error(statement.line, statement.column,
+                  statement.variable + " is declared as " + statement.typeName +
+                      " but its initial value is a " +
+                      (valueEnum.empty() ? std::string(TypeName(type)) : valueEnum));
+            return;
         }
         if (result.variableTypes.count(statement.variable)) {
             Error(statement.line, statement.column,
@@ -162,6 +401,8 @@ private:
         }
         result.variableTypes[statement.variable] = value->GetType();
         result.initialValues[statement.variable] = *value;
+        if (!valueEnum.empty())
+            variableEnums[statement.variable] = valueEnum;
     }
 
     void CheckBlock(Block& block) {
@@ -192,12 +433,32 @@ private:
             CheckText(statement.text);
             break;
         case StmtKind::OptionGroup:
+        case StmtKind::LineGroup:
             for (OptionAst& option : statement.options) {
                 CheckText(option.text);
                 if (option.condition)
-                    Expect(*option.condition, Type::Bool, "an option's condition");
+                    Expect(*option.condition, Type::Bool,
+                           statement.kind == StmtKind::OptionGroup ? "an option's condition"
+                                                                   : "a line-group item's condition");
                 CheckBlock(option.body);
             }
+            break;
+        case StmtKind::Once:
+            for (IfClause& clause : statement.clauses) {
+                if (clause.condition)
+                    Expect(*clause.condition, Type::Bool, "the condition of <<once if>>");
+                CheckBlock(clause.body);
+            }
+            break;
+        case StmtKind::Call:
+            CheckExpr(*statement.value, Type::Any);
+            break;
+        case StmtKind::Detour:
+            if (statement.value)
+                Expect(*statement.value, Type::String, "the destination of <<detour>>");
+            break;
+        case StmtKind::Return:
+        case StmtKind::Enum:
             break;
         case StmtKind::If:
             for (IfClause& clause : statement.clauses) {
@@ -221,9 +482,28 @@ private:
     }
 
     void CheckSet(Statement& statement) {
+        if (smart.count(statement.variable)) {
+            Error(statement.line, statement.column,
+                  statement.variable + " is a smart variable: it is computed from its "
+                                       "declaration and cannot be set");
+            return;
+        }
         auto known = result.variableTypes.find(statement.variable);
         Type target = known == result.variableTypes.end() ? Type::Any : known->second;
+        auto targetEnum = variableEnums.find(statement.variable);
+        enumHint = targetEnum == variableEnums.end() ? "" : targetEnum->second;
         Type type = CheckExpr(*statement.value, target);
+        enumHint.clear();
+        const std::string& valueEnum = statement.value->enumName;
+        if (targetEnum != variableEnums.end() && type != Type::Any &&
+            valueEnum != targetEnum->second) {
+            Error(statement.value->line, statement.value->column,
+                  statement.variable + " is a " + targetEnum->second + " and cannot be set to " +
+                      (valueEnum.empty() ? "a " + std::string(TypeName(type)) : "a " + valueEnum));
+            return;
+        }
+        if (target == Type::Any && !valueEnum.empty())
+            variableEnums[statement.variable] = valueEnum;
         if (target == Type::Any) {
             if (type == Type::Any) {
                 unresolved.emplace(statement.variable,
@@ -263,6 +543,10 @@ private:
         return expr.type;
     }
 
+    static bool IsLooseEnumCase(const Expr& expr) {
+        return expr.kind == ExprKind::EnumMember && expr.text[0] == '.';
+    }
+
     Type Compute(Expr& expr, Type hint) {
         switch (expr.kind) {
         case ExprKind::Number:
@@ -271,10 +555,21 @@ private:
             return Type::String;
         case ExprKind::Bool:
             return Type::Bool;
+        case ExprKind::EnumMember:
+            return ResolveMember(expr);
         case ExprKind::Variable: {
+            if (smart.count(expr.text)) {
+                SmartType(expr.text);
+                expr.enumName = smart[expr.text].enumName;
+                return smart[expr.text].type;
+            }
             auto known = result.variableTypes.find(expr.text);
-            if (known != result.variableTypes.end())
+            if (known != result.variableTypes.end()) {
+                auto enumType = variableEnums.find(expr.text);
+                if (enumType != variableEnums.end())
+                    expr.enumName = enumType->second;
                 return known->second;
+            }
             if (hint != Type::Any) {
                 result.variableTypes[expr.text] = hint;
                 return hint;
@@ -294,7 +589,7 @@ private:
         case ExprKind::Binary:
             return ComputeBinary(expr, hint);
         case ExprKind::Call:
-            return ComputeCall(expr);
+            return ComputeCall(expr, hint);
         }
         return Type::Any;
     }
@@ -330,8 +625,35 @@ private:
         default:
             break;
         }
-        Type a = CheckExpr(left, operandHint);
-        Type b = CheckExpr(right, operandHint != Type::Any ? operandHint : a);
+        // A ".Case" takes its enum from the other side, so that side is read first.
+        Type a, b;
+        std::string savedHint = enumHint;
+        if (IsLooseEnumCase(left) && !IsLooseEnumCase(right)) {
+            b = CheckExpr(right, operandHint);
+            enumHint = right.enumName;
+            a = CheckExpr(left, operandHint != Type::Any ? operandHint : b);
+        } else {
+            a = CheckExpr(left, operandHint);
+            enumHint = left.enumName;
+            b = CheckExpr(right, operandHint != Type::Any ? operandHint : a);
+        }
+        enumHint = savedHint;
+        if (!left.enumName.empty() || !right.enumName.empty()) {
+            auto describe = [](const Expr& side) {
+                return side.enumName.empty() ? std::string(TypeName(side.type)) : side.enumName;
+            };
+            if (expr.op != OpCode::Equal && expr.op != OpCode::NotEqual) {
+                Error(expr.line, expr.column,
+                      "'" + expr.opText + "' does not work on enums (they compare with == and !=)");
+                return resultType;
+            }
+            if (left.enumName != right.enumName && a != Type::Any && b != Type::Any) {
+                Error(expr.line, expr.column,
+                      "'" + expr.opText + "' compares two values of the same type, not a " +
+                          describe(left) + " and a " + describe(right));
+                return Type::Bool;
+            }
+        }
         if (a == Type::Any && b != Type::Any) {
             Infer(left, b);
             a = left.type == Type::Any ? Type::Any : b;
@@ -359,14 +681,16 @@ private:
         }
     }
 
-    Type ComputeCall(Expr& expr) {
+    Type ComputeCall(Expr& expr, Type hint) {
         const FunctionInfo* function = library.Find(expr.text);
         if (!function) {
-            if (requireKnownFunctions)
+            if (requireKnownFunctions) {
                 Error(expr.line, expr.column, "unknown function '" + expr.text + "'");
-            for (auto& argument : expr.args)
-                CheckExpr(*argument, Type::Any);
-            return Type::Any;
+                for (auto& argument : expr.args)
+                    CheckExpr(*argument, Type::Any);
+                return Type::Any;
+            }
+            return ComputeInferredCall(expr, hint);
         }
         if (function->parameters.size() != expr.args.size()) {
             Error(expr.line, expr.column,
@@ -386,6 +710,41 @@ private:
         }
         return function->returnType;
     }
+
+    /// A function the library does not hold: its first call fixes how many arguments it takes,
+    /// and every use fixes what it can of the parameter and result types.
+    Type ComputeInferredCall(Expr& expr, Type hint) {
+        auto found = inferred.find(expr.text);
+        if (found == inferred.end()) {
+            InferredFunction entry;
+            entry.parameters.assign(expr.args.size(), Type::Any);
+            entry.first = Use{*file, expr.line, expr.column};
+            found = inferred.emplace(expr.text, std::move(entry)).first;
+        } else if (found->second.parameters.size() != expr.args.size()) {
+            const InferredFunction& entry = found->second;
+            Error(expr.line, expr.column,
+                  expr.text + " is called with " + std::to_string(expr.args.size()) +
+                      " argument(s) here but with " + std::to_string(entry.parameters.size()) +
+                      " at " + entry.first.file + ":" + std::to_string(entry.first.line));
+            for (auto& argument : expr.args)
+                CheckExpr(*argument, Type::Any);
+            return entry.returnType;
+        }
+        for (size_t i = 0; i < expr.args.size(); ++i) {
+            Type& wanted = inferred[expr.text].parameters[i];
+            Type type = CheckExpr(*expr.args[i], wanted);
+            if (wanted == Type::Any)
+                wanted = type;
+            else if (type != Type::Any && type != wanted)
+                Error(expr.args[i]->line, expr.args[i]->column,
+                      "argument " + std::to_string(i + 1) + " of " + expr.text + " must be a " +
+                          TypeName(wanted) + " (as in its other calls), not a " + TypeName(type));
+        }
+        Type& returnType = inferred[expr.text].returnType;
+        if (returnType == Type::Any && hint != Type::Any)
+            returnType = hint;
+        return returnType;
+    }
 };
 
 } // namespace
@@ -394,7 +753,10 @@ CheckResult Check(std::vector<FileAst>& files, const Library& library, bool requ
                   Diagnostics& errors) {
     TypeChecker checker(library, requireKnownFunctions, errors);
     for (FileAst& file : files)
+        checker.CollectEnums(file);
+    for (FileAst& file : files)
         checker.CollectDeclarations(file);
+    checker.ResolveSmartVariables();
     for (FileAst& file : files)
         checker.CheckFile(file);
     checker.Finish();

@@ -18,13 +18,17 @@ struct CheckResult {
     /// Declared initial values, and the default value (0, "" or false) of every variable that
     /// is only ever assigned.
     std::unordered_map<std::string, Value> initialValues;
+    /// Smart variables by name: the expression computed afresh wherever one is read.
+    std::unordered_map<std::string, const Expr*> smartVariables;
 };
 
 /// Checks every file of a project. Types come from declarations (`<<declare>>`, optionally with
-/// `as number|string|bool`), literals, the functions of `library` and assignments; an undeclared
-/// variable takes the type of its first use that fixes one. Calls to functions that `library`
-/// does not hold are accepted with unknown types unless `requireKnownFunctions` is set. Fills
-/// each expression's `type`; appends every error to `errors`.
+/// `as number|string|bool` or an enum's name), literals, enums, the functions of `library` and
+/// assignments; an undeclared variable takes the type of its first use that fixes one. A function
+/// that `library` does not hold is typed by its uses (one argument count and one type per
+/// parameter and for the result across every call) unless `requireKnownFunctions` makes it an
+/// error. A declaration whose value is not a literal declares a smart variable. Fills each
+/// expression's `type` (and an enum case's raw value); appends every error to `errors`.
 CheckResult Check(std::vector<FileAst>& files, const Library& library, bool requireKnownFunctions,
                   Diagnostics& errors);
 

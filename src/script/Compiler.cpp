@@ -1,5 +1,9 @@
 #include "script/Compiler.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -11,6 +15,49 @@ namespace corvane::script {
 
 namespace {
 
+/// Counts the and/or/xor operators of a condition: a saliency strategy prefers the content
+/// whose conditions say more.
+int BooleanOperators(const Expr& expr) {
+    int count = expr.kind == ExprKind::Binary &&
+                (expr.op == OpCode::And || expr.op == OpCode::Or || expr.op == OpCode::Xor);
+    for (const auto& argument : expr.args)
+        count += BooleanOperators(*argument);
+    return count;
+}
+
+int Complexity(const Expr* condition, bool once) {
+    if (once)
+        return condition ? 2 + BooleanOperators(*condition) : 1;
+    return condition ? 1 + BooleanOperators(*condition) : 0;
+}
+
+int Complexity(const WhenHeader& header) {
+    switch (header.kind) {
+    case WhenHeader::Kind::Always: return 0;
+    case WhenHeader::Kind::Once: return 1;
+    case WhenHeader::Kind::Condition: return 1 + BooleanOperators(*header.condition);
+    case WhenHeader::Kind::OnceIf: return 2 + BooleanOperators(*header.condition);
+    }
+    return 0;
+}
+
+/// Everything the node compilers share.
+struct ProjectContext {
+    Program& program;
+    std::set<std::string>& explicitIDs;
+    Diagnostics& errors;
+    const std::unordered_map<std::string, const Expr*>& smartVariables;
+    struct Shadow {
+        std::string id;
+        std::string source;
+        std::string text;
+        bool hasExpressions = false;
+        std::string file;
+        int line = 0;
+    };
+    std::vector<Shadow> shadows;
+};
+
 std::string FileStem(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -20,29 +67,84 @@ std::string FileStem(const std::string& path) {
 
 class NodeCompiler {
 public:
-    NodeCompiler(Program& program, Node& node, const std::string& file,
-                 std::set<std::string>& explicitIDs, Diagnostics& errors)
-        : program(program), node(node), file(file), stem(FileStem(file)),
-          explicitIDs(explicitIDs), errors(errors) {}
+    /// `title` is the node's title as written (a group member's is its group's).
+    NodeCompiler(ProjectContext& context, Node& node, const std::string& file,
+                 const std::string& title)
+        : context(context), program(context.program), node(node), file(file), title(title),
+          stem(FileStem(file)), explicitIDs(context.explicitIDs), errors(context.errors) {}
 
     void CompileBody(const Block& block) {
         CompileBlock(block);
-        Emit(OpCode::Stop);
+        Emit(OpCode::Return);
+    }
+
+    /// The code of a `when:` header: leaves whether it passes on the stack.
+    void CompileWhen(const WhenHeader& header, const std::string& onceVariable) {
+        sourceLine = header.line;
+        switch (header.kind) {
+        case WhenHeader::Kind::Always:
+            Emit(OpCode::PushBool, true);
+            return;
+        case WhenHeader::Kind::Once:
+            Emit(OpCode::PushVariable, onceVariable);
+            Emit(OpCode::Not);
+            return;
+        case WhenHeader::Kind::Condition:
+            CompileExpr(*header.condition);
+            return;
+        case WhenHeader::Kind::OnceIf:
+            CompileExpr(*header.condition);
+            Emit(OpCode::PushVariable, onceVariable);
+            Emit(OpCode::Not);
+            Emit(OpCode::And);
+            return;
+        }
+    }
+
+    /// The node named after a group: offers every member to the saliency strategy and detours
+    /// into the one chosen (setting its once flag first), or returns at once.
+    void CompileHub(const std::vector<std::pair<std::string, bool>>& members, int line) {
+        sourceLine = line;
+        std::vector<std::string> labels;
+        for (const auto& [member, once] : members) {
+            labels.push_back(NewLabel("member"));
+            Emit(OpCode::AddSaliencyCandidateFromNode, member, labels.back());
+        }
+        std::string none = NewLabel("nomember");
+        Emit(OpCode::SelectSaliencyCandidate);
+        Emit(OpCode::JumpIfFalse, none);
+        Emit(OpCode::PeekAndJump);
+        for (size_t i = 0; i < members.size(); ++i) {
+            Mark(labels[i]);
+            Emit(OpCode::Pop);
+            if (members[i].second)
+                SetFlag(OnceVariable(members[i].first));
+            Emit(OpCode::DetourToNode, members[i].first);
+            Emit(OpCode::Return);
+        }
+        Mark(none);
+        Emit(OpCode::Return);
     }
 
 private:
+    ProjectContext& context;
     Program& program;
     Node& node;
     const std::string& file;
+    const std::string& title;
     std::string stem;
     std::set<std::string>& explicitIDs;
     Diagnostics& errors;
+    int smartDepth = 0;
     int labelCount = 0;
     int lineCount = 0;
+    /// The line of the statement being compiled, recorded in each instruction.
+    int sourceLine = 0;
 
     Instruction& Emit(OpCode code) {
         Instruction instruction;
         instruction.opcode = code;
+        instruction.line = sourceLine;
         node.instructions.push_back(std::move(instruction));
         return node.instructions.back();
     }
@@ -65,9 +167,16 @@ private:
     }
 
     std::string RegisterLine(const FormattedText& text, const std::vector<std::string>& tags,
-                             const std::string& explicitID, int lineNumber) {
+                             const std::string& explicitID, int lineNumber,
+                             const std::string& shadowOf = "") {
         std::string id = explicitID;
-        if (id.empty()) {
+        if (!shadowOf.empty()) {
+            do {
+                id = "line:sh_" + Crc32Name(file + node.name + std::to_string(lineCount++));
+            } while (explicitIDs.count(id) || program.lines.count(id));
+            context.shadows.push_back(
+                {id, shadowOf, text.text, !text.expressions.empty(), file, lineNumber});
+        } else if (id.empty()) {
             do {
                 id = "line:" + stem + "-" + node.name + "-" + std::to_string(lineCount++);
             } while (explicitIDs.count(id) || program.lines.count(id));
@@ -83,7 +192,36 @@ private:
         info.node = node.name;
         info.lineNumber = lineNumber;
         info.tags = tags;
+        info.shadowOf = shadowOf;
         return id;
+    }
+
+    /// Declares a once flag or similar bool the program keeps in the variable storage.
+    void DeclareFlag(const std::string& variable) {
+        program.variableTypes[variable] = Type::Bool;
+        program.initialValues.emplace(variable, Value(false));
+    }
+
+    void SetFlag(const std::string& variable) {
+        DeclareFlag(variable);
+        Emit(OpCode::PushBool, true);
+        Emit(OpCode::StoreVariable, variable);
+    }
+
+    /// Leaves whether a line, option or item may run: its `<<if>>`, or for `<<once>>` whether
+    /// it has not been seen (and its condition holds).
+    void CompileCondition(const Expr* condition, bool once, const std::string& flag) {
+        if (once) {
+            DeclareFlag(flag);
+            Emit(OpCode::PushVariable, flag);
+            Emit(OpCode::Not);
+            if (condition) {
+                CompileExpr(*condition);
+                Emit(OpCode::And);
+            }
+        } else {
+            CompileExpr(*condition);
+        }
     }
 
     void CompileExpr(const Expr& expr) {
@@ -97,9 +235,24 @@ private:
         case ExprKind::Bool:
             Emit(OpCode::PushBool, expr.flag);
             return;
-        case ExprKind::Variable:
+        case ExprKind::EnumMember:
+            if (expr.type == Type::String)
+                Emit(OpCode::PushString, expr.text);
+            else
+                Emit(OpCode::PushNumber, expr.number);
+            return;
+        case ExprKind::Variable: {
+            // A smart variable is its expression, computed afresh at every read.
+            auto found = context.smartVariables.find(expr.text);
+            if (found != context.smartVariables.end() && smartDepth < 64) {
+                ++smartDepth;
+                CompileExpr(*found->second);
+                --smartDepth;
+                return;
+            }
             Emit(OpCode::PushVariable, expr.text);
             return;
+        }
         case ExprKind::Unary:
             CompileExpr(*expr.args[0]);
             Emit(expr.op);
@@ -138,15 +291,18 @@ private:
     }
 
     void CompileStatement(const Statement& statement) {
+        sourceLine = statement.line;
         switch (statement.kind) {
         case StmtKind::Line: {
             std::string id = RegisterLine(statement.text, statement.tags, statement.lineID,
-                                          statement.line);
+                                          statement.line, statement.shadowOf);
             std::string skip;
-            if (statement.condition) {
+            if (statement.condition || statement.once) {
                 skip = NewLabel("skipline");
-                CompileExpr(*statement.condition);
+                CompileCondition(statement.condition.get(), statement.once, OnceVariable(id));
                 Emit(OpCode::JumpIfFalse, skip);
+                if (statement.once)
+                    SetFlag(OnceVariable(id));
             }
             EmitWithValues(OpCode::RunLine, OpCode::DeliverLine, id, statement.text);
             if (!skip.empty())
@@ -159,6 +315,43 @@ private:
             return;
         case StmtKind::OptionGroup:
             CompileOptions(statement);
+            return;
+        case StmtKind::LineGroup:
+            CompileLineGroup(statement);
+            return;
+        case StmtKind::Once: {
+            std::string flag = OnceVariable(Crc32Name("'once' statement in file " + file +
+                                                      ", node " + title + ", line " +
+                                                      std::to_string(statement.line)));
+            std::string alternate = NewLabel("onceelse");
+            std::string end = NewLabel("endonce");
+            CompileCondition(statement.clauses[0].condition.get(), true, flag);
+            Emit(OpCode::JumpIfFalse, alternate);
+            SetFlag(flag);
+            CompileBlock(statement.clauses[0].body);
+            Emit(OpCode::JumpTo, end);
+            Mark(alternate);
+            if (statement.clauses.size() > 1)
+                CompileBlock(statement.clauses[1].body);
+            Mark(end);
+            return;
+        }
+        case StmtKind::Call:
+            CompileExpr(*statement.value);
+            Emit(OpCode::Pop);
+            return;
+        case StmtKind::Detour:
+            if (statement.value) {
+                CompileExpr(*statement.value);
+                Emit(OpCode::DetourToNodeFromStack);
+            } else {
+                Emit(OpCode::DetourToNode, statement.target);
+            }
+            return;
+        case StmtKind::Return:
+            Emit(OpCode::Return);
+            return;
+        case StmtKind::Enum:
             return;
         case StmtKind::If: {
             std::string end = NewLabel("endif");
@@ -201,27 +394,72 @@ private:
         }
     }
 
+    // The chosen item's label is popped before its line, so the stack inside an item's body holds
+    // what it held before the group.
+    void CompileLineGroup(const Statement& group) {
+        std::string end = NewLabel("endgroup");
+        std::vector<std::string> bodies;
+        std::vector<std::string> ids;
+        for (const OptionAst& item : group.options) {
+            sourceLine = item.line;
+            std::string id = RegisterLine(item.text, item.tags, item.lineID, item.line,
+                                          item.shadowOf);
+            ids.push_back(id);
+            bodies.push_back(NewLabel("item"));
+            if (item.condition || item.once)
+                CompileCondition(item.condition.get(), item.once, OnceVariable(id));
+            else
+                Emit(OpCode::PushBool, true);
+            Instruction& add = Emit(OpCode::AddSaliencyCandidate);
+            add.operands = {id, static_cast<float>(Complexity(item.condition.get(), item.once)),
+                            bodies.back()};
+        }
+        Emit(OpCode::SelectSaliencyCandidate);
+        Emit(OpCode::JumpIfFalse, end);
+        Emit(OpCode::PeekAndJump);
+        for (size_t i = 0; i < group.options.size(); ++i) {
+            const OptionAst& item = group.options[i];
+            sourceLine = item.line;
+            Mark(bodies[i]);
+            Emit(OpCode::Pop);
+            if (item.once)
+                SetFlag(OnceVariable(ids[i]));
+            EmitWithValues(OpCode::RunLine, OpCode::DeliverLine, ids[i], item.text);
+            CompileBlock(item.body);
+            Emit(OpCode::JumpTo, end);
+        }
+        Mark(end);
+    }
+
     // The chosen option's label stays on the stack for the whole of its body and is popped
     // where the bodies join; so inside a body the stack holds one value per enclosing option
     // set, which a resumed node can stand in for with empty texts.
     void CompileOptions(const Statement& group) {
         std::string end = NewLabel("endoptions");
         std::vector<std::string> bodies;
+        std::vector<std::string> ids;
         for (const OptionAst& option : group.options) {
-            std::string id = RegisterLine(option.text, option.tags, option.lineID, option.line);
+            sourceLine = option.line;
+            std::string id = RegisterLine(option.text, option.tags, option.lineID, option.line,
+                                          option.shadowOf);
+            ids.push_back(id);
             std::string body = NewLabel("option");
             bodies.push_back(body);
-            if (option.condition)
-                CompileExpr(*option.condition);
+            bool conditional = option.condition || option.once;
+            if (conditional)
+                CompileCondition(option.condition.get(), option.once, OnceVariable(id));
             CompileSubstitutions(option.text);
             Instruction& add = Emit(OpCode::AddOption);
             add.operands = {id, body, static_cast<float>(option.text.expressions.size()),
-                            option.condition != nullptr};
+                            conditional};
         }
-        Emit(OpCode::ShowOptions);
+        Emit(OpCode::ShowOptions, end);
         Emit(OpCode::PeekAndJump);
         for (size_t i = 0; i < group.options.size(); ++i) {
+            sourceLine = group.options[i].line;
             Mark(bodies[i]);
+            if (group.options[i].once)
+                SetFlag(OnceVariable(ids[i]));
             CompileBlock(group.options[i].body);
             Emit(OpCode::JumpTo, end);
         }
@@ -233,10 +471,12 @@ private:
 void CheckJumps(const Block& block, const Program& program, const std::string& file,
                 Diagnostics& errors) {
     for (const auto& statement : block) {
-        if (statement->kind == StmtKind::Jump && !statement->value &&
-            !program.nodes.count(statement->target))
+        bool jump = statement->kind == StmtKind::Jump || statement->kind == StmtKind::Detour;
+        if (jump && !statement->value && !program.nodes.count(statement->target))
             errors.push_back({file, statement->line, statement->column,
-                              "<<jump>> to '" + statement->target + "', but no node has that title"});
+                              std::string(statement->kind == StmtKind::Jump ? "<<jump>>"
+                                                                            : "<<detour>>") +
+                                  " to '" + statement->target + "', but no node has that title"});
         for (const IfClause& clause : statement->clauses)
             CheckJumps(clause.body, program, file, errors);
         for (const OptionAst& option : statement->options)
@@ -258,6 +498,63 @@ void CollectExplicitIDs(const Block& block, std::set<std::string>& ids) {
     }
 }
 
+/// Collects the nodes named by a literal first argument of `visited` or `visited_count`. A call
+/// nested in another call's arguments is not looked into, so that which nodes count their
+/// visits matches other runtimes of the language (and saved counts stay compatible).
+void CollectVisited(const Expr& expr, std::set<std::string>& names) {
+    if (expr.kind == ExprKind::Call) {
+        if ((expr.text == "visited" || expr.text == "visited_count") && !expr.args.empty() &&
+            expr.args[0]->kind == ExprKind::String)
+            names.insert(expr.args[0]->text);
+        return;
+    }
+    for (const auto& argument : expr.args)
+        CollectVisited(*argument, names);
+}
+
+void CollectVisited(const FormattedText& text, std::set<std::string>& names) {
+    for (const auto& expr : text.expressions)
+        CollectVisited(*expr, names);
+}
+
+void CollectVisited(const Block& block, std::set<std::string>& names) {
+    for (const auto& statement : block) {
+        const Statement& s = *statement;
+        CollectVisited(s.text, names);
+        if (s.condition)
+            CollectVisited(*s.condition, names);
+        if (s.value)
+            CollectVisited(*s.value, names);
+        for (const IfClause& clause : s.clauses) {
+            if (clause.condition)
+                CollectVisited(*clause.condition, names);
+            CollectVisited(clause.body, names);
+        }
+        for (const OptionAst& option : s.options) {
+            CollectVisited(option.text, names);
+            if (option.condition)
+                CollectVisited(*option.condition, names);
+            CollectVisited(option.body, names);
+        }
+    }
+}
+
+bool IsValidSubtitle(const std::string& subtitle) {
+    if (subtitle.empty() || std::isdigit(static_cast<unsigned char>(subtitle[0])))
+        return false;
+    for (char c : subtitle)
+        if (std::isspace(static_cast<unsigned char>(c)) ||
+            std::string(".[]<>{}|:#$").find(c) != std::string::npos)
+            return false;
+    return true;
+}
+
+struct NodeSource {
+    const FileAst* file = nullptr;
+    NodeAst* ast = nullptr;
+    std::string name;
+};
+
 } // namespace
 
 CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions& options) {
@@ -276,34 +573,181 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     program.variableTypes = types.variableTypes;
     program.initialValues = types.initialValues;
     std::set<std::string> explicitIDs;
-    for (const FileAst& tree : trees) {
-        for (const NodeAst& ast : tree.nodes) {
+    std::set<std::string> visitedNames;
+
+    // Nodes sharing a title with `when:` headers form a group, each member named after its
+    // subtitle or its place in the source.
+    std::map<std::string, std::vector<NodeSource>> byTitle;
+    std::vector<std::string> titleOrder;
+    for (FileAst& tree : trees)
+        for (NodeAst& ast : tree.nodes) {
             CollectExplicitIDs(ast.body, explicitIDs);
-            if (program.nodes.count(ast.title)) {
-                const Node& other = program.nodes[ast.title];
-                errors.push_back({tree.name, ast.line, 1,
-                                  "a node titled '" + ast.title + "' already exists at " +
-                                      other.file + ":" + std::to_string(other.lineNumber)});
-                continue;
+            CollectVisited(ast.body, visitedNames);
+            auto& list = byTitle[ast.title];
+            if (list.empty())
+                titleOrder.push_back(ast.title);
+            list.push_back({&tree, &ast, ast.title});
+        }
+    std::vector<NodeSource> sources;
+    std::vector<std::string> groupTitles;
+    for (const std::string& title : titleOrder) {
+        auto& list = byTitle[title];
+        bool grouped = false;
+        for (const NodeSource& source : list)
+            grouped = grouped || !source.ast->when.empty();
+        if (!grouped) {
+            for (size_t i = 1; i < list.size(); ++i)
+                errors.push_back({list[i].file->name, list[i].ast->line, 1,
+                                  "a node titled '" + title + "' already exists at " +
+                                      list[0].file->name + ":" +
+                                      std::to_string(list[0].ast->line)});
+            sources.push_back(list[0]);
+            continue;
+        }
+        groupTitles.push_back(title);
+        std::set<std::string> subtitles;
+        for (NodeSource& source : list) {
+            NodeAst& ast = *source.ast;
+            if (ast.when.empty())
+                errors.push_back({source.file->name, ast.line, 1,
+                                  "the nodes titled '" + title +
+                                      "' form a group, so this one needs a 'when:' header too "
+                                      "(such as 'when: always')"});
+            auto subtitle = ast.headers.find("subtitle");
+            if (subtitle != ast.headers.end() && !subtitle->second.empty()) {
+                if (!IsValidSubtitle(subtitle->second))
+                    errors.push_back({source.file->name, ast.line, 1,
+                                      "'" + subtitle->second + "' cannot be a subtitle"});
+                else if (!subtitles.insert(subtitle->second).second)
+                    errors.push_back({source.file->name, ast.line, 1,
+                                      "two nodes of the group '" + title + "' have the subtitle '" +
+                                          subtitle->second + "'"});
+                source.name = title + "." + subtitle->second;
+            } else {
+                source.name = title + "." + Crc32Name(source.file->name + title +
+                                                      std::to_string(ast.line));
             }
-            Node& node = program.nodes[ast.title];
-            node.name = ast.title;
-            node.tags = ast.tags;
-            node.headers = ast.headers;
-            node.file = tree.name;
-            node.lineNumber = ast.line;
+            sources.push_back(source);
         }
     }
-    for (const FileAst& tree : trees) {
-        for (const NodeAst& ast : tree.nodes) {
-            Node& node = program.nodes[ast.title];
-            if (!node.instructions.empty() || node.file != tree.name ||
-                node.lineNumber != ast.line)
+
+    for (const NodeSource& source : sources) {
+        const NodeAst& ast = *source.ast;
+        Node& node = program.nodes[source.name];
+        node.name = source.name;
+        node.tags = ast.tags;
+        node.headers = ast.headers;
+        node.headers["title"] = source.name;
+        node.file = source.file->name;
+        node.lineNumber = ast.line;
+    }
+
+    ProjectContext context{program, explicitIDs, errors, types.smartVariables, {}};
+
+    // The node named after each group, and one condition node per `when:` header.
+    for (const std::string& title : groupTitles) {
+        if (program.nodes.count(title))
+            continue; // a member without `when:` took the title; reported above
+        std::vector<std::pair<std::string, bool>> members;
+        bool tracked = visitedNames.count(title) > 0;
+        bool allUntracked = true;
+        for (const NodeSource& source : sources) {
+            if (source.ast->title != title || source.name == title)
                 continue;
-            CheckJumps(ast.body, program, tree.name, errors);
-            NodeCompiler compiler(program, node, tree.name, explicitIDs, errors);
-            compiler.CompileBody(ast.body);
+            Node& member = program.nodes[source.name];
+            member.headers[headers::NODE_GROUP] = title;
+            std::string conditions;
+            int complexity = 0;
+            bool once = false;
+            for (size_t i = 0; i < source.ast->when.size(); ++i) {
+                const WhenHeader& header = source.ast->when[i];
+                std::string name = "$Yarn.Internal." + title + "." + source.name + ".Condition." +
+                                   std::to_string(i);
+                Node& condition = program.nodes[name];
+                condition.name = name;
+                condition.tags = {"Yarn.SmartVariable"};
+                condition.headers["title"] = name;
+                condition.headers["tags"] = "Yarn.SmartVariable";
+                condition.file = source.file->name;
+                condition.lineNumber = header.line;
+                bool onceHeader = header.kind == WhenHeader::Kind::Once ||
+                                  header.kind == WhenHeader::Kind::OnceIf;
+                if (onceHeader) {
+                    program.variableTypes[OnceVariable(source.name)] = Type::Bool;
+                    program.initialValues.emplace(OnceVariable(source.name), Value(false));
+                }
+                once = once || onceHeader;
+                NodeCompiler compiler(context, condition, source.file->name, title);
+                compiler.CompileWhen(header, OnceVariable(source.name));
+                if (!conditions.empty())
+                    conditions += ';';
+                conditions += name;
+                complexity += Complexity(header);
+            }
+            member.headers[headers::SALIENCY_VARIABLES] = conditions;
+            member.headers[headers::SALIENCY_COMPLEXITY] = std::to_string(complexity);
+            auto tracking = source.ast->headers.find("tracking");
+            std::string mode = tracking == source.ast->headers.end() ? "" : tracking->second;
+            tracked = tracked || mode == "always";
+            allUntracked = allUntracked && mode == "never";
+            members.emplace_back(source.name, once);
         }
+        Node& hub = program.nodes[title];
+        hub.name = title;
+        hub.headers["title"] = title;
+        hub.headers[headers::NODE_GROUP_HUB] = "1";
+        const NodeSource& first = *std::find_if(sources.begin(), sources.end(), [&](auto& s) {
+            return s.ast->title == title;
+        });
+        hub.file = first.file->name;
+        hub.lineNumber = first.ast->line;
+        if (tracked && !allUntracked)
+            hub.headers[headers::TRACKING_VARIABLE] = VisitVariable(title);
+        NodeCompiler compiler(context, hub, hub.file, title);
+        compiler.CompileHub(members, hub.lineNumber);
+    }
+
+    for (const NodeSource& source : sources) {
+        Node& node = program.nodes[source.name];
+        if (node.file != source.file->name || node.lineNumber != source.ast->line)
+            continue;
+        auto tracking = source.ast->headers.find("tracking");
+        std::string mode = tracking == source.ast->headers.end() ? "" : tracking->second;
+        if ((visitedNames.count(source.name) || mode == "always") && mode != "never")
+            node.headers[headers::TRACKING_VARIABLE] = VisitVariable(source.name);
+        CheckJumps(source.ast->body, program, source.file->name, errors);
+        NodeCompiler compiler(context, node, source.file->name, source.ast->title);
+        compiler.CompileBody(source.ast->body);
+    }
+    for (auto& [name, node] : program.nodes) {
+        auto variable = node.headers.find(headers::TRACKING_VARIABLE);
+        if (variable != node.headers.end()) {
+            program.variableTypes[variable->second] = Type::Number;
+            program.initialValues.emplace(variable->second, Value(0.0f));
+        }
+    }
+
+    // Shadow lines take their text from the line they name, which must have no inline values.
+    for (const ProjectContext::Shadow& shadow : context.shadows) {
+        const LineInfo* source = program.GetLine(shadow.source);
+        if (!source || !source->shadowOf.empty()) {
+            errors.push_back({shadow.file, shadow.line, 1,
+                              "#shadow: names the line " + shadow.source + ", but no line has it"});
+            continue;
+        }
+        if (source->text.find('{') != std::string::npos || shadow.hasExpressions) {
+            errors.push_back({shadow.file, shadow.line, 1,
+                              "a shadow line and the line it shares (" + shadow.source +
+                                  ") cannot hold inline expressions"});
+            continue;
+        }
+        if (source->text != shadow.text) {
+            errors.push_back({shadow.file, shadow.line, 1,
+                              "a shadow line's text must be that of " + shadow.source + " (\"" +
+                                  source->text + "\")"});
+            continue;
+        }
+        program.lines[shadow.id].text = source->text;
     }
     if (errors.empty())
         result.project = Project(std::move(program));

@@ -147,6 +147,10 @@ Dialogue::Dialogue(VariableStorage& storage)
                              [this](const std::vector<Value>& a) {
                                  return Value(machine.VisitCount(a[0].AsString()));
                              }});
+    library.Add(FunctionInfo{"has_any_content", {Type::String}, Type::Bool,
+                             [this](const std::vector<Value>& a) {
+                                 return Value(machine.HasAnyContent(a[0].AsString()));
+                             }});
 }
 
 Dialogue::~Dialogue() { *self = nullptr; }

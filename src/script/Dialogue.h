@@ -147,9 +147,25 @@ public:
     void RequestInterrupt();
     /// Ends the hold of a command that returned `CommandResult::Hold`, and runs on.
     void CommandFinished();
-    /// Chooses an option of the set on offer; the same as a view calling its `chosen`.
+    /// Chooses an option of the set on offer; the same as a view calling its `chosen`. `NO_OPTION`
+    /// chooses none (as when every option is unavailable): the script goes on after the set.
     /// Returns false when no option set is on offer or `index` is out of range.
     bool SelectOption(int index);
+    static constexpr int NO_OPTION = VirtualMachine::NO_OPTION;
+
+    /// How line groups and node groups choose their content (by default at random among the
+    /// least seen and most specific candidates). Seen counts live in the variable storage.
+    void SetSaliencyStrategy(SaliencyStrategy strategy) { machine.SetSaliencyStrategy(strategy); }
+    SaliencyStrategy GetSaliencyStrategy() const { return machine.GetSaliencyStrategy(); }
+    /// Seeds the random part of the default strategy, for repeatable runs.
+    void SetSaliencySeed(unsigned seed) { machine.SetSaliencySeed(seed); }
+
+    /// The detours the dialogue is inside (where each returns to), outermost first. A save made
+    /// inside a detour keeps them; the restore sets them back, then starts the saved node.
+    const std::vector<ReturnFrame>& ReturnStack() const { return machine.ReturnStack(); }
+    void SetReturnStack(std::vector<ReturnFrame> frames) {
+        machine.SetReturnStack(std::move(frames));
+    }
 
     /// Binds the command `name` to `callable`. Its parameters may be std::string, int, float,
     /// double or bool; the command's words after the name are converted to them (an integer

@@ -158,8 +158,10 @@ std::vector<Token> TokenizeExpression(const std::string& text, size_t& pos, Expr
             add(TokenKind::Variable, start, pos - start);
             continue;
         }
-        if (IsIdentifierStart(c)) {
-            size_t start = pos;
+        if (IsIdentifierStart(c) ||
+            (c == '.' && IsIdentifierStart(static_cast<unsigned char>(next(1))))) {
+            // ".Case" is an enum case whose enum the context decides.
+            size_t start = pos++;
             while (pos < text.size() && IsIdentifierPart(static_cast<unsigned char>(text[pos])))
                 ++pos;
             std::string word = text.substr(start, pos - start);

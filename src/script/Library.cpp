@@ -1,5 +1,6 @@
 #include "script/Library.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::script {
@@ -81,6 +82,37 @@ Library::Library()
     Add(Make("bool", {A}, B, [](const std::vector<Value>& a) { return Value(a[0].ToBool()); }));
     Add(Make("format_invariant", {N}, S,
              [](const std::vector<Value>& a) { return Value(FormatNumber(a[0].AsNumber())); }));
+    Add(Make("min", {N, N}, N, [](const std::vector<Value>& a) {
+        return Value(std::min(a[0].AsNumber(), a[1].AsNumber()));
+    }));
+    Add(Make("max", {N, N}, N, [](const std::vector<Value>& a) {
+        return Value(std::max(a[0].AsNumber(), a[1].AsNumber()));
+    }));
+    Add(Make("random_range_float", {N, N}, N, [rng](const std::vector<Value>& a) {
+        float low = a[0].AsNumber(), high = a[1].AsNumber();
+        if (!std::isfinite(low) || !std::isfinite(high))
+            return Value(0.0f);
+        if (high < low)
+            std::swap(low, high);
+        return Value(std::uniform_real_distribution<float>(low, std::nextafter(high, INFINITY))(*rng));
+    }));
+    // "{0}" in the text stands for the value.
+    Add(Make("format", {S, A}, S, [](const std::vector<Value>& a) {
+        std::string text = a[0].AsString();
+        std::string value = a[1].ToString();
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text.compare(i, 3, "{0}") == 0) {
+                out += value;
+                i += 2;
+            } else {
+                out += text[i];
+            }
+        }
+        return Value(out);
+    }));
+    // Answers false here; a `Dialogue` asks its program and saliency strategy.
+    Add(Make("has_any_content", {S}, B, [](const std::vector<Value>&) { return Value(false); }));
 }
 
 void Library::Add(FunctionInfo function) {

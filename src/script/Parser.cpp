@@ -239,6 +239,12 @@ private:
         }
         case TokenKind::Identifier: {
             Advance();
+            if (Peek().kind != TokenKind::LeftParen && token.text.find('.') != std::string::npos &&
+                token.text.back() != '.') {
+                auto member = Make(ExprKind::EnumMember, token);
+                member->text = token.text;
+                return member;
+            }
             if (Peek().kind != TokenKind::LeftParen) {
                 Error(token, "unknown word '" + token.text +
                                  "' in an expression (variables start with $, texts are quoted)");
@@ -336,6 +342,10 @@ private:
                 Error(line.number, line.contentStart, "'" + key + "' is not a header name");
                 continue;
             }
+            if (key == "when") {
+                ParseWhen(line, colon + 1, node);
+                continue;
+            }
             if (key == "title") {
                 if (value.empty() || value.find_first_of(" \t") != std::string::npos)
                     Error(line.number, colon + 1,
@@ -380,6 +390,74 @@ private:
         return !node.title.empty();
     }
 
+    /// A node-group member's condition: "always", "once", "once if EXPR" or EXPR.
+    void ParseWhen(const SourceLine& line, size_t from, NodeAst& node) {
+        // The condition is read as if it were a statement's, so it is given the end a statement has.
+        std::string text = line.text.substr(0, from);
+        bool inString = false;
+        size_t end = line.text.size();
+        for (size_t k = from; k < line.text.size(); ++k) {
+            char c = line.text[k];
+            if (inString) {
+                if (c == '\\')
+                    ++k;
+                else if (c == '"')
+                    inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (line.text.compare(k, 2, "//") == 0) {
+                end = k;
+                break;
+            }
+        }
+        text += line.text.substr(from, end - from);
+        text += ">>";
+        size_t i = from;
+        auto tokens = TokenizeExpression(text, i, ExpressionEnd::Statement, line.number, file,
+                                         errors);
+        WhenHeader header;
+        header.line = line.number;
+        size_t first = 0;
+        auto isWord = [&](size_t k, const char* word) {
+            return tokens[k].kind == TokenKind::Identifier && tokens[k].text == word;
+        };
+        if (tokens.size() == 2 && isWord(0, "always")) {
+            header.kind = WhenHeader::Kind::Always;
+            node.when.push_back(std::move(header));
+            return;
+        }
+        if (isWord(0, "once")) {
+            if (tokens.size() == 2) {
+                header.kind = WhenHeader::Kind::Once;
+                node.when.push_back(std::move(header));
+                return;
+            }
+            if (!isWord(1, "if")) {
+                Error(line.number, static_cast<size_t>(tokens[1].column - 1),
+                      "expected 'if' after 'when: once'");
+                return;
+            }
+            header.kind = WhenHeader::Kind::OnceIf;
+            first = 2;
+        } else {
+            header.kind = WhenHeader::Kind::Condition;
+        }
+        std::vector<Token> rest(tokens.begin() + static_cast<long>(first), tokens.end());
+        if (rest.size() == 1) {
+            Error(line.number, from, "'when:' needs a condition, 'always' or 'once'");
+            return;
+        }
+        ExpressionParser parser(rest, file, errors);
+        header.condition = parser.ParseExpression();
+        if (!header.condition)
+            return;
+        if (parser.Peek().kind != TokenKind::End) {
+            parser.Error(parser.Peek(), "unexpected '" + parser.Peek().text + "' in 'when:'");
+            return;
+        }
+        node.when.push_back(std::move(header));
+    }
+
     static bool StartsWith(const SourceLine& line, const char* prefix) {
         return line.text.compare(line.contentStart, std::char_traits<char>::length(prefix),
                                  prefix) == 0;
@@ -397,8 +475,10 @@ private:
                (std::isalnum(static_cast<unsigned char>(line.text[i])) || line.text[i] == '_'))
             ++i;
         std::string word = line.text.substr(start, i - start);
-        static const char* keywords[] = {"if",      "elseif", "else", "endif",
-                                         "set",     "declare", "jump", "stop"};
+        static const char* keywords[] = {"if",   "elseif", "else",   "endif",   "set",
+                                         "declare", "jump", "stop",   "once",    "endonce",
+                                         "call", "detour", "return", "enum",    "case",
+                                         "endenum"};
         for (const char* keyword : keywords)
             if (word == keyword)
                 return word;
@@ -406,7 +486,8 @@ private:
     }
 
     static bool IsClauseKeyword(const std::string& keyword) {
-        return keyword == "elseif" || keyword == "else" || keyword == "endif";
+        return keyword == "elseif" || keyword == "else" || keyword == "endif" ||
+               keyword == "endonce";
     }
 
     Block ParseBlock(int parentIndent, bool insideIf) {
@@ -431,14 +512,26 @@ private:
                 if (insideIf)
                     break;
                 Error(line.number, line.contentStart,
-                      "<<" + keyword + ">> without a matching <<if>>");
+                      "<<" + keyword + ">> without a matching " +
+                          (keyword == "endonce" ? "<<once>>" : "<<if>>"));
                 ++pos;
                 continue;
             }
             if (keyword == "if") {
                 block.push_back(ParseIf(parentIndent));
+            } else if (keyword == "once") {
+                block.push_back(ParseOnce(parentIndent));
+            } else if (keyword == "enum") {
+                if (auto statement = ParseEnum())
+                    block.push_back(std::move(statement));
+            } else if (keyword == "case" || keyword == "endenum") {
+                Error(line.number, line.contentStart,
+                      "<<" + keyword + ">> outside an <<enum>>");
+                ++pos;
             } else if (StartsWith(line, "->")) {
-                block.push_back(ParseOptionGroup(insideIf));
+                block.push_back(ParseOptionGroup(insideIf, "->"));
+            } else if (StartsWith(line, "=>")) {
+                block.push_back(ParseOptionGroup(insideIf, "=>"));
             } else if (StartsWith(line, "<<")) {
                 auto statement = ParseStatementLine(line, keyword);
                 ++pos;
@@ -475,7 +568,7 @@ private:
 
     /// Hashtags and a comment are all that may follow a statement, line or option.
     void ParseTrailer(const SourceLine& line, size_t i, std::vector<std::string>& tags,
-                      std::string* lineID) {
+                      std::string* lineID, std::string* shadowOf = nullptr) {
         const std::string& text = line.text;
         while (i < text.size()) {
             char c = text[i];
@@ -498,8 +591,21 @@ private:
                 Error(line.number, start - 1, "a hashtag needs a name after #");
                 continue;
             }
+            if (tag.rfind("shadow:", 0) == 0 && shadowOf) {
+                if (!lineID->empty() || !shadowOf->empty())
+                    Error(line.number, start - 1,
+                          "a line takes one #line: or #shadow: ID, not two");
+                else if (tag.size() == 7)
+                    Error(line.number, start - 1, "the line ID after #shadow: is empty");
+                else
+                    *shadowOf = "line:" + tag.substr(7);
+                continue;
+            }
             if (tag.rfind("line:", 0) == 0) {
-                if (!lineID) {
+                if (shadowOf && !shadowOf->empty()) {
+                    Error(line.number, start - 1,
+                          "a line takes one #line: or #shadow: ID, not two");
+                } else if (!lineID) {
                     Error(line.number, start - 1, "only lines and options can have a line ID");
                 } else if (!lineID->empty()) {
                     Error(line.number, start - 1, "this line has two line IDs");
@@ -517,7 +623,8 @@ private:
     /// Reads the text of a line or an option from `i`: text with inline expressions, then an
     /// optional <<if condition>>, then hashtags.
     void ParseLineContent(const SourceLine& line, size_t i, FormattedText& out, ExprPtr& condition,
-                          std::vector<std::string>& tags, std::string& lineID) {
+                          std::vector<std::string>& tags, std::string& lineID, bool* once,
+                          std::string* shadowOf) {
         const std::string& text = line.text;
         int bracketDepth = 0;
         bool inQuote = false;
@@ -566,10 +673,30 @@ private:
             i += 2;
             while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
                 ++i;
-            if (text.compare(i, 2, "if") != 0 ||
-                (i + 2 < text.size() && !std::isspace(static_cast<unsigned char>(text[i + 2])) &&
-                 text[i + 2] != '>')) {
-                Error(line.number, start, "only an <<if condition>> may follow a line's text");
+            auto word = [&](const char* keyword) {
+                size_t length = std::char_traits<char>::length(keyword);
+                return text.compare(i, length, keyword) == 0 &&
+                       (i + length >= text.size() ||
+                        std::isspace(static_cast<unsigned char>(text[i + length])) ||
+                        text[i + length] == '>');
+            };
+            if (word("once")) {
+                *once = true;
+                i += 4;
+                while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+                    ++i;
+                if (text.compare(i, 2, ">>") == 0) {
+                    ParseTrailer(line, i + 2, tags, &lineID, shadowOf);
+                    return;
+                }
+                if (!word("if")) {
+                    Error(line.number, start, "expected >> or 'if' after <<once");
+                    return;
+                }
+            } else if (!word("if")) {
+                Error(line.number, start,
+                      "only <<if condition>>, <<once>> or <<once if condition>> may follow a "
+                      "line's text");
                 return;
             }
             i += 2;
@@ -589,7 +716,7 @@ private:
             else
                 return;
         }
-        ParseTrailer(line, i, tags, &lineID);
+        ParseTrailer(line, i, tags, &lineID, shadowOf);
     }
 
     static void AppendMarker(FormattedText& text) {
@@ -611,13 +738,16 @@ private:
         statement->line = line.number;
         statement->column = static_cast<int>(line.contentStart) + 1;
         ParseLineContent(line, line.contentStart, statement->text, statement->condition,
-                         statement->tags, statement->lineID);
+                         statement->tags, statement->lineID, &statement->once,
+                         &statement->shadowOf);
         return statement;
     }
 
-    std::unique_ptr<Statement> ParseOptionGroup(bool insideIf) {
+    /// Options ("->") or line-group items ("=>"): consecutive lines at one indentation.
+    std::unique_ptr<Statement> ParseOptionGroup(bool insideIf, const char* marker) {
+        bool items = marker[0] == '=';
         auto group = std::make_unique<Statement>();
-        group->kind = StmtKind::OptionGroup;
+        group->kind = items ? StmtKind::LineGroup : StmtKind::OptionGroup;
         const SourceLine& first = lines[pos];
         group->line = first.number;
         group->column = static_cast<int>(first.contentStart) + 1;
@@ -631,9 +761,11 @@ private:
             while (start < line.text.size() && (line.text[start] == ' ' || line.text[start] == '\t'))
                 ++start;
             ParseLineContent(line, start, option.text, option.condition, option.tags,
-                             option.lineID);
+                             option.lineID, &option.once, &option.shadowOf);
             if (option.text.text.empty())
-                Error(line.number, start, "an option needs a text after ->");
+                Error(line.number, start,
+                      std::string(items ? "a line-group item" : "an option") +
+                          " needs a text after " + marker);
             ++pos;
             const SourceLine* emptyIndented = nullptr;
             if (pos < bodyEnd && lines[pos].whitespaceOnly && lines[pos].indent > groupIndent)
@@ -655,7 +787,7 @@ private:
                 ++next;
             }
             if (next < bodyEnd && !sawBlank && lines[next].indent == groupIndent &&
-                StartsWith(lines[next], "->")) {
+                StartsWith(lines[next], marker)) {
                 pos = next;
                 continue;
             }
@@ -763,8 +895,15 @@ private:
             ExpectEmptyStatement(line, keyword);
             return statement;
         }
-        if (keyword == "jump")
-            return ParseJump(line, std::move(statement));
+        if (keyword == "jump" || keyword == "detour")
+            return ParseJump(line, std::move(statement), keyword);
+        if (keyword == "return") {
+            statement->kind = StmtKind::Return;
+            ExpectEmptyStatement(line, keyword);
+            return statement;
+        }
+        if (keyword == "call")
+            return ParseCall(line, std::move(statement));
         bool ok = false;
         auto tokens = StatementTokens(line, keyword, ok);
         if (!ok)
@@ -819,10 +958,11 @@ private:
     }
 
     std::unique_ptr<Statement> ParseJump(const SourceLine& line,
-                                         std::unique_ptr<Statement> statement) {
-        statement->kind = StmtKind::Jump;
+                                         std::unique_ptr<Statement> statement,
+                                         const std::string& keyword) {
+        statement->kind = keyword == "jump" ? StmtKind::Jump : StmtKind::Detour;
         const std::string& text = line.text;
-        size_t i = AfterKeyword(line, "jump");
+        size_t i = AfterKeyword(line, keyword);
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
             ++i;
         if (i < text.size() && text[i] == '{') {
@@ -834,7 +974,8 @@ private:
             if (!statement->value)
                 return nullptr;
             if (parser.Peek().kind != TokenKind::End) {
-                parser.Error(parser.Peek(), "unexpected '" + parser.Peek().text + "' in the jump");
+                parser.Error(parser.Peek(),
+                             "unexpected '" + parser.Peek().text + "' in the " + keyword);
                 return nullptr;
             }
         } else {
@@ -844,19 +985,173 @@ private:
                 ++i;
             statement->target = text.substr(start, i - start);
             if (statement->target.empty()) {
-                Error(line.number, start, "<<jump>> needs a node name");
+                Error(line.number, start, "<<" + keyword + ">> needs a node name");
                 return nullptr;
             }
         }
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
             ++i;
         if (text.compare(i, 2, ">>") != 0) {
-            Error(line.number, i, "expected >> to end the jump");
+            Error(line.number, i, "expected >> to end the " + keyword);
             return nullptr;
         }
         std::vector<std::string> tags;
         ParseTrailer(line, i + 2, tags, nullptr);
         return statement;
+    }
+
+    std::unique_ptr<Statement> ParseCall(const SourceLine& line,
+                                         std::unique_ptr<Statement> statement) {
+        statement->kind = StmtKind::Call;
+        bool ok = false;
+        auto tokens = StatementTokens(line, "call", ok);
+        if (!ok)
+            return nullptr;
+        ExpressionParser parser(tokens, file, errors);
+        statement->value = parser.ParseExpression();
+        if (!statement->value)
+            return nullptr;
+        if (statement->value->kind != ExprKind::Call || parser.Peek().kind != TokenKind::End) {
+            Error(line.number, line.contentStart,
+                  "<<call>> takes one function call, such as <<call name(1, \"two\")>>");
+            return nullptr;
+        }
+        return statement;
+    }
+
+    /// <<once>> or <<once if condition>>, its statements, an optional <<else>> and <<endonce>>.
+    std::unique_ptr<Statement> ParseOnce(int parentIndent) {
+        auto statement = std::make_unique<Statement>();
+        statement->kind = StmtKind::Once;
+        const SourceLine& first = lines[pos];
+        statement->line = first.number;
+        statement->column = static_cast<int>(first.contentStart) + 1;
+        IfClause clause;
+        clause.line = first.number;
+        bool ok = false;
+        auto tokens = StatementTokens(first, "once", ok);
+        if (ok && tokens.size() > 1) {
+            ExpressionParser parser(tokens, file, errors);
+            if (parser.Peek().kind != TokenKind::Identifier || parser.Peek().text != "if") {
+                parser.Error(parser.Peek(), "expected >> or 'if' after <<once");
+            } else {
+                parser.Advance();
+                if (parser.Peek().kind == TokenKind::End)
+                    parser.Error(parser.Peek(), "<<once if>> needs a condition");
+                else
+                    clause.condition = parser.ParseExpression();
+                if (clause.condition && parser.Peek().kind != TokenKind::End)
+                    parser.Error(parser.Peek(),
+                                 "unexpected '" + parser.Peek().text + "' in the condition");
+            }
+        }
+        ++pos;
+        clause.body = ParseBlock(parentIndent, true);
+        statement->clauses.push_back(std::move(clause));
+        while (true) {
+            if (pos >= bodyEnd || !IsClauseKeyword(StatementKeyword(lines[pos]))) {
+                Error(first.number, first.contentStart, "this <<once>> has no <<endonce>>");
+                return statement;
+            }
+            const SourceLine& line = lines[pos];
+            std::string keyword = StatementKeyword(line);
+            if (keyword == "endonce") {
+                ExpectEmptyStatement(line, keyword);
+                ++pos;
+                return statement;
+            }
+            if (keyword != "else" || statement->clauses.size() > 1) {
+                Error(line.number, line.contentStart,
+                      "<<" + keyword + ">> inside a <<once>> (it takes one <<else>>)");
+                ++pos;
+                continue;
+            }
+            ExpectEmptyStatement(line, keyword);
+            IfClause alternate;
+            alternate.line = line.number;
+            ++pos;
+            alternate.body = ParseBlock(parentIndent, true);
+            statement->clauses.push_back(std::move(alternate));
+        }
+    }
+
+    /// <<enum Name>>, then <<case Name>> or <<case Name = raw>> lines, then <<endenum>>.
+    std::unique_ptr<Statement> ParseEnum() {
+        const SourceLine& first = lines[pos];
+        auto statement = std::make_unique<Statement>();
+        statement->kind = StmtKind::Enum;
+        statement->line = first.number;
+        statement->column = static_cast<int>(first.contentStart) + 1;
+        bool ok = false;
+        auto tokens = StatementTokens(first, "enum", ok);
+        ++pos;
+        if (ok && (tokens.size() != 2 || tokens[0].kind != TokenKind::Identifier ||
+                   tokens[0].text.find('.') != std::string::npos)) {
+            Error(first.number, first.contentStart, "<<enum>> needs one name, such as <<enum Mood>>");
+            ok = false;
+        }
+        if (ok)
+            statement->variable = tokens[0].text;
+        while (pos < bodyEnd) {
+            const SourceLine& line = lines[pos];
+            if (line.blank) {
+                ++pos;
+                continue;
+            }
+            std::string keyword = StatementKeyword(line);
+            if (keyword == "endenum") {
+                ExpectEmptyStatement(line, keyword);
+                ++pos;
+                if (statement->cases.empty())
+                    Error(first.number, first.contentStart,
+                          "the enum " + statement->variable + " needs at least one <<case>>");
+                return ok ? std::move(statement) : nullptr;
+            }
+            if (keyword != "case") {
+                Error(line.number, line.contentStart,
+                      "only <<case>> lines may stand inside an <<enum>>");
+                ++pos;
+                continue;
+            }
+            bool caseOk = false;
+            auto caseTokens = StatementTokens(line, "case", caseOk);
+            ++pos;
+            if (!caseOk)
+                continue;
+            EnumCase entry;
+            entry.line = line.number;
+            entry.column = caseTokens[0].column;
+            if (caseTokens[0].kind != TokenKind::Identifier ||
+                caseTokens[0].text.find('.') != std::string::npos) {
+                Error(line.number, line.contentStart, "<<case>> needs a name");
+                continue;
+            }
+            entry.name = caseTokens[0].text;
+            if (caseTokens.size() > 2) {
+                bool literal = caseTokens.size() == 4 &&
+                               (caseTokens[1].kind == TokenKind::Assign ||
+                                caseTokens[1].kind == TokenKind::Equal) &&
+                               (caseTokens[2].kind == TokenKind::Number ||
+                                caseTokens[2].kind == TokenKind::String);
+                if (!literal) {
+                    Error(line.number, caseTokens[1].column - 1,
+                          "a case's raw value must be one number or string, such as "
+                          "<<case Calm = \"calm\">>");
+                    continue;
+                }
+                auto raw = std::make_unique<Expr>();
+                raw->kind = caseTokens[2].kind == TokenKind::Number ? ExprKind::Number
+                                                                    : ExprKind::String;
+                raw->line = line.number;
+                raw->column = caseTokens[2].column;
+                raw->number = caseTokens[2].number;
+                raw->text = caseTokens[2].text;
+                entry.raw = std::move(raw);
+            }
+            statement->cases.push_back(std::move(entry));
+        }
+        Error(first.number, first.contentStart, "this <<enum>> has no <<endenum>>");
+        return nullptr;
     }
 
     std::unique_ptr<Statement> ParseCommand(const SourceLine& line,

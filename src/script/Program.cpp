@@ -1,6 +1,8 @@
 #include "script/Program.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <sstream>
 
 namespace corvane::script {
@@ -26,6 +28,12 @@ const char* OpCodeName(OpCode code) {
     case OpCode::Stop: return "Stop";
     case OpCode::RunNode: return "RunNode";
     case OpCode::RunNodeFromStack: return "RunNodeFromStack";
+    case OpCode::DetourToNode: return "DetourToNode";
+    case OpCode::DetourToNodeFromStack: return "DetourToNodeFromStack";
+    case OpCode::Return: return "Return";
+    case OpCode::AddSaliencyCandidate: return "AddSaliencyCandidate";
+    case OpCode::AddSaliencyCandidateFromNode: return "AddSaliencyCandidateFromNode";
+    case OpCode::SelectSaliencyCandidate: return "SelectSaliencyCandidate";
     case OpCode::Add: return "Add";
     case OpCode::Subtract: return "Subtract";
     case OpCode::Multiply: return "Multiply";
@@ -158,6 +166,39 @@ std::string Program::Dump() const {
     }
     return out.str();
 }
+
+std::string Crc32Name(const std::string& text) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> entries{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entries[i] = c;
+        }
+        return entries;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : text)
+        crc = table[(crc ^ c) & 0xFF] ^ (crc >> 8);
+    crc = ~crc;
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (int byte = 0; byte < 4; ++byte) {
+        unsigned value = (crc >> (8 * byte)) & 0xFF;
+        out += digits[value >> 4];
+        out += digits[value & 0xF];
+    }
+    return out;
+}
+
+std::string OnceVariable(const std::string& key) { return "$Yarn.Internal.Once." + key; }
+
+std::string ViewCountVariable(const std::string& contentID) {
+    return "$Yarn.Internal.Content.ViewCount." + contentID;
+}
+
+std::string VisitVariable(const std::string& node) { return "$Yarn.Internal.Visiting." + node; }
 
 std::vector<std::string> Project::NodeNames() const {
     std::vector<std::string> names;

@@ -40,7 +40,8 @@ enum class OpCode {
     /// Add an option; operand 0: line ID, operand 1: label of its body, operand 2: number of
     /// substitutions to pop, operand 3: whether a condition (a bool under the substitutions) is popped.
     AddOption,
-    /// Offer the options added so far; the chosen option's label is pushed.
+    /// Offer the options added so far; the chosen option's label is pushed. Operand 0: the label
+    /// where the option bodies join, pushed instead when the host chooses none.
     ShowOptions,
     /// Push operand 0 (text, number or bool).
     PushString,
@@ -62,6 +63,21 @@ enum class OpCode {
     RunNode,
     /// Leave this node for the node named by the text popped from the stack.
     RunNodeFromStack,
+    /// Run node operand 0 and come back to the next instruction when it returns.
+    DetourToNode,
+    /// Detour to the node named by the text popped from the stack.
+    DetourToNodeFromStack,
+    /// Leave this node: back to where the detour into it came from, or the end of the dialogue.
+    Return,
+    /// Pop a bool; offer content operand 0 (a line ID) of complexity operand 1, whose code starts
+    /// at label operand 2, to the saliency strategy when the bool is true.
+    AddSaliencyCandidate,
+    /// Offer node-group member operand 0 (its conditions are evaluated now), whose code starts at
+    /// label operand 1.
+    AddSaliencyCandidateFromNode,
+    /// Let the saliency strategy choose among the candidates offered since the last choice; push
+    /// the chosen one's label and true, or false when nothing is chosen.
+    SelectSaliencyCandidate,
     /// Arithmetic and logic on the top of the stack (binary ones pop two, push one).
     Add,
     Subtract,
@@ -91,6 +107,8 @@ using Operand = std::variant<std::string, float, bool>;
 struct Instruction {
     OpCode opcode = OpCode::Stop;
     std::vector<Operand> operands;
+    /// The script line it was compiled from, for run-time errors (0: made by the host).
+    int line = 0;
 
     /// Makes the jump a host uses to patch a node: jump to the label named `label`.
     static Instruction JumpToLabel(std::string label);
@@ -104,6 +122,20 @@ struct Instruction {
     /// The instruction as one readable line, e.g. `RunLine "line:a1" 0`.
     std::string ToString() const;
 };
+
+/// Header keys the compiler writes into the nodes it generates.
+namespace headers {
+/// The variable counting the node's visits, on nodes whose visits are tracked.
+inline constexpr const char* TRACKING_VARIABLE = "$Yarn.Internal.TrackingVariable";
+/// On a node-group member: the group's title.
+inline constexpr const char* NODE_GROUP = "$Yarn.Internal.NodeGroup";
+/// On the node named after a group, which chooses among its members.
+inline constexpr const char* NODE_GROUP_HUB = "$Yarn.Internal.NodeGroupHub";
+/// On a member: its condition nodes, separated by ";".
+inline constexpr const char* SALIENCY_VARIABLES = "$Yarn.Internal.ContentSaliencyVariables";
+/// On a member: how specific its conditions are, in decimal.
+inline constexpr const char* SALIENCY_COMPLEXITY = "$Yarn.Internal.ContentSaliencyComplexity";
+} // namespace headers
 
 /// A node: its instructions, its labels (name to instruction index) and its header tags.
 struct Node {
@@ -127,6 +159,8 @@ struct LineInfo {
     int lineNumber = 0;
     /// The line's hashtags without "#", each `key` or `key:value` ("line:" IDs excluded).
     std::vector<std::string> tags;
+    /// For a shadow line, the ID of the line whose text it shares (`text` is a copy of it).
+    std::string shadowOf;
 };
 
 /// A whole compiled project: nodes by name, the string table, the variables' initial values and
@@ -145,6 +179,17 @@ struct Program {
     /// Writes every node with its labels and instructions, readably, one instruction a line.
     std::string Dump() const;
 };
+
+/// The names the compiler gives what it keeps in the variable storage, matching other runtimes of
+/// the language so that saved variables stay meaningful to them:
+/// CRC-32 of `text` as its four bytes, least significant first, in lowercase hex.
+std::string Crc32Name(const std::string& text);
+/// The flag of a once-only piece of content (a line ID, a block's checksum or a group member).
+std::string OnceVariable(const std::string& key);
+/// How often a saliency strategy has chosen a line-group item or group member.
+std::string ViewCountVariable(const std::string& contentID);
+/// How often a tracked node has been visited.
+std::string VisitVariable(const std::string& node);
 
 /// Holds the compiled scripts. Copying a project is cheap (the compiled program is shared and
 /// never changed); each `GetProgram()` hands out a new independent copy.

@@ -107,6 +107,16 @@ std::vector<TestStep> ParseTestPlan(const std::string& fileName, const std::stri
         } else if (key == "node") {
             step.kind = TestStep::Kind::Node;
             step.text = rest;
+        } else if (key == "saliency") {
+            step.kind = TestStep::Kind::Saliency;
+            step.text = rest;
+            SaliencyStrategy strategy;
+            if (!ParseSaliencyStrategy(rest, strategy)) {
+                error("unknown saliency strategy '" + rest +
+                      "' (first, best, best_least_recently_seen or "
+                      "random_best_least_recently_seen)");
+                continue;
+            }
         } else {
             error("unknown step '" + key + "'");
             continue;
@@ -180,6 +190,8 @@ std::string RunTestPlan(const Project& project, const std::vector<TestStep>& ste
     dialogue->AddView(view);
     dialogue->SetProgram(project);
     dialogue->SetInstructionLimit(10'000'000);
+    dialogue->SetSaliencyStrategy(options.saliency);
+    dialogue->SetSaliencySeed(0);
     dialogue->AddFunction("assert", [&failure](bool condition) {
         if (!condition && failure.empty())
             failure = "assert was given false";
@@ -214,8 +226,15 @@ std::string RunTestPlan(const Project& project, const std::vector<TestStep>& ste
     size_t i = 0;
     auto applySets = [&] {
         while (i < steps.size() && (steps[i].kind == TestStep::Kind::Set ||
-                                    steps[i].kind == TestStep::Kind::Node)) {
+                                    steps[i].kind == TestStep::Kind::Node ||
+                                    steps[i].kind == TestStep::Kind::Saliency)) {
             const TestStep& step = steps[i++];
+            if (step.kind == TestStep::Kind::Saliency) {
+                SaliencyStrategy strategy;
+                ParseSaliencyStrategy(step.text, strategy);
+                dialogue->SetSaliencyStrategy(strategy);
+                continue;
+            }
             if (step.kind == TestStep::Kind::Node) {
                 startNode = step.text;
                 running = false;
@@ -300,6 +319,14 @@ std::string RunTestPlan(const Project& project, const std::vector<TestStep>& ste
             if (i < steps.size() && steps[i].kind == TestStep::Kind::Option)
                 return at(steps[i]) + "the option set has fewer options than planned";
             applySets();
+            bool anyAvailable = false;
+            for (const Option& option : event.options)
+                anyAvailable = anyAvailable || option.available;
+            if (!anyAvailable && (i >= steps.size() || steps[i].kind != TestStep::Kind::Select)) {
+                // Nothing can be chosen: the script goes on after the option set.
+                event.chosen(Dialogue::NO_OPTION);
+                break;
+            }
             if (i >= steps.size() || steps[i].kind != TestStep::Kind::Select)
                 return planName + ": an option set was offered but the plan selects nothing";
             int choice = steps[i].choice;

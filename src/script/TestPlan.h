@@ -5,14 +5,16 @@
 #include <vector>
 
 #include "script/Compiler.h"
+#include "script/VirtualMachine.h"
 
 namespace corvane::script {
 
 /// One step of a test plan.
 struct TestStep {
-    enum class Kind { Line, Option, Select, Command, Stop, Set, Node, NewRun };
+    enum class Kind { Line, Option, Select, Command, Stop, Set, Node, NewRun, Saliency };
     Kind kind = Kind::Line;
-    /// Expected text (line, option, command), variable name (set) or node name (node).
+    /// Expected text (line, option, command), variable name (set), node name (node) or strategy
+    /// name (saliency).
     std::string text;
     /// "line: *" accepts any text.
     bool anyText = false;
@@ -36,6 +38,8 @@ struct TestPlanOptions {
     bool checkTags = false;
     /// Node of the first run.
     std::string startNode = "Start";
+    /// The strategy of line groups and node groups until a "saliency:" step changes it.
+    SaliencyStrategy saliency = SaliencyStrategy::BestLeastRecentlySeen;
 };
 
 /// Runs `project` against `steps`. Returns "" when it behaves as planned, else a one-line

@@ -1,6 +1,8 @@
 #include "script/VirtualMachine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace corvane::script {
 
@@ -42,7 +44,23 @@ std::string SubstituteCommand(const std::string& text, const std::vector<std::st
 
 } // namespace
 
-std::string VirtualMachine::VisitVariable(const std::string& node) { return "$#visits." + node; }
+/// Deep enough for any story; a node that detours into itself for ever stops with an error.
+constexpr size_t MAX_DETOUR_DEPTH = 10000;
+
+bool ParseSaliencyStrategy(const std::string& name, SaliencyStrategy& out) {
+    static const std::pair<const char*, SaliencyStrategy> names[] = {
+        {"first", SaliencyStrategy::First},
+        {"best", SaliencyStrategy::Best},
+        {"best_least_recently_seen", SaliencyStrategy::BestLeastRecentlySeen},
+        {"random_best_least_recently_seen", SaliencyStrategy::RandomBestLeastRecentlySeen},
+    };
+    for (const auto& [text, value] : names)
+        if (name == text) {
+            out = value;
+            return true;
+        }
+    return false;
+}
 
 int VirtualMachine::VisitCount(const std::string& name) {
     float count = 0;
@@ -63,12 +81,26 @@ void VirtualMachine::Stop() {
     stack.clear();
     options.clear();
     offered.clear();
+    candidates.clear();
+    returnStack.clear();
 }
 
 void VirtualMachine::Fail(const std::string& message) {
-    std::string where = currentNode.empty() ? std::string("no node")
-                                            : "node " + currentNode + ", instruction " +
-                                                  std::to_string(pc);
+    std::string where;
+    if (currentNode.empty()) {
+        where = "no node";
+    } else {
+        // Name the script's file and line, as compile errors do, then the node and instruction.
+        const Node* failing = program ? program->GetNode(currentNode) : nullptr;
+        if (failing && !failing->file.empty()) {
+            int line = failing->lineNumber;
+            if (pc >= 0 && static_cast<size_t>(pc) < failing->instructions.size() &&
+                failing->instructions[static_cast<size_t>(pc)].line > 0)
+                line = failing->instructions[static_cast<size_t>(pc)].line;
+            where = failing->file + ":" + std::to_string(line) + ": ";
+        }
+        where += "node " + currentNode + ", instruction " + std::to_string(pc);
+    }
     Stop();
     delegate.OnError(where + ": " + message);
 }
@@ -84,8 +116,22 @@ bool VirtualMachine::SetNode(const std::string& name) {
     stack.clear();
     options.clear();
     offered.clear();
+    candidates.clear();
+    returnStack = std::move(pendingReturns);
+    pendingReturns.clear();
+    return BeginNode(name, 0);
+}
+
+void VirtualMachine::SetReturnStack(std::vector<ReturnFrame> frames) {
+    if (state == State::Stopped)
+        pendingReturns = std::move(frames);
+    else
+        returnStack = std::move(frames);
+}
+
+bool VirtualMachine::BeginNode(const std::string& name, int at) {
     currentNode = name;
-    pc = 0;
+    pc = at;
     node = nullptr;
     state = State::Running;
     uint64_t before = generation;
@@ -121,13 +167,9 @@ void VirtualMachine::Continue() {
                 Fail("instruction index out of range");
                 return;
             }
-            uint64_t before = generation;
-            FinishNode();
-            if (generation == before) {
-                Stop();
-                delegate.OnDialogueComplete();
-            }
-            return;
+            // Running off the end of a node is its implicit return.
+            ReturnFromNode();
+            continue;
         }
         if (instructionLimit && ++steps > instructionLimit) {
             Fail("ran " + std::to_string(instructionLimit) +
@@ -185,8 +227,27 @@ bool VirtualMachine::JumpToLabel(const std::string& label) {
 
 void VirtualMachine::FinishNode() {
     std::string finished = currentNode;
-    storage.SetValue(VisitVariable(finished), static_cast<float>(VisitCount(finished) + 1));
+    if (const Node* exited = program ? program->GetNode(finished) : nullptr) {
+        auto tracking = exited->headers.find(headers::TRACKING_VARIABLE);
+        if (tracking != exited->headers.end()) {
+            float count = 0;
+            if (!storage.TryGetValue(tracking->second, count) || !std::isfinite(count))
+                count = 0;
+            storage.SetValue(tracking->second, count + 1);
+        }
+    }
     delegate.OnNodeComplete(finished);
+}
+
+bool VirtualMachine::ExitEveryNode() {
+    uint64_t before = generation;
+    FinishNode();
+    while (generation == before && !returnStack.empty()) {
+        currentNode = std::move(returnStack.back().node);
+        returnStack.pop_back();
+        FinishNode();
+    }
+    return generation == before;
 }
 
 void VirtualMachine::EnterNode(const std::string& target) {
@@ -194,11 +255,208 @@ void VirtualMachine::EnterNode(const std::string& target) {
         Fail("there is no node called '" + target + "' to jump to");
         return;
     }
+    if (!ExitEveryNode())
+        return;
+    SetNode(target);
+}
+
+void VirtualMachine::Detour(const std::string& target) {
+    if (!program->GetNode(target)) {
+        Fail("there is no node called '" + target + "' to detour to");
+        return;
+    }
+    if (returnStack.size() >= MAX_DETOUR_DEPTH) {
+        Fail("detours are nested more than " + std::to_string(MAX_DETOUR_DEPTH) + " deep");
+        return;
+    }
+    returnStack.push_back({currentNode, pc + 1});
+    BeginNode(target, 0);
+}
+
+void VirtualMachine::ReturnFromNode() {
     uint64_t before = generation;
     FinishNode();
     if (generation != before)
         return;
-    SetNode(target);
+    if (returnStack.empty()) {
+        Stop();
+        delegate.OnDialogueComplete();
+        return;
+    }
+    ReturnFrame frame = std::move(returnStack.back());
+    returnStack.pop_back();
+    BeginNode(frame.node, frame.pc);
+}
+
+bool VirtualMachine::EvaluateCondition(const std::string& name, bool& out) {
+    const Node* condition = program->GetNode(name);
+    if (!condition) {
+        Fail("there is no condition node called '" + name + "'");
+        return false;
+    }
+    std::string savedNode = currentNode;
+    Node* savedPointer = node;
+    int savedPc = pc;
+    size_t depth = stack.size();
+    uint64_t before = generation;
+    currentNode = name;
+    node = const_cast<Node*>(condition);
+    pc = 0;
+    while (generation == before && pc >= 0 &&
+           static_cast<size_t>(pc) < condition->instructions.size()) {
+        const Instruction& instruction = condition->instructions[static_cast<size_t>(pc)];
+        switch (instruction.opcode) {
+        case OpCode::RunLine:
+        case OpCode::DeliverLine:
+        case OpCode::RunCommand:
+        case OpCode::DeliverCommand:
+        case OpCode::AddOption:
+        case OpCode::ShowOptions:
+        case OpCode::StoreVariable:
+        case OpCode::Stop:
+        case OpCode::RunNode:
+        case OpCode::RunNodeFromStack:
+        case OpCode::DetourToNode:
+        case OpCode::DetourToNodeFromStack:
+        case OpCode::Return:
+        case OpCode::AddSaliencyCandidate:
+        case OpCode::AddSaliencyCandidateFromNode:
+        case OpCode::SelectSaliencyCandidate:
+            Fail(std::string("a condition cannot run ") + OpCodeName(instruction.opcode));
+            return false;
+        case OpCode::JumpTo:
+        case OpCode::PeekAndJump:
+        case OpCode::PushString:
+        case OpCode::PushNumber:
+        case OpCode::PushBool:
+        case OpCode::JumpIfFalse:
+        case OpCode::Pop:
+        case OpCode::CallFunction:
+        case OpCode::PushVariable:
+        case OpCode::Add:
+        case OpCode::Subtract:
+        case OpCode::Multiply:
+        case OpCode::Divide:
+        case OpCode::Modulo:
+        case OpCode::Negate:
+        case OpCode::Not:
+        case OpCode::Equal:
+        case OpCode::NotEqual:
+        case OpCode::Less:
+        case OpCode::Greater:
+        case OpCode::LessEqual:
+        case OpCode::GreaterEqual:
+        case OpCode::And:
+        case OpCode::Or:
+        case OpCode::Xor:
+            break;
+        }
+        ++executed;
+        Execute(instruction);
+    }
+    if (generation != before)
+        return false;
+    if (stack.size() != depth + 1) {
+        Fail("the condition node '" + name + "' left no single value");
+        return false;
+    }
+    out = stack.back().ToBool();
+    stack.pop_back();
+    currentNode = std::move(savedNode);
+    node = savedPointer;
+    pc = savedPc;
+    return true;
+}
+
+bool VirtualMachine::MemberCandidate(const std::string& member, Candidate& out) {
+    const Node* found = program->GetNode(member);
+    if (!found) {
+        Fail("the node group has no member called '" + member + "'");
+        return false;
+    }
+    out.contentID = member;
+    out.eligible = true;
+    auto complexity = found->headers.find(headers::SALIENCY_COMPLEXITY);
+    out.complexity = complexity == found->headers.end() ? 0 : std::atoi(complexity->second.c_str());
+    auto conditions = found->headers.find(headers::SALIENCY_VARIABLES);
+    if (conditions == found->headers.end())
+        return true;
+    // Copied: evaluating may call host functions, which may change the program.
+    std::string list = conditions->second;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(';', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > start) {
+            bool passed = false;
+            if (!EvaluateCondition(list.substr(start, end - start), passed))
+                return false;
+            out.eligible = out.eligible && passed;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+int VirtualMachine::ChooseCandidate(const std::vector<Candidate>& offered, bool record) {
+    auto views = [&](const Candidate& candidate) {
+        float count = 0;
+        if (!storage.TryGetValue(ViewCountVariable(candidate.contentID), count) ||
+            !std::isfinite(count))
+            return 0.0f;
+        return std::trunc(count);
+    };
+    bool leastSeen = strategy == SaliencyStrategy::BestLeastRecentlySeen ||
+                     strategy == SaliencyStrategy::RandomBestLeastRecentlySeen;
+    std::vector<size_t> best;
+    float fewest = 0;
+    int highest = 0;
+    for (size_t i = 0; i < offered.size(); ++i) {
+        const Candidate& candidate = offered[i];
+        if (!candidate.eligible)
+            continue;
+        if (strategy == SaliencyStrategy::First)
+            return static_cast<int>(i);
+        float seen = leastSeen ? views(candidate) : 0.0f;
+        bool better = best.empty() || seen < fewest ||
+                      (seen == fewest && candidate.complexity > highest);
+        if (better) {
+            best.assign(1, i);
+            fewest = seen;
+            highest = candidate.complexity;
+        } else if (seen == fewest && candidate.complexity == highest) {
+            best.push_back(i);
+        }
+    }
+    if (best.empty())
+        return -1;
+    size_t chosen = best.front();
+    if (strategy == SaliencyStrategy::RandomBestLeastRecentlySeen && best.size() > 1)
+        chosen = best[std::uniform_int_distribution<size_t>(0, best.size() - 1)(saliencyRandom)];
+    if (record && leastSeen)
+        storage.SetValue(ViewCountVariable(offered[chosen].contentID), fewest + 1);
+    return static_cast<int>(chosen);
+}
+
+bool VirtualMachine::HasAnyContent(const std::string& name) {
+    const Node* found = program ? program->GetNode(name) : nullptr;
+    if (!found)
+        return false;
+    if (!found->headers.count(headers::NODE_GROUP_HUB))
+        return true;
+    std::vector<std::string> members;
+    for (const Instruction& instruction : found->instructions)
+        if (instruction.opcode == OpCode::AddSaliencyCandidateFromNode)
+            members.push_back(instruction.TextOperand(0));
+    std::vector<Candidate> offered;
+    for (const std::string& member : members) {
+        Candidate candidate;
+        if (!MemberCandidate(member, candidate))
+            return false;
+        offered.push_back(std::move(candidate));
+    }
+    return ChooseCandidate(offered, false) >= 0;
 }
 
 void VirtualMachine::LineComplete() {
@@ -216,71 +474,59 @@ void VirtualMachine::CommandComplete() {
 }
 
 bool VirtualMachine::SelectOption(int index) {
-    if (state != State::WaitingForOptions || index < 0 ||
-        static_cast<size_t>(index) >= offered.size())
+    if (state != State::WaitingForOptions ||
+        (index != NO_OPTION && (index < 0 || static_cast<size_t>(index) >= offered.size())))
         return false;
-    stack.push_back(Value(offered[static_cast<size_t>(index)].label));
+    // No choice: the jump into the chosen body lands where the bodies join instead.
+    stack.push_back(Value(index == NO_OPTION ? noOptionLabel
+                                             : offered[static_cast<size_t>(index)].label));
     offered.clear();
     state = State::Running;
     Continue();
     return true;
 }
 
-void VirtualMachine::Binary(OpCode op) {
+bool VirtualMachine::Operands(const char* name, Value*& a, Value*& b) {
     if (stack.size() < 2) {
-        Fail(std::string(OpCodeName(op)) + " needs two values on the stack");
-        return;
+        Fail(std::string(name) + " needs two values on the stack");
+        return false;
     }
-    Value& a = stack[stack.size() - 2];
-    const Value& b = stack.back();
-    Value result;
-    switch (op) {
-    case OpCode::Equal:
-        result = Value(a == b);
-        break;
-    case OpCode::NotEqual:
-        result = Value(!(a == b));
-        break;
-    case OpCode::And:
-    case OpCode::Or:
-    case OpCode::Xor:
-        if (!a.IsBool() || !b.IsBool()) {
-            Fail(std::string(OpCodeName(op)) + " needs two bools");
-            return;
-        }
-        result = Value(op == OpCode::And  ? a.AsBool() && b.AsBool()
-                       : op == OpCode::Or ? a.AsBool() || b.AsBool()
-                                          : a.AsBool() != b.AsBool());
-        break;
-    case OpCode::Add:
-        if (a.IsString() && b.IsString()) {
-            result = Value(a.AsString() + b.AsString());
-            break;
-        }
-        [[fallthrough]];
-    default: {
-        if (!a.IsNumber() || !b.IsNumber()) {
-            Fail(std::string(OpCodeName(op)) + " needs two numbers, not " +
-                 TypeName(a.GetType()) + " and " + TypeName(b.GetType()));
-            return;
-        }
-        float x = a.AsNumber(), y = b.AsNumber();
-        switch (op) {
-        case OpCode::Add: result = Value(x + y); break;
-        case OpCode::Subtract: result = Value(x - y); break;
-        case OpCode::Multiply: result = Value(x * y); break;
-        case OpCode::Divide: result = Value(x / y); break;
-        case OpCode::Modulo: result = Value(std::fmod(x, y)); break;
-        case OpCode::Less: result = Value(x < y); break;
-        case OpCode::Greater: result = Value(x > y); break;
-        case OpCode::LessEqual: result = Value(x <= y); break;
-        case OpCode::GreaterEqual: result = Value(x >= y); break;
-        default: Fail("unknown operator"); return;
-        }
+    a = &stack[stack.size() - 2];
+    b = &stack.back();
+    return true;
+}
+
+bool VirtualMachine::Numbers(const char* name, float& x, float& y) {
+    Value *a = nullptr, *b = nullptr;
+    if (!Operands(name, a, b))
+        return false;
+    if (!a->IsNumber() || !b->IsNumber()) {
+        Fail(std::string(name) + " needs two numbers, not " + TypeName(a->GetType()) + " and " +
+             TypeName(b->GetType()));
+        return false;
     }
+    x = a->AsNumber();
+    y = b->AsNumber();
+    return true;
+}
+
+bool VirtualMachine::Bools(const char* name, bool& x, bool& y) {
+    Value *a = nullptr, *b = nullptr;
+    if (!Operands(name, a, b))
+        return false;
+    if (!a->IsBool() || !b->IsBool()) {
+        Fail(std::string(name) + " needs two bools");
+        return false;
     }
+    x = a->AsBool();
+    y = b->AsBool();
+    return true;
+}
+
+void VirtualMachine::ReplaceOperands(Value result) {
     stack.pop_back();
     stack.back() = std::move(result);
+    ++pc;
 }
 
 void VirtualMachine::DeliverLine(const Instruction& instruction) {
@@ -314,6 +560,7 @@ void VirtualMachine::DeliverCommand(const Instruction& instruction) {
 }
 
 void VirtualMachine::Execute(const Instruction& instruction) {
+    // One case per opcode and no default, so that a new opcode without a case is a warning.
     switch (instruction.opcode) {
     case OpCode::JumpTo:
         JumpToLabel(instruction.TextOperand(0));
@@ -326,51 +573,31 @@ void VirtualMachine::Execute(const Instruction& instruction) {
         JumpToLabel(stack.back().AsString());
         return;
     case OpCode::RunLine:
-    case OpCode::RunCommand:
-        if (instruction.NumberOperand(1) != 0) {
+        // With inline values this only marks where the line starts; DeliverLine delivers it.
+        if (instruction.NumberOperand(1) != 0)
             ++pc;
-            return;
-        }
-        [[fallthrough]];
-    case OpCode::DeliverLine:
-    case OpCode::DeliverCommand:
-        if (instruction.opcode == OpCode::RunLine || instruction.opcode == OpCode::DeliverLine)
+        else
             DeliverLine(instruction);
+        return;
+    case OpCode::DeliverLine:
+        DeliverLine(instruction);
+        return;
+    case OpCode::RunCommand:
+        if (instruction.NumberOperand(1) != 0)
+            ++pc;
         else
             DeliverCommand(instruction);
         return;
-    case OpCode::AddOption: {
-        size_t count = 0;
-        if (!PopCount(instruction, 2, count))
-            return;
-        PendingOption option;
-        option.lineID = instruction.TextOperand(0);
-        option.label = instruction.TextOperand(1);
-        PopSubstitutions(count, option.substitutions);
-        if (instruction.BoolOperand(3)) {
-            Value condition;
-            if (!Pop(condition))
-                return;
-            option.available = condition.ToBool();
-        }
-        options.push_back(std::move(option));
-        ++pc;
+    case OpCode::DeliverCommand:
+        DeliverCommand(instruction);
         return;
-    }
-    case OpCode::ShowOptions: {
-        if (options.empty()) {
-            Fail("ShowOptions with no options added");
-            return;
-        }
-        offered = std::move(options);
-        options.clear();
-        ++pc;
-        state = State::WaitingForOptions;
-        node = nullptr;
-        std::vector<PendingOption> copy = offered;
-        delegate.OnOptions(copy);
+    case OpCode::AddOption:
+        AddOption(instruction);
         return;
-    }
+    case OpCode::ShowOptions:
+        noOptionLabel = instruction.TextOperand(0);
+        ShowOptions();
+        return;
     case OpCode::PushString:
         stack.emplace_back(instruction.TextOperand(0));
         ++pc;
@@ -399,82 +626,12 @@ void VirtualMachine::Execute(const Instruction& instruction) {
             ++pc;
         return;
     }
-    case OpCode::CallFunction: {
-        const std::string& name = instruction.TextOperand(0);
-        size_t count = 0;
-        if (!PopCount(instruction, 1, count))
-            return;
-        const FunctionInfo* function = library.Find(name);
-        if (!function || !function->implementation) {
-            Fail("no function called '" + name + "' is bound");
-            return;
-        }
-        if (function->parameters.size() != count) {
-            Fail(name + " takes " + std::to_string(function->parameters.size()) +
-                 " argument(s), not " + std::to_string(count));
-            return;
-        }
-        arguments.assign(std::make_move_iterator(stack.end() - static_cast<long>(count)),
-                         std::make_move_iterator(stack.end()));
-        stack.resize(stack.size() - count);
-        for (size_t i = 0; i < count; ++i) {
-            Type wanted = function->parameters[i];
-            if (wanted == Type::Number && !arguments[i].IsNumber())
-                arguments[i] = Value(arguments[i].ToNumber());
-            else if (wanted == Type::String && !arguments[i].IsString())
-                arguments[i] = Value(arguments[i].ToString());
-            else if (wanted == Type::Bool && !arguments[i].IsBool())
-                arguments[i] = Value(arguments[i].ToBool());
-        }
-        uint64_t before = generation;
-        Value result = function->implementation(arguments);
-        if (generation != before)
-            return;
-        stack.push_back(std::move(result));
-        ++pc;
+    case OpCode::CallFunction:
+        CallFunction(instruction);
         return;
-    }
-    case OpCode::PushVariable: {
-        const std::string& name = instruction.TextOperand(0);
-        auto typeIt = program->variableTypes.find(name);
-        Type type = typeIt == program->variableTypes.end() ? Type::Any : typeIt->second;
-        bool found = false;
-        Value value;
-        switch (type) {
-        case Type::Number: {
-            float number = 0;
-            found = storage.TryGetValue(name, number);
-            value = Value(number);
-            break;
-        }
-        case Type::String: {
-            std::string text;
-            found = storage.TryGetValue(name, text);
-            value = Value(std::move(text));
-            break;
-        }
-        case Type::Bool: {
-            bool flag = false;
-            found = storage.TryGetValue(name, flag);
-            value = Value(flag);
-            break;
-        }
-        case Type::Any:
-            found = storage.TryGetValue(name, value);
-            break;
-        }
-        if (!found) {
-            auto initial = program->initialValues.find(name);
-            if (initial == program->initialValues.end()) {
-                Fail("the variable " + name + " has no value");
-                return;
-            }
-            value = initial->second;
-        }
-        stack.push_back(std::move(value));
-        ++pc;
+    case OpCode::PushVariable:
+        PushVariable(instruction.TextOperand(0));
         return;
-    }
     case OpCode::StoreVariable: {
         Value value;
         if (!Pop(value))
@@ -489,15 +646,12 @@ void VirtualMachine::Execute(const Instruction& instruction) {
         ++pc;
         return;
     }
-    case OpCode::Stop: {
-        uint64_t before = generation;
-        FinishNode();
-        if (generation != before)
+    case OpCode::Stop:
+        if (!ExitEveryNode())
             return;
         Stop();
         delegate.OnDialogueComplete();
         return;
-    }
     case OpCode::RunNode:
         EnterNode(instruction.TextOperand(0));
         return;
@@ -512,37 +666,271 @@ void VirtualMachine::Execute(const Instruction& instruction) {
         EnterNode(target.AsString());
         return;
     }
-    case OpCode::Negate:
-    case OpCode::Not: {
-        if (stack.empty()) {
-            Fail("the value stack is empty");
+    case OpCode::DetourToNode:
+        Detour(instruction.TextOperand(0));
+        return;
+    case OpCode::DetourToNodeFromStack: {
+        Value target;
+        if (!Pop(target))
+            return;
+        if (!target.IsString()) {
+            Fail("a detour needs a node name, not a " + std::string(TypeName(target.GetType())));
             return;
         }
-        Value& top = stack.back();
-        if (instruction.opcode == OpCode::Negate) {
-            if (!top.IsNumber()) {
-                Fail("Negate needs a number");
-                return;
-            }
-            top = Value(-top.AsNumber());
-        } else {
-            if (!top.IsBool()) {
-                Fail("Not needs a bool");
-                return;
-            }
-            top = Value(!top.AsBool());
-        }
+        Detour(target.AsString());
+        return;
+    }
+    case OpCode::Return:
+        ReturnFromNode();
+        return;
+    case OpCode::AddSaliencyCandidate: {
+        Value condition;
+        if (!Pop(condition))
+            return;
+        candidates.push_back({instruction.TextOperand(0),
+                              static_cast<int>(instruction.NumberOperand(1)), condition.ToBool(),
+                              instruction.TextOperand(2)});
         ++pc;
         return;
     }
-    default: {
+    case OpCode::AddSaliencyCandidateFromNode: {
+        Candidate candidate;
         uint64_t before = generation;
-        Binary(instruction.opcode);
-        if (generation == before)
-            ++pc;
+        if (!MemberCandidate(instruction.TextOperand(0), candidate) || generation != before)
+            return;
+        candidate.label = instruction.TextOperand(1);
+        candidates.push_back(std::move(candidate));
+        ++pc;
+        return;
+    }
+    case OpCode::SelectSaliencyCandidate: {
+        int chosen = ChooseCandidate(candidates, true);
+        if (chosen < 0) {
+            stack.emplace_back(false);
+        } else {
+            stack.emplace_back(candidates[static_cast<size_t>(chosen)].label);
+            stack.emplace_back(true);
+        }
+        candidates.clear();
+        ++pc;
+        return;
+    }
+    case OpCode::Negate:
+        if (stack.empty() || !stack.back().IsNumber()) {
+            Fail(stack.empty() ? "the value stack is empty" : "Negate needs a number");
+            return;
+        }
+        stack.back() = Value(-stack.back().AsNumber());
+        ++pc;
+        return;
+    case OpCode::Not:
+        if (stack.empty() || !stack.back().IsBool()) {
+            Fail(stack.empty() ? "the value stack is empty" : "Not needs a bool");
+            return;
+        }
+        stack.back() = Value(!stack.back().AsBool());
+        ++pc;
+        return;
+    case OpCode::Add: {
+        Value *a = nullptr, *b = nullptr;
+        if (!Operands("Add", a, b))
+            return;
+        if (a->IsString() && b->IsString()) {
+            ReplaceOperands(Value(a->AsString() + b->AsString()));
+            return;
+        }
+        float x, y;
+        if (Numbers("Add", x, y))
+            ReplaceOperands(Value(x + y));
+        return;
+    }
+    case OpCode::Subtract: {
+        float x, y;
+        if (Numbers("Subtract", x, y))
+            ReplaceOperands(Value(x - y));
+        return;
+    }
+    case OpCode::Multiply: {
+        float x, y;
+        if (Numbers("Multiply", x, y))
+            ReplaceOperands(Value(x * y));
+        return;
+    }
+    case OpCode::Divide: {
+        float x, y;
+        if (Numbers("Divide", x, y))
+            ReplaceOperands(Value(x / y));
+        return;
+    }
+    case OpCode::Modulo: {
+        float x, y;
+        if (Numbers("Modulo", x, y))
+            ReplaceOperands(Value(std::fmod(x, y)));
+        return;
+    }
+    case OpCode::Less: {
+        float x, y;
+        if (Numbers("Less", x, y))
+            ReplaceOperands(Value(x < y));
+        return;
+    }
+    case OpCode::Greater: {
+        float x, y;
+        if (Numbers("Greater", x, y))
+            ReplaceOperands(Value(x > y));
+        return;
+    }
+    case OpCode::LessEqual: {
+        float x, y;
+        if (Numbers("LessEqual", x, y))
+            ReplaceOperands(Value(x <= y));
+        return;
+    }
+    case OpCode::GreaterEqual: {
+        float x, y;
+        if (Numbers("GreaterEqual", x, y))
+            ReplaceOperands(Value(x >= y));
+        return;
+    }
+    case OpCode::Equal: {
+        Value *a = nullptr, *b = nullptr;
+        if (Operands("Equal", a, b))
+            ReplaceOperands(Value(*a == *b));
+        return;
+    }
+    case OpCode::NotEqual: {
+        Value *a = nullptr, *b = nullptr;
+        if (Operands("NotEqual", a, b))
+            ReplaceOperands(Value(!(*a == *b)));
+        return;
+    }
+    case OpCode::And: {
+        bool x, y;
+        if (Bools("And", x, y))
+            ReplaceOperands(Value(x && y));
+        return;
+    }
+    case OpCode::Or: {
+        bool x, y;
+        if (Bools("Or", x, y))
+            ReplaceOperands(Value(x || y));
+        return;
+    }
+    case OpCode::Xor: {
+        bool x, y;
+        if (Bools("Xor", x, y))
+            ReplaceOperands(Value(x != y));
         return;
     }
     }
+    Fail("an instruction of unknown kind " + std::to_string(static_cast<int>(instruction.opcode)));
+}
+
+void VirtualMachine::AddOption(const Instruction& instruction) {
+    size_t count = 0;
+    if (!PopCount(instruction, 2, count))
+        return;
+    PendingOption option;
+    option.lineID = instruction.TextOperand(0);
+    option.label = instruction.TextOperand(1);
+    PopSubstitutions(count, option.substitutions);
+    if (instruction.BoolOperand(3)) {
+        Value condition;
+        if (!Pop(condition))
+            return;
+        option.available = condition.ToBool();
+    }
+    options.push_back(std::move(option));
+    ++pc;
+}
+
+void VirtualMachine::ShowOptions() {
+    if (options.empty()) {
+        Fail("ShowOptions with no options added");
+        return;
+    }
+    offered = std::move(options);
+    options.clear();
+    ++pc;
+    state = State::WaitingForOptions;
+    node = nullptr;
+    std::vector<PendingOption> copy = offered;
+    delegate.OnOptions(copy);
+}
+
+void VirtualMachine::CallFunction(const Instruction& instruction) {
+    const std::string& name = instruction.TextOperand(0);
+    size_t count = 0;
+    if (!PopCount(instruction, 1, count))
+        return;
+    const FunctionInfo* function = library.Find(name);
+    if (!function || !function->implementation) {
+        Fail("no function called '" + name + "' is bound");
+        return;
+    }
+    if (function->parameters.size() != count) {
+        Fail(name + " takes " + std::to_string(function->parameters.size()) +
+             " argument(s), not " + std::to_string(count));
+        return;
+    }
+    arguments.assign(std::make_move_iterator(stack.end() - static_cast<long>(count)),
+                     std::make_move_iterator(stack.end()));
+    stack.resize(stack.size() - count);
+    for (size_t i = 0; i < count; ++i) {
+        Type wanted = function->parameters[i];
+        if (wanted == Type::Number && !arguments[i].IsNumber())
+            arguments[i] = Value(arguments[i].ToNumber());
+        else if (wanted == Type::String && !arguments[i].IsString())
+            arguments[i] = Value(arguments[i].ToString());
+        else if (wanted == Type::Bool && !arguments[i].IsBool())
+            arguments[i] = Value(arguments[i].ToBool());
+    }
+    uint64_t before = generation;
+    Value result = function->implementation(arguments);
+    if (generation != before)
+        return;
+    stack.push_back(std::move(result));
+    ++pc;
+}
+
+void VirtualMachine::PushVariable(const std::string& name) {
+    auto typeIt = program->variableTypes.find(name);
+    Type type = typeIt == program->variableTypes.end() ? Type::Any : typeIt->second;
+    bool found = false;
+    Value value;
+    switch (type) {
+    case Type::Number: {
+        float number = 0;
+        found = storage.TryGetValue(name, number);
+        value = Value(number);
+        break;
+    }
+    case Type::String: {
+        std::string text;
+        found = storage.TryGetValue(name, text);
+        value = Value(std::move(text));
+        break;
+    }
+    case Type::Bool: {
+        bool flag = false;
+        found = storage.TryGetValue(name, flag);
+        value = Value(flag);
+        break;
+    }
+    case Type::Any:
+        found = storage.TryGetValue(name, value);
+        break;
+    }
+    if (!found) {
+        auto initial = program->initialValues.find(name);
+        if (initial == program->initialValues.end()) {
+            Fail("the variable " + name + " has no value");
+            return;
+        }
+        value = initial->second;
+    }
+    stack.push_back(std::move(value));
+    ++pc;
 }
 
 } // namespace corvane::script

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,31 @@ struct PendingOption {
     bool available = true;
 };
 
+/// How a line group or node group picks one of its candidates whose conditions all pass.
+enum class SaliencyStrategy {
+    /// The first, in the order the script gives them.
+    First,
+    /// The one whose conditions say most (complexity); ties go to the earlier one.
+    Best,
+    /// The one chosen fewest times so far; ties go to the higher complexity, then the earlier.
+    BestLeastRecentlySeen,
+    /// As `BestLeastRecentlySeen`, but ties of complexity are broken at random.
+    RandomBestLeastRecentlySeen,
+};
+
+/// Reads a strategy's script name ("first", "best", "best_least_recently_seen",
+/// "random_best_least_recently_seen"); false for any other text.
+bool ParseSaliencyStrategy(const std::string& name, SaliencyStrategy& out);
+
+/// Where a detour returns to: a node and the index of the instruction after the detour.
+struct ReturnFrame {
+    std::string node;
+    int pc = 0;
+    bool operator==(const ReturnFrame& other) const {
+        return node == other.node && pc == other.pc;
+    }
+};
+
 /// Whether a command lets the script go on at once or holds it until the host says it ended.
 enum class CommandResult { Continue, Hold };
 
@@ -37,6 +63,15 @@ public:
     virtual void OnError(const std::string& message) = 0;
 };
 
+/// Runs a program's instructions for a `Dialogue`.
+///
+/// Re-entry: the machine calls out to its delegate (lines, options, commands, node events,
+/// functions), and host code there may call back in: finish the line at once, choose an option,
+/// stop, or start another node. Two guards keep that safe. `inLoop` makes a `Continue` called
+/// from inside the loop return at once; the loop already running picks up the new state when the
+/// callback returns. `generation` counts stops and node changes; an instruction that called out
+/// compares it before and after and, when it moved, leaves the program counter and stack alone,
+/// because they now belong to whatever the host started.
 class VirtualMachine {
 public:
     enum class State { Stopped, Running, WaitingForLine, WaitingForOptions, WaitingForCommand };
@@ -56,9 +91,25 @@ public:
 
     void LineComplete();
     void CommandComplete();
-    /// Chooses option `index` of the set on offer; returns false when none is on offer or the
-    /// index is out of range.
+    /// Chooses option `index` of the set on offer, or none (`NO_OPTION`): then the script goes on
+    /// after the option set. Returns false when no set is on offer or the index is out of range.
     bool SelectOption(int index);
+    static constexpr int NO_OPTION = -1;
+
+    void SetSaliencyStrategy(SaliencyStrategy chosen) { strategy = chosen; }
+    SaliencyStrategy GetSaliencyStrategy() const { return strategy; }
+    /// Seeds the random choice of `RandomBestLeastRecentlySeen`.
+    void SetSaliencySeed(unsigned seed) { saliencyRandom.seed(seed); }
+    /// Whether `node` would run anything: false for no such node, true for a plain node, and
+    /// for a node group whether the strategy would choose a member now (nothing is recorded).
+    bool HasAnyContent(const std::string& node);
+
+    /// The detours the current node is inside, outermost first. A host saving the dialogue in a
+    /// detour keeps these and gives them back with `SetReturnStack`: while stopped, the frames
+    /// are kept for the next `SetNode` (so set them, then start the saved node); while running,
+    /// they replace the current ones.
+    const std::vector<ReturnFrame>& ReturnStack() const { return returnStack; }
+    void SetReturnStack(std::vector<ReturnFrame> frames);
 
     State GetState() const { return state; }
     const std::string& CurrentNode() const { return currentNode; }
@@ -74,8 +125,6 @@ public:
 
     /// The visit count of `node` (kept in the variable storage).
     int VisitCount(const std::string& node);
-    /// The variable name under which the visit count of `node` is kept.
-    static std::string VisitVariable(const std::string& node);
 
 private:
     VariableStorage& storage;
@@ -94,16 +143,53 @@ private:
     uint64_t generation = 0;
     uint64_t instructionLimit = 0;
     uint64_t executed = 0;
+    std::vector<ReturnFrame> returnStack;
+    /// Frames given while stopped, taken up by the next `SetNode`.
+    std::vector<ReturnFrame> pendingReturns;
+    struct Candidate {
+        std::string contentID;
+        int complexity = 0;
+        bool eligible = false;
+        std::string label;
+    };
+    std::vector<Candidate> candidates;
+    SaliencyStrategy strategy = SaliencyStrategy::RandomBestLeastRecentlySeen;
+    std::mt19937 saliencyRandom;
+    /// The label where the option bodies of the set on offer join.
+    std::string noOptionLabel;
 
     void Execute(const Instruction& instruction);
+    /// Stops and reports `message` after "file:line: node N, instruction I: ", the line being
+    /// the one the failing instruction was compiled from.
     void Fail(const std::string& message);
     bool Pop(Value& out);
     bool PopCount(const Instruction& instruction, size_t operand, size_t& count);
     bool PopSubstitutions(size_t count, std::vector<std::string>& out);
     bool JumpToLabel(const std::string& label);
     void FinishNode();
+    /// Exits the current node and every node the detours came from, innermost first.
+    /// Returns false when a handler stopped or restarted the dialogue meanwhile.
+    bool ExitEveryNode();
     void EnterNode(const std::string& target);
-    void Binary(OpCode op);
+    /// Makes `name` current at instruction `at`, keeping the stacks, and fires node start.
+    bool BeginNode(const std::string& name, int at);
+    void Detour(const std::string& target);
+    void ReturnFromNode();
+    /// Builds the candidate of a node-group member, evaluating its conditions.
+    bool MemberCandidate(const std::string& member, Candidate& out);
+    /// Runs a condition node to its end and reads the bool it leaves.
+    bool EvaluateCondition(const std::string& name, bool& out);
+    /// The index of the candidate the strategy picks, or -1; `record` counts the view.
+    int ChooseCandidate(const std::vector<Candidate>& offered, bool record);
+    bool Operands(const char* name, Value*& a, Value*& b);
+    bool Numbers(const char* name, float& x, float& y);
+    bool Bools(const char* name, bool& x, bool& y);
+    /// Replaces the two operands on top of the stack with `result` and moves on.
+    void ReplaceOperands(Value result);
+    void AddOption(const Instruction& instruction);
+    void ShowOptions();
+    void CallFunction(const Instruction& instruction);
+    void PushVariable(const std::string& name);
     void DeliverLine(const Instruction& instruction);
     void DeliverCommand(const Instruction& instruction);
 };

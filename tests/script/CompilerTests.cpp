@@ -61,8 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "4:1: the line ID line:x is already used at bad.yarn:3"},
         ErrorCase{"UnknownType", "title: A\n---\n<<declare $a = 1 as int>>\n===\n",
                   "3:1: unknown type 'int'"},
-        ErrorCase{"NonConstantDeclaration", "title: A\n---\n<<declare $a = random()>>\n===\n",
-                  "3:1: the initial value of $a must be a constant"},
+        ErrorCase{"SmartDeclarationOfTheWrongType",
+                  "title: A\n---\n<<declare $a = random() as bool>>\n===\n",
+                  "3:1: $a is declared as bool but its value is a number"},
         ErrorCase{"UnterminatedString", "title: A\n---\n{\"abc}\n===\n",
                   "3:2: this string has no closing \""},
         ErrorCase{"TextAfterHashtags", "title: A\n---\n<<cmd>> words\n===\n",
@@ -95,7 +96,7 @@ TEST(Compiler, NodesKeepTheirHeadersTagsAndLabels) {
         ASSERT_GE(index, 0);
         ASSERT_LE(static_cast<size_t>(index), node->instructions.size()) << label;
     }
-    EXPECT_EQ(node->instructions.back().opcode, OpCode::Stop);
+    EXPECT_EQ(node->instructions.back().opcode, OpCode::Return);
 }
 
 TEST(Compiler, LinesCarryTheirIDTextPlaceAndTagsInTheStringTable) {

@@ -231,13 +231,16 @@ TEST_F(DialogueFixture, TheNodeStartHandlerRunsBeforeTheFirstInstructionAndItsPa
     EXPECT_EQ(view.Texts(), (Strings{"A", "B", "C"}));
 }
 
-TEST_F(DialogueFixture, JumpsCountVisitsAndReportCompletedNodes) {
+TEST_F(DialogueFixture, JumpsCountVisitsOfTrackedNodesAndReportCompletedNodes) {
+    // Only nodes that a script asks about (or marks "tracking: always") count their visits.
     Load("title: Start\n---\n<<if visited(\"Other\")>>\nBack\n<<stop>>\n<<endif>>\n<<jump Other>>\n"
          "===\ntitle: Other\n---\nOther {visited_count(\"Other\")}\n<<jump Start>>\n===\n");
     dialogue.Start("Start");
     EXPECT_EQ(view.Texts(), (Strings{"Other 0", "Back"}));
     EXPECT_EQ(view.completedNodes, (Strings{"Start", "Other", "Start"}));
-    EXPECT_EQ(dialogue.VisitCount("Start"), 2);
+    EXPECT_EQ(dialogue.VisitCount("Other"), 1);
+    EXPECT_EQ(dialogue.VisitCount("Start"), 0);
+    EXPECT_TRUE(storage.Contains("$Yarn.Internal.Visiting.Other"));
     EXPECT_EQ(view.completions, 1);
 }
 
@@ -320,6 +323,43 @@ TEST_F(DialogueFixture, ALoopWithoutLinesIsStoppedByTheInstructionLimit) {
     dialogue.Start("Start");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("without reaching a line"), std::string::npos);
+}
+
+TEST_F(DialogueFixture, RunTimeErrorsNameTheScriptFileAndLine) {
+    struct Case {
+        const char* script;
+        const char* where;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"title: Start\n---\nA\n<<if unbound()>>\n    B\n<<endif>>\n===\n",
+         "test.yarn:4: node Start, instruction ", "no function called 'unbound' is bound"},
+        {"title: Other\n---\nX\n===\ntitle: Start\n---\n<<set $n = number(\"1\") + 1>>\n"
+         "A {$n + size()}\n===\n",
+         "test.yarn:8: node Start, instruction ", "no function called 'size'"},
+        {"title: Start\n---\nA\n<<jump {\"Nowhere\"}>>\n===\n", "test.yarn:4: node Start",
+         "no node called 'Nowhere'"},
+    };
+    for (const Case& test : cases) {
+        errors.clear();
+        Load(test.script);
+        dialogue.Start("Start");
+        ASSERT_EQ(errors.size(), 1u) << test.script;
+        EXPECT_EQ(errors[0].rfind(test.where, 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(test.message), std::string::npos) << errors[0];
+    }
+
+    // An instruction the host inserted has no line of its own: the node's header line stands in.
+    errors.clear();
+    auto program = CompileOrFail("\ntitle: Start\n---\nA\n===\n").MakeProgram();
+    Instruction pop;
+    pop.opcode = OpCode::Pop;
+    program->GetNode("Start")->instructions.insert(program->GetNode("Start")->instructions.begin(),
+                                                   pop);
+    dialogue.SetProgram(program);
+    dialogue.Start("Start");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("test.yarn:2: node Start, instruction 0: ", 0), 0u) << errors[0];
 }
 
 } // namespace
