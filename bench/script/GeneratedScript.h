@@ -1,6 +1,7 @@
 #pragma once
 // A generated script for the benchmarks: 500 nodes of 40 lines each (20,000 lines) with lines,
-// inline expressions, markup, options with conditions, if/else, commands and jumps.
+// inline expressions, markup, options with conditions, if/else, commands and jumps, in syntax that
+// other runtimes of the language read too (no compound assignment), so they can be timed on it.
 
 #include <string>
 
@@ -30,7 +31,7 @@ inline std::string GenerateScript() {
         }
         add("Mae: Line one of node " + n + " with value {$count}. #emo:Happy #line:n" + n + "a");
         add("Narrator: A plain line with [b]bold[/b] text and a [p/] pause.");
-        add("<<set $count += 1>>");
+        add("<<set $count = $count + 1>>");
         add("<<if $count % 2 == 0>>");
         add("    Alder: Even line {$count} #thought");
         add("<<elseif $flag>>");

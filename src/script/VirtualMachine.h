@@ -154,7 +154,7 @@ private:
     };
     std::vector<Candidate> candidates;
     SaliencyStrategy strategy = SaliencyStrategy::RandomBestLeastRecentlySeen;
-    std::mt19937 saliencyRandom;
+    std::minstd_rand saliencyRandom;
     /// The label where the option bodies of the set on offer join.
     std::string noOptionLabel;
 

@@ -82,8 +82,10 @@ public:
             if (option.available)
                 available.push_back(option.index);
         if (available.empty()) {
-            std::cerr << "no option is available; stopping\n";
-            inputEnded = true;
+            // Nothing can be chosen: the script goes on after the option set.
+            if (!quiet)
+                std::cout << "> (none available)\n";
+            chosen(Dialogue::NO_OPTION);
             return;
         }
         if (cycle) {

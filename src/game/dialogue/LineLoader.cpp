@@ -6,11 +6,59 @@
 #include "game/dialogue/DialogueRunner.h"
 #include "game/state/CorvaneException.h"
 #include "game/state/GameStateHandler.h"
+#include "game/state/GameStateVariables.h"
 #include "game/state/SaveHandler.h"
 
 namespace corvane::game {
 
 namespace {
+
+/// The detours a saved line or command was inside, kept with the saved variables (a name no
+/// script can write). Its first line is the position they belong to, so that a position set by
+/// hand (a node to start afresh) never takes them up.
+constexpr const char* RETURN_POINTS = "$#returnPoints";
+
+void RecordReturnPoints(GameState& state, const std::vector<script::ReturnFrame>& frames) {
+    GameStateVariables variables(state);
+    if (frames.empty()) {
+        if (variables.Contains(RETURN_POINTS))
+            variables.SetValue(RETURN_POINTS, std::string());
+        return;
+    }
+    std::string text = state.currentNode + "\t" + std::to_string(state.currentProgram);
+    for (const script::ReturnFrame& frame : frames)
+        text += "\n" + frame.node + "\t" + std::to_string(frame.pc);
+    variables.SetValue(RETURN_POINTS, text);
+}
+
+std::vector<script::ReturnFrame> ReadReturnPoints(GameState& state, const std::string& node,
+                                                  int line) {
+    std::string text;
+    if (!GameStateVariables(state).TryGetValue(RETURN_POINTS, text) || text.empty())
+        return {};
+    std::vector<script::ReturnFrame> frames;
+    size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string entry = text.substr(start, end - start);
+        start = end + 1;
+        size_t tab = entry.find('\t');
+        if (tab == std::string::npos)
+            return {};
+        script::ReturnFrame frame{entry.substr(0, tab), std::atoi(entry.c_str() + tab + 1)};
+        if (first) {
+            if (frame.node != node || frame.pc != line)
+                return {};
+            first = false;
+            continue;
+        }
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
 
 bool HasTextOperand(const script::Instruction& instruction, const std::string& text) {
     for (const script::Operand& operand : instruction.operands)
@@ -146,6 +194,7 @@ void LineLoader::LoadProgramCounter(const std::string& node, int line, int pushe
     runner->Stop();
     script::Dialogue& dialogue = runner->GetDialogue();
     dialogue.SetProgram(program);
+    dialogue.SetReturnStack(ReadReturnPoints(GameStateHandler::Live(), node, line));
     if (dialogue.SetNode(node)) {
         for (int i = 0; i < pushes; ++i)
             YarnStackPush();
@@ -210,6 +259,14 @@ void LineLoader::SaveCommandPosition(const std::string& command_name) {
     state.currentProgram = CurrentProgramCounter(command_name, state.currentProgram);
     state.currentNode = CurrentNodeName();
     state.pushes = depth;
+    RecordReturnPoints(state, CurrentReturnPoints());
+}
+
+std::vector<script::ReturnFrame> LineLoader::CurrentReturnPoints() const {
+    DialogueRunner* runner = Runner();
+    if (runner == nullptr || !runner->HasDialogue())
+        return {};
+    return runner->GetDialogue().ReturnStack();
 }
 
 void LineLoader::YarnStackPush() {
@@ -231,6 +288,7 @@ void LineLoader::RunLine(const script::Line& line, std::function<void()> done) {
     state.currentProgram = index;
     state.currentNode = CurrentNodeName();
     state.pushes = depth;
+    RecordReturnPoints(state, CurrentReturnPoints());
     if (SaveHandler* saves = SaveHandler::instance.Get())
         saves->OverwriteLastValidSave();
     done();

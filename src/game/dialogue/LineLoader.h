@@ -89,6 +89,9 @@ public:
     void YarnStackPush();
     /// The runtime's value-stack depth (0 without a dialogue).
     int GetYarnStackCount() const;
+    /// The detours the runtime is inside now (saved with a line's or command's position, so a
+    /// resume inside a detour returns where it should).
+    std::vector<script::ReturnFrame> CurrentReturnPoints() const;
 
     // Dialogue view.
     void RunLine(const script::Line& line, std::function<void()> done) override;

@@ -179,6 +179,38 @@ TEST_F(LineLoaderTest, ASaveInsideAnOptionBodyResumesWithOneEmptyValuePushed) {
     EXPECT_TRUE(transcript.completed);
 }
 
+TEST_F(LineLoaderTest, ASaveInsideADetourResumesThereAndReturnsToTheCaller) {
+    script::CompileResult compiled =
+        script::Compile({{"Detour.yarn", "title: Main\n---\nA: before\n<<detour Side>>\nA: after\n"
+                                         "===\ntitle: Side\n---\nA: side one\nA: side two\n===\n"}});
+    ASSERT_TRUE(compiled.Succeeded());
+    runner->SetProject(compiled.project);
+    loader->UpdateProject();
+    std::optional<GameState> inSide;
+    transcript.atLine = [&](int) {
+        if (transcript.entries.back() == "A: side two")
+            inSide = *saves->lastValid;
+    };
+    loader->LoadProgramCounter("Main", 1);
+    ASSERT_TRUE(inSide);
+    EXPECT_EQ(inSide->currentNode, "Side");
+
+    // Loaded into a fresh program, as a restore does.
+    transcript = Transcript();
+    handler->gameState = *inSide;
+    loader->UpdateProject();
+    loader->LoadProgramCounter(inSide->currentNode, inSide->currentProgram, inSide->pushes);
+    EXPECT_EQ(transcript.entries, (std::vector<std::string>{"A: side two", "A: after"}));
+    EXPECT_TRUE(transcript.failures.empty());
+    EXPECT_TRUE(transcript.completed);
+
+    // A position set by hand starts its node afresh, whatever detours were saved before.
+    transcript = Transcript();
+    handler->gameState = *inSide;
+    loader->LoadProgramCounter("Side", 1);
+    EXPECT_EQ(transcript.entries, (std::vector<std::string>{"A: side one", "A: side two"}));
+}
+
 TEST_F(LineLoaderTest, TheLineSearchNamesTheMissingID) {
     loader->LoadProgramCounter("Other", 1);
     try {
