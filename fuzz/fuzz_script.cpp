@@ -29,7 +29,9 @@ public:
     void RunOptions(const std::vector<Option>& options, std::function<void(int)> chosen) override {
         if (++events > 200)
             return;
-        chosen(events % static_cast<int>(options.size()));
+        // Now and then choose none, as a host does when nothing is available.
+        int pick = events % (static_cast<int>(options.size()) + 1);
+        chosen(pick == static_cast<int>(options.size()) ? Dialogue::NO_OPTION : pick);
     }
 };
 
@@ -53,6 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return ++commands > 200 ? CommandResult::Hold : CommandResult::Continue;
     });
     dialogue.SetProgram(result.project);
+    static const SaliencyStrategy strategies[] = {
+        SaliencyStrategy::First, SaliencyStrategy::Best, SaliencyStrategy::BestLeastRecentlySeen,
+        SaliencyStrategy::RandomBestLeastRecentlySeen};
+    dialogue.SetSaliencyStrategy(strategies[size % 4]);
+    dialogue.SetSaliencySeed(static_cast<unsigned>(size));
     for (const std::string& node : result.project.NodeNames()) {
         view.events = 0;
         commands = 0;
