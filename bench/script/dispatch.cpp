@@ -16,7 +16,8 @@ std::string InstructionHeavyScript() {
     for (int i = 0; i < 100; ++i) {
         std::string k = std::to_string(i % 7 + 1);
         out += "<<if (" + k + " + 2) * 3 - 4 / 2 > " + k + " and not (" + k +
-               " % 3 == 5) or false>>\n    <<set $sum = $sum + " + k + ">>\n<<else>>\n"
+               " % 3 == 5) or false>>\n    <<set $sum = $sum + " + k +
+               ">>\n<<else>>\n"
                "    <<set $sum = $sum - 1>>\n<<endif>>\n";
     }
     out += "<<if $round < $rounds>>\n    <<jump Heavy>>\n<<endif>>\n===\n";

@@ -112,6 +112,10 @@ private:
     std::unordered_map<std::string, InferredFunction> inferred;
     /// The enum a `.Case` is read as when nothing else decides it.
     std::string enumHint;
+    /// Smart variables being typed inside one another; bounded so that a long chain of them is
+    /// an error, not a stack overflow.
+    int smartDepth = 0;
+    static constexpr int MAX_SMART_DEPTH = 64;
 
     template <class F> static void ForEachStatement(Block& block, const F& visit) {
         for (auto& statement : block) {
@@ -277,6 +281,18 @@ private:
             entry.state = 2;
             return;
         }
+        if (smartDepth >= MAX_SMART_DEPTH) {
+            Error(entry.declaration->line, entry.declaration->column,
+                  "smart variables refer to each other more than " +
+                      std::to_string(MAX_SMART_DEPTH) + " deep here");
+            entry.state = 2;
+            return;
+        }
+        ++smartDepth;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{smartDepth};
         entry.state = 1;
         const std::string* saved = file;
         file = entry.file;

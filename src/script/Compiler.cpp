@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <set>
+#include <unordered_set>
 #include <sstream>
 
 #include "script/Checker.h"
@@ -44,7 +45,7 @@ int Complexity(const WhenHeader& header) {
 /// Everything the node compilers share.
 struct ProjectContext {
     Program& program;
-    std::set<std::string>& explicitIDs;
+    std::unordered_set<std::string>& explicitIDs;
     Diagnostics& errors;
     const std::unordered_map<std::string, const Expr*>& smartVariables;
     struct Shadow {
@@ -133,7 +134,7 @@ private:
     const std::string& file;
     const std::string& title;
     std::string stem;
-    std::set<std::string>& explicitIDs;
+    std::unordered_set<std::string>& explicitIDs;
     Diagnostics& errors;
     int smartDepth = 0;
     int labelCount = 0;
@@ -180,13 +181,15 @@ private:
             do {
                 id = "line:" + stem + "-" + node.name + "-" + std::to_string(lineCount++);
             } while (explicitIDs.count(id) || program.lines.count(id));
-        } else if (program.lines.count(id)) {
-            const LineInfo& other = program.lines[id];
+        }
+        auto [entry, added] = program.lines.try_emplace(id);
+        if (!added) {
+            const LineInfo& other = entry->second;
             errors.push_back({file, lineNumber, 1,
                               "the line ID " + id + " is already used at " + other.file + ":" +
                                   std::to_string(other.lineNumber)});
         }
-        LineInfo& info = program.lines[id];
+        LineInfo& info = entry->second;
         info.text = text.text;
         info.file = file;
         info.node = node.name;
@@ -484,7 +487,7 @@ void CheckJumps(const Block& block, const Program& program, const std::string& f
     }
 }
 
-void CollectExplicitIDs(const Block& block, std::set<std::string>& ids) {
+void CollectExplicitIDs(const Block& block, std::unordered_set<std::string>& ids) {
     for (const auto& statement : block) {
         if (!statement->lineID.empty())
             ids.insert(statement->lineID);
@@ -570,9 +573,14 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     CheckResult types = Check(trees, library, options.requireKnownFunctions, errors);
 
     Program program;
+    size_t sourceBytes = 0;
+    for (const SourceFile& file : files)
+        sourceBytes += file.text.size();
+    // About one line of the string table for every 60 bytes of script; rehashing costs more.
+    program.lines.reserve(sourceBytes / 60);
     program.variableTypes = types.variableTypes;
     program.initialValues = types.initialValues;
-    std::set<std::string> explicitIDs;
+    std::unordered_set<std::string> explicitIDs;
     std::set<std::string> visitedNames;
 
     // Nodes sharing a title with `when:` headers form a group, each member named after its

@@ -63,9 +63,10 @@ template <> struct ValueTraits<Value> {
 };
 
 /// The functions known to a compiler or a dialogue. A new library holds the standard functions:
-/// visited, visited_count, random, random_range, dice, round, round_places, floor, ceil, inc, dec,
-/// decimal, int, string, number, bool, format_invariant. `visited` and `visited_count` answer
-/// false and 0 here; a `Dialogue` binds them to its visit counts. Copies of a library share one
+/// visited, visited_count, has_any_content, random, random_range, random_range_float, dice, round,
+/// round_places, floor, ceil, inc, dec, decimal, int, min, max, string, number, bool,
+/// format_invariant, format. `visited`, `visited_count` and `has_any_content` answer false and 0
+/// here; a `Dialogue` binds them to its visit counts and node groups. Copies of a library share one
 /// random generator.
 class Library {
 public:

@@ -200,6 +200,14 @@ std::string ViewCountVariable(const std::string& contentID) {
 
 std::string VisitVariable(const std::string& node) { return "$Yarn.Internal.Visiting." + node; }
 
+std::shared_ptr<Program> Project::TakeProgram() && {
+    if (program.use_count() != 1)
+        return MakeProgram();
+    std::shared_ptr<Program> taken = std::move(program);
+    program = std::make_shared<Program>();
+    return taken;
+}
+
 std::vector<std::string> Project::NodeNames() const {
     std::vector<std::string> names;
     for (const auto& entry : program->nodes)

@@ -5,8 +5,12 @@
 // program holds when an instruction is reached, so a host may patch a node (insert an instruction
 // at index 0, move a label) before or while the node starts.
 
+#include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -103,10 +107,49 @@ const char* OpCodeName(OpCode code);
 /// One operand: a text, a number or a bool.
 using Operand = std::variant<std::string, float, bool>;
 
+/// The operands of an instruction, held in the instruction itself (no instruction takes more
+/// than four), so that a program of many instructions is not as many small allocations.
+class Operands {
+public:
+    static constexpr size_t CAPACITY = 4;
+    Operands() = default;
+    Operands(std::initializer_list<Operand> list) {
+        for (const Operand& operand : list)
+            push_back(operand);
+    }
+    /// Throws std::length_error beyond `CAPACITY`.
+    void push_back(Operand operand) {
+        if (count == CAPACITY)
+            throw std::length_error("an instruction takes at most four operands");
+        items[count++] = std::move(operand);
+    }
+    template <class... Args> Operand& emplace_back(Args&&... args) {
+        push_back(Operand(std::forward<Args>(args)...));
+        return items[count - 1];
+    }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    void clear() {
+        for (size_t i = 0; i < count; ++i)
+            items[i] = Operand();
+        count = 0;
+    }
+    Operand& operator[](size_t index) { return items[index]; }
+    const Operand& operator[](size_t index) const { return items[index]; }
+    Operand* begin() { return items.data(); }
+    Operand* end() { return items.data() + count; }
+    const Operand* begin() const { return items.data(); }
+    const Operand* end() const { return items.data() + count; }
+
+private:
+    std::array<Operand, CAPACITY> items;
+    uint8_t count = 0;
+};
+
 /// One instruction: its kind and its operands.
 struct Instruction {
     OpCode opcode = OpCode::Stop;
-    std::vector<Operand> operands;
+    Operands operands;
     /// The script line it was compiled from, for run-time errors (0: made by the host).
     int line = 0;
 
@@ -195,9 +238,8 @@ std::string VisitVariable(const std::string& node);
 /// never changed); each `GetProgram()` hands out a new independent copy.
 class Project {
 public:
-    Project() : program(std::make_shared<const Program>()) {}
-    explicit Project(Program compiled)
-        : program(std::make_shared<const Program>(std::move(compiled))) {}
+    Project() : program(std::make_shared<Program>()) {}
+    explicit Project(Program compiled) : program(std::make_shared<Program>(std::move(compiled))) {}
 
     /// Returns a new copy of the compiled program that the caller may change freely.
     Program GetProgram() const { return *program; }
@@ -205,11 +247,16 @@ public:
     std::shared_ptr<Program> MakeProgram() const { return std::make_shared<Program>(*program); }
     /// Read-only access to the compiled program without copying.
     const Program& Compiled() const { return *program; }
+    /// Hands the compiled program over without copying it when no other copy of this project
+    /// shares it (the project is left empty), else returns a new copy. For hosts that compile
+    /// and run once, such as the command-line tool.
+    std::shared_ptr<Program> TakeProgram() &&;
     /// The names of every node, sorted.
     std::vector<std::string> NodeNames() const;
 
 private:
-    std::shared_ptr<const Program> program;
+    // Never changed while shared: every holder but the last gets copies.
+    std::shared_ptr<Program> program;
 };
 
 } // namespace corvane::script

@@ -294,6 +294,17 @@ bool VirtualMachine::EvaluateCondition(const std::string& name, bool& out) {
         Fail("there is no condition node called '" + name + "'");
         return false;
     }
+    // A condition may ask has_any_content about a group whose conditions ask again.
+    if (evaluating >= MAX_CONDITION_DEPTH) {
+        Fail("node-group conditions ask about each other more than " +
+             std::to_string(MAX_CONDITION_DEPTH) + " deep (" + name + ")");
+        return false;
+    }
+    ++evaluating;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{evaluating};
     std::string savedNode = currentNode;
     Node* savedPointer = node;
     int savedPc = pc;

@@ -157,6 +157,9 @@ private:
     std::minstd_rand saliencyRandom;
     /// The label where the option bodies of the set on offer join.
     std::string noOptionLabel;
+    /// Condition nodes being evaluated inside one another.
+    int evaluating = 0;
+    static constexpr int MAX_CONDITION_DEPTH = 32;
 
     void Execute(const Instruction& instruction);
     /// Stops and reports `message` after "file:line: node N, instruction I: ", the line being

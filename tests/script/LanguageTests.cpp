@@ -139,7 +139,8 @@ TEST_F(LanguageFixture, NodeGroupsChooseAMemberAndAnswerWhetherAnyIsAvailable) {
 }
 
 TEST_F(LanguageFixture, DetoursReturnAndJumpsAndStopsLeaveEveryNode) {
-    Load("title: Start\n---\nA\n<<detour Side>>\nB {visited(\"Side\")}\n<<detour Deep>>\nNever\n===\n"
+    Load("title: Start\n---\nA\n<<detour Side>>\nB {visited(\"Side\")}\n<<detour "
+         "Deep>>\nNever\n===\n"
          "title: Side\n---\nIn side\n<<if true>>\n    <<return>>\n<<endif>>\nNot shown\n===\n"
          "title: Deep\n---\n<<detour Deeper>>\nNever either\n===\n"
          "title: Deeper\n---\nDeepest\n<<stop>>\n===\n");
@@ -213,6 +214,29 @@ TEST_F(LanguageFixture, ShadowLinesShareTheTextOfTheLineTheyName) {
     EXPECT_EQ(view.lines[1].tags, (Strings{"mood:tired"}));
 }
 
+TEST(LanguageLimits, DeepChainsAreErrorsNotCrashes) {
+    // A long chain of smart variables, each using the next.
+    std::string chain = "title: Start\n---\n";
+    for (int i = 0; i < 5000; ++i)
+        chain +=
+            "<<declare $v" + std::to_string(i) + " = $v" + std::to_string(i + 1) + " or true>>\n";
+    chain += "<<declare $v5000 = true>>\n{$v0}\n===\n";
+    CompileResult result = Compile({{"chain.yarn", chain}});
+    ASSERT_FALSE(result.Succeeded());
+    EXPECT_NE(result.errors[0].message.find("smart variables refer to each other more than"),
+              std::string::npos)
+        << result.errors[0].ToString();
+}
+
+TEST_F(LanguageFixture, AGroupWhoseConditionAsksAboutItselfStopsWithAnError) {
+    Load("title: Start\n---\n<<jump G>>\n===\n"
+         "title: G\nwhen: has_any_content(\"G\")\n---\nNever.\n===\n");
+    EXPECT_TRUE(Run().empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("ask about each other more than"), std::string::npos) << errors[0];
+    EXPECT_FALSE(dialogue.IsActive());
+}
+
 struct CompileErrorCase {
     const char* name;
     const char* script;
@@ -235,9 +259,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CompileErrorCase{"OnceWithoutEnd", "title: Start\n---\n<<once>>\nA\n===\n",
                          "test.yarn:3:1: this <<once>> has no <<endonce>>"},
-        CompileErrorCase{"OnceTwoElses",
-                         "title: Start\n---\n<<once>>\nA\n<<else>>\nB\n<<else>>\n<<endonce>>\n===\n",
-                         "test.yarn:7:1: <<else>> inside a <<once>>"},
+        CompileErrorCase{
+            "OnceTwoElses",
+            "title: Start\n---\n<<once>>\nA\n<<else>>\nB\n<<else>>\n<<endonce>>\n===\n",
+            "test.yarn:7:1: <<else>> inside a <<once>>"},
         CompileErrorCase{"OnceConditionNotBool",
                          "title: Start\n---\n<<once if 3>>\nA\n<<endonce>>\n===\n",
                          "test.yarn:3:11: the condition of <<once if>> must be a bool"},
@@ -263,9 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "title: Start\n---\n<<enum E>>\n<<case A>>\n<<case B>>\n<<endenum>>\n"
                          "<<if E.A < E.B>>\nx\n<<endif>>\n===\n",
                          "'<' does not work on enums"},
-        CompileErrorCase{"EnumMixedRawValues",
-                         "title: Start\n---\n<<enum E>>\n<<case A = 1>>\n<<case B>>\n<<endenum>>\n===\n",
-                         "either every case of E has a raw value or none has"},
+        CompileErrorCase{
+            "EnumMixedRawValues",
+            "title: Start\n---\n<<enum E>>\n<<case A = 1>>\n<<case B>>\n<<endenum>>\n===\n",
+            "either every case of E has a raw value or none has"},
         CompileErrorCase{"EnumUnknownCase",
                          "title: Start\n---\n<<enum E>>\n<<case A>>\n<<endenum>>\n"
                          "<<set $e = E.Z>>\n===\n",

@@ -147,7 +147,7 @@ int Run(const std::vector<std::string>& files, const std::string& start,
     });
     // A script that loops without ever showing anything would otherwise hang the terminal.
     dialogue.SetInstructionLimit(10'000'000);
-    dialogue.SetProgram(result.project);
+    dialogue.SetProgram(std::move(result.project).TakeProgram());
     auto runStart = Clock::now();
     dialogue.Start(start);
     double runMs = MillisecondsSince(runStart);
