@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <memory>
+#include <mutex>
 
 namespace corvane {
 
@@ -51,7 +52,13 @@ std::unique_ptr<AVFormatContext, FormatCloser> Open(const std::string& file,
 
 } // namespace
 
+void QuietLibraryLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
 double ProbeAudioLength(const std::string& file, const std::string& display) {
+    QuietLibraryLog();
     auto format = Open(file, display);
     const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0)
@@ -65,6 +72,7 @@ double ProbeAudioLength(const std::string& file, const std::string& display) {
 }
 
 PcmBuffer DecodeAudioFile(const std::string& file, int rate, const std::string& display) {
+    QuietLibraryLog();
     auto format = Open(file, display);
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);

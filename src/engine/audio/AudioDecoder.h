@@ -26,6 +26,10 @@ struct PcmBuffer {
     double Seconds() const { return rate > 0 ? double(Frames()) / rate : 0.0; }
 };
 
+/// Keeps FFmpeg's own log to its errors: the decoders report faults in their own words, with
+/// the file, and FFmpeg's notes on ordinary files would only add noise. Safe to call often.
+void QuietLibraryLog();
+
 /// Decodes `file` to `rate` samples per second, keeping mono as mono and folding more than two
 /// channels to stereo. `display` names the file in errors. Throws AudioDecodeError.
 PcmBuffer DecodeAudioFile(const std::string& file, int rate, const std::string& display);

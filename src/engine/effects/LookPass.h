@@ -18,9 +18,12 @@ public:
                const std::vector<DrawLook>& looks);
 
 private:
+    // The vignette's shape for a frame size (0..255 a pixel), kept until the size changes.
+    void Shape(int width, int height);
+
     std::vector<std::uint32_t> row_;
-    std::vector<std::uint16_t> edgeX_, edgeY_;
-    std::vector<std::uint16_t> vignetteOf_;
+    std::vector<std::uint8_t> shape_;
+    int shapeW_ = 0, shapeH_ = 0;
 };
 
 } // namespace corvane

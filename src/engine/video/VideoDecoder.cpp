@@ -1,5 +1,6 @@
 #include "engine/video/VideoDecoder.h"
 
+#include "engine/audio/AudioDecoder.h"
 #include "engine/backend/AudioOutput.h"
 #include "engine/services/Log.h"
 
@@ -184,6 +185,7 @@ void VideoDecoder::Run() {
 }
 
 void VideoDecoder::Decode() {
+    QuietLibraryLog();
     Contexts c;
     if (const int opened = avformat_open_input(&c.format, file_.c_str(), nullptr, nullptr);
         opened < 0)

@@ -11,6 +11,8 @@
 #include "game/dialogue/Axiom.h"
 #include "game/dialogue/ScriptBindings.h"
 #include "game/effects/FadeModule.h"
+#include "game/stage/CourtroomHandler.h"
+#include "game/stage/CourtroomLoader.h"
 #include "game/stage/LocationDisplay.h"
 
 namespace corvane::game {
@@ -113,11 +115,11 @@ Sequence VideoHandler::YarnJudgeGavel(std::string emotion) {
     if (!handler)
         co_return;
     StartGavel(*handler);
-    co_await WaitSeconds(0.5);
-    // The cut to the judge behind the clip, CourtroomHandler's SetView(Judge, emotion), waits
-    // for the courtroom views to be built; until then the gavel plays over the stage as it is.
-    (void)emotion;
     Ref<VideoHandler> self(handler);
+    co_await WaitSeconds(0.5);
+    // Behind the clip the courtroom cuts or pans to the judge.
+    if (Ref<CourtroomHandler> court = CourtroomHandler::instance; court && !court->IsDestroyed())
+        co_await court->SetView(CourtroomHandler::View::Judge, emotion);
     while (self.Get() && self->gavel)
         co_await WaitFrame();
 }
@@ -127,12 +129,13 @@ Sequence VideoHandler::YarnJudgeGavelFadeOut() {
     if (!handler)
         co_return;
     StartGavel(*handler);
+    Ref<VideoHandler> self(handler);
     co_await WaitSeconds(0.5);
-    // Unloading the courtroom (the steps of "UnloadCourtroom") waits for the courtroom loader
-    // to be built; the location's background goes black either way.
+    // The courtroom goes behind the clip; its unloading's closing wait is not waited for.
+    if (CourtroomLoader* loader = CourtroomLoader::instance.Get(); loader && self)
+        self->StartSequence(loader->UnloadCourtroom());
     if (LocationDisplay* display = LocationDisplay::instance.Get())
         display->BlackScreen();
-    Ref<VideoHandler> self(handler);
     while (self.Get() && self->gavel)
         co_await WaitFrame();
     if (BlackScreenFader* black = BlackScreenFader::instance.Get())
