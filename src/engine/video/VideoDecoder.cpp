@@ -121,12 +121,7 @@ void VideoDecoder::Play() {
     }
 }
 
-std::shared_ptr<const VideoImage> VideoDecoder::FrameAt(double t, bool wait) {
-    std::unique_lock lock(mutex_);
-    if (wait)
-        changed_.wait(lock, [&] {
-            return finished_ || stop_ || (!queue_.empty() && queue_.back()->time > t);
-        });
+void VideoDecoder::TakeDue(std::unique_lock<std::mutex>& lock, double t) {
     bool took = false;
     while (!queue_.empty() && queue_.front()->time <= t) {
         current_ = std::move(queue_.front());
@@ -134,19 +129,33 @@ std::shared_ptr<const VideoImage> VideoDecoder::FrameAt(double t, bool wait) {
         took = true;
     }
     if (took) {
+        // The decoding thread may be waiting for room.
         lock.unlock();
         changed_.notify_all();
+        lock.lock();
     }
+}
+
+void VideoDecoder::WaitPast(std::unique_lock<std::mutex>& lock, double t, bool wait) {
+    TakeDue(lock, t);
+    // Pictures due are taken while waiting, so a full queue never stops the decoder from
+    // reaching a picture after `t`.
+    while (wait && !finished_ && !stop_ && queue_.empty()) {
+        changed_.wait(lock);
+        TakeDue(lock, t);
+    }
+}
+
+std::shared_ptr<const VideoImage> VideoDecoder::FrameAt(double t, bool wait) {
+    std::unique_lock lock(mutex_);
+    WaitPast(lock, t, wait);
     return current_;
 }
 
 bool VideoDecoder::EndedBy(double t, bool wait) {
     std::unique_lock lock(mutex_);
-    if (wait)
-        changed_.wait(lock, [&] {
-            return finished_ || stop_ || (!queue_.empty() && queue_.back()->time > t);
-        });
-    return finished_ && (queue_.empty() || queue_.back()->time <= t) && t >= lastEnd_;
+    WaitPast(lock, t, wait);
+    return finished_ && queue_.empty() && t >= lastEnd_;
 }
 
 void VideoDecoder::Fail(const std::string& why) {

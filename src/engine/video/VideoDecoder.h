@@ -71,6 +71,10 @@ private:
     void Decode();
     void Fail(const std::string& why);
     void Push(std::shared_ptr<VideoImage> image);
+    // Moves the pictures due at `t` off the queue (the last becomes the current one).
+    void TakeDue(std::unique_lock<std::mutex>& lock, double t);
+    // TakeDue, then (when `wait`) until a picture after `t` is decoded or none will come.
+    void WaitPast(std::unique_lock<std::mutex>& lock, double t, bool wait);
 
     std::string file_, display_;
     AudioOutput* audio_ = nullptr;
