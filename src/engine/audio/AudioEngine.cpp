@@ -1,4 +1,5 @@
 #include "engine/audio/AudioEngine.h"
+#include "engine/services/JsonFile.h"
 
 #include "engine/backend/AudioOutput.h"
 #include "engine/core/Fields.h"
