@@ -4,10 +4,21 @@
 // voice number Play returns. Clips are loaded on first use and kept until released.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace corvane {
+
+/// A source of samples that the output pulls on its mixing thread, beside the clips: the music
+/// engine, a video clip's sound. Streams mix in 32-bit float stereo at the output's rate.
+class AudioStream {
+public:
+    virtual ~AudioStream() = default;
+    /// Adds `frames` stereo frames (interleaved left, right) into `out`, which already holds
+    /// what was mixed before. Called on the mixing thread, never on the main thread.
+    virtual void MixInto(float* out, int frames) = 0;
+};
 
 struct PlayOptions {
     bool loop = false;
@@ -42,6 +53,19 @@ public:
     virtual double ClipLength(const std::string& path) = 0;
     /// Frees a loaded clip; voices playing it stop.
     virtual void Release(const std::string& path) = 0;
+
+    /// Starts pulling `stream` on the mixing thread (an output without one never pulls it).
+    virtual void AttachStream(std::shared_ptr<AudioStream> stream) = 0;
+    /// Stops pulling `stream`; once this returns the mixing thread no longer touches it.
+    virtual void DetachStream(const AudioStream* stream) = 0;
+    /// Scales every clip started with Play (the sound effect bus under the master bus), 0..1.
+    virtual void SetClipGain(float gain) = 0;
+    virtual float ClipGain() const = 0;
+    /// Samples per second of the streams.
+    virtual int SampleRate() const = 0;
+    /// True when a mixing thread pulls the streams in real time; false for a sink that only
+    /// records, whose time is the virtual clock.
+    virtual bool RealTime() const = 0;
 };
 
 } // namespace corvane

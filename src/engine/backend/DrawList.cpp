@@ -7,6 +7,9 @@ void DrawList::Clear() {
     glyphs_.clear();
     alphaStack_.clear();
     clipDepth_ = 0;
+    looks_.clear();
+    overlay_.reset();
+    overlayOpacity_ = 0;
 }
 
 void DrawList::SetCanvas(float width, float height) {

@@ -9,14 +9,18 @@
 // storage and the names it has seen, so recording an unchanged frame allocates nothing.
 
 #include "engine/core/Colour.h"
+#include "engine/effects/LookProfile.h"
 #include "engine/text/TextLayout.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace corvane {
+
+struct VideoImage;
 
 struct DrawRect {
     float x = 0, y = 0, w = 0, h = 0;
@@ -95,6 +99,17 @@ public:
     void PushAlpha(float alpha);
     void PopAlpha();
 
+    /// Post-processing looks applied to the whole frame once the commands are drawn, in order.
+    void AddLook(const DrawLook& look) { looks_.push_back(look); }
+    const std::vector<DrawLook>& Looks() const { return looks_; }
+    /// A video picture drawn over everything, looks included, fitted to the whole output.
+    void SetOverlay(std::shared_ptr<const VideoImage> image, float opacity) {
+        overlay_ = std::move(image);
+        overlayOpacity_ = opacity;
+    }
+    const std::shared_ptr<const VideoImage>& Overlay() const { return overlay_; }
+    float OverlayOpacity() const { return overlayOpacity_; }
+
     const std::vector<Command>& Commands() const { return commands_; }
     const std::vector<DrawGlyph>& Glyphs() const { return glyphs_; }
     /// Texture paths and font paths seen so far; commands refer to them by index.
@@ -109,6 +124,9 @@ private:
     std::vector<DrawGlyph> glyphs_;
     std::vector<float> alphaStack_;
     int clipDepth_ = 0;
+    std::vector<DrawLook> looks_;
+    std::shared_ptr<const VideoImage> overlay_;
+    float overlayOpacity_ = 0;
     std::vector<std::string> names_;
     std::unordered_map<std::string, std::uint32_t> nameIndex_;
 };

@@ -44,6 +44,7 @@ DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SDL_Surface* target)
     : renderer_(renderer), textures_(renderer), atlas_(renderer) {
     if (target && target->format->format == SDL_PIXELFORMAT_ARGB8888) {
         target_ = target;
+        post_.SetTarget(target_);
         textures_.KeepPixels(true);
         atlas_.KeepPixels(true);
     }
@@ -158,6 +159,7 @@ void DrawRenderer::Draw(const DrawList& list) {
     if (target_)
         DrawCollected();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    post_.Apply(list);
 }
 
 void DrawRenderer::ApplyClip() {

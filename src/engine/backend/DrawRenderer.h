@@ -11,6 +11,7 @@
 
 #include "engine/backend/CanvasTransform.h"
 #include "engine/backend/DrawList.h"
+#include "engine/backend/FramePost.h"
 #include "engine/backend/GlyphAtlas.h"
 #include "engine/backend/TextureCache.h"
 
@@ -31,8 +32,8 @@ public:
     /// Whether drawing writes into the target surface's pixels itself.
     bool DrawsIntoSurface() const { return target_ != nullptr; }
 
-    /// Clears the whole output to black and draws `list` with its canvas fitted to the output.
-    /// Does not present.
+    /// Clears the whole output to black and draws `list` with its canvas fitted to the output,
+    /// then its looks and its video picture over the whole output. Does not present.
     void Draw(const DrawList& list);
 
     /// The canvas transform of the last Draw.
@@ -71,6 +72,7 @@ private:
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_ = nullptr;
+    FramePost post_{renderer_, target_};
     TextureCache textures_;
     GlyphAtlas atlas_;
     CanvasTransform transform_;

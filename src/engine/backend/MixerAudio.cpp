@@ -24,16 +24,18 @@ MixerAudio::MixerAudio(bool silent) : channelVoice_(CHANNELS, 0) {
     }
     subsystem_ = true;
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(48000, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (Mix_OpenAudio(RATE, AUDIO_S16SYS, 2, 1024) != 0) {
         SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "No audio device: %s", Mix_GetError());
         return;
     }
     Mix_AllocateChannels(CHANNELS);
     open_ = true;
+    Mix_HookMusic(&MixerAudio::Hook, this);
 }
 
 MixerAudio::~MixerAudio() {
     if (open_) {
+        Mix_HookMusic(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (auto& [path, chunk] : clips_) {
             if (chunk)
@@ -132,7 +134,72 @@ void MixerAudio::Release(const std::string& path) {
     clips_.erase(it);
 }
 
+void MixerAudio::AttachStream(std::shared_ptr<AudioStream> stream) {
+    if (!stream)
+        return;
+    std::lock_guard lock(streamsMutex_);
+    streams_.push_back(std::move(stream));
+}
+
+void MixerAudio::DetachStream(const AudioStream* stream) {
+    std::shared_ptr<AudioStream> last;
+    {
+        std::lock_guard lock(streamsMutex_);
+        for (auto it = streams_.begin(); it != streams_.end(); ++it) {
+            if (it->get() == stream) {
+                last = std::move(*it);
+                streams_.erase(it);
+                break;
+            }
+        }
+    }
+    // `last` may be the final owner: it is freed here, outside the lock the hook takes.
+}
+
+void MixerAudio::SetClipGain(float gain) {
+    clipGain_ = std::clamp(gain, 0.0f, 1.0f);
+    if (open_)
+        Mix_MasterVolume(static_cast<int>(std::lround(clipGain_ * MIX_MAX_VOLUME)));
+}
+
+void SDLCALL MixerAudio::Hook(void* self, Uint8* stream, int len) {
+    // The mixer fills the buffer with silence before calling the hook.
+    static_cast<MixerAudio*>(self)->MixStreams(reinterpret_cast<Sint16*>(stream),
+                                                len / static_cast<int>(2 * sizeof(Sint16)));
+}
+
+void MixerAudio::MixStreams(Sint16* out, int frames) {
+    std::lock_guard lock(streamsMutex_);
+    if (streams_.empty() || frames <= 0)
+        return;
+    scratch_.assign(static_cast<size_t>(frames) * 2, 0.0f);
+    for (const std::shared_ptr<AudioStream>& stream : streams_)
+        stream->MixInto(scratch_.data(), frames);
+    for (size_t i = 0; i < scratch_.size(); ++i) {
+        const float sum = static_cast<float>(out[i]) + scratch_[i] * 32767.0f;
+        out[i] = static_cast<Sint16>(std::clamp(sum, -32768.0f, 32767.0f));
+    }
+}
+
 NullAudio::NullAudio(const FrameClock& clock) : clock_(clock) {}
+
+void NullAudio::AttachStream(std::shared_ptr<AudioStream> stream) {
+    if (stream)
+        streams_.push_back(std::move(stream));
+}
+
+void NullAudio::DetachStream(const AudioStream* stream) {
+    std::erase_if(streams_, [stream](const auto& s) { return s.get() == stream; });
+}
+
+float NullAudio::AudibleVolume(int voice) const {
+    if (!IsPlaying(voice))
+        return 0.0f;
+    for (const Voice& v : voices_)
+        if (v.id == voice)
+            return v.volume * clipGain_;
+    return 0.0f;
+}
 
 int NullAudio::Play(const std::string& path, const PlayOptions& options) {
     const double length = lengths_.ClipLength(path);

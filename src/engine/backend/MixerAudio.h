@@ -1,13 +1,16 @@
 #pragma once
 // Audio output through SDL2_mixer: clips are decoded once into mixer chunks and played on the
-// mixer's channels. When no audio device can be opened the object still works but plays
-// nothing (Play returns 0), and says so once on the log.
+// mixer's channels; streams (music, a clip's sound) are mixed in float through the mixer's
+// music hook, under the channels. When no audio device can be opened the object still works but
+// plays nothing (Play returns 0), and says so once on the log.
 
 #include "engine/backend/AudioOutput.h"
 #include "engine/backend/FrameClock.h"
 
 #include <SDL_mixer.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,11 +36,28 @@ public:
     void SetVolume(int voice, float volume) override;
     double ClipLength(const std::string& path) override;
     void Release(const std::string& path) override;
+    void AttachStream(std::shared_ptr<AudioStream> stream) override;
+    void DetachStream(const AudioStream* stream) override;
+    void SetClipGain(float gain) override;
+    float ClipGain() const override { return clipGain_; }
+    int SampleRate() const override { return RATE; }
+    bool RealTime() const override { return open_; }
+
+    static constexpr int RATE = 48000;
+
+    /// Mixes the attached streams into `out` as the mixer's hook does (signed 16-bit stereo,
+    /// added to what `out` holds, saturating). For measuring the mixing cost.
+    void MixStreams(Sint16* out, int frames);
 
 private:
     Mix_Chunk* Load(const std::string& path);
     int ChannelOf(int voice) const;
+    static void SDLCALL Hook(void* self, Uint8* stream, int len);
 
+    std::mutex streamsMutex_;
+    std::vector<std::shared_ptr<AudioStream>> streams_;
+    std::vector<float> scratch_;
+    float clipGain_ = 1.0f;
     bool open_ = false;
     bool subsystem_ = false;
     int nextSerial_ = 1;
@@ -47,6 +67,7 @@ private:
 
 /// The headless backend's audio: plays nothing, records every clip it was asked to play with
 /// the frame and time, and answers IsPlaying from the clip's length on the virtual clock.
+/// Streams are kept but never pulled: their owners keep their own record on the virtual clock.
 class NullAudio : public AudioOutput {
 public:
     /// `clock` gives the current frame and time; it must outlive this object.
@@ -59,9 +80,20 @@ public:
     void SetVolume(int voice, float volume) override;
     double ClipLength(const std::string& path) override;
     void Release(const std::string& path) override;
+    void AttachStream(std::shared_ptr<AudioStream> stream) override;
+    void DetachStream(const AudioStream* stream) override;
+    void SetClipGain(float gain) override { clipGain_ = gain; }
+    float ClipGain() const override { return clipGain_; }
+    int SampleRate() const override { return MixerAudio::RATE; }
+    bool RealTime() const override { return false; }
 
     /// Everything played so far, in order.
     const std::vector<PlayedClip>& Played() const { return played_; }
+    /// The volume a voice would sound at now: its own volume times the clip gain; 0 once it
+    /// has ended or was stopped.
+    float AudibleVolume(int voice) const;
+    /// How many streams are attached.
+    size_t Streams() const { return streams_.size(); }
 
 private:
     struct Voice {
@@ -75,8 +107,10 @@ private:
     const FrameClock& clock_;
     MixerAudio lengths_{true};
     int nextVoice_ = 1;
+    float clipGain_ = 1.0f;
     std::vector<Voice> voices_;
     std::vector<PlayedClip> played_;
+    std::vector<std::shared_ptr<AudioStream>> streams_;
 };
 
 } // namespace corvane

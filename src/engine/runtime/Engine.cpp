@@ -1,8 +1,11 @@
 #include "engine/runtime/Engine.h"
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/backend/Backend.h"
 #include "engine/backend/DrawList.h"
 #include "engine/backend/ImageFile.h"
+#include "engine/effects/PostProcessVolume.h"
+#include "engine/video/VideoPlayer.h"
 #include "engine/gui/SpriteInfo.h"
 #include "engine/input/KeyCode.h"
 
@@ -59,6 +62,7 @@ Engine::Engine(const EngineOptions& options)
 
 Engine::~Engine() {
     scene_.reset();
+    audio_.reset();
     if (GetSpriteInfoProvider() == spriteSizes_.get())
         SetSpriteInfoProvider(nullptr);
     if (instance_ == this)
@@ -101,9 +105,24 @@ void Engine::LoadMainScene() {
         onSceneLoaded();
 }
 
+void Engine::SetBackend(Backend* backend) {
+    if (backend != backend_)
+        audio_.reset();
+    backend_ = backend;
+}
+
+AudioEngine& Engine::Audio() {
+    if (!audio_)
+        audio_ = std::make_unique<AudioEngine>(backend_ ? &backend_->Audio() : nullptr,
+                                               resources_.Root());
+    return *audio_;
+}
+
 void Engine::Step(double deltaTime) {
     FeedGui();
     scene_->Step(deltaTime);
+    if (audio_)
+        audio_->Update(deltaTime);
     if (reloadRequested_) {
         Log::Info("reloading the scene");
         LoadMainScene();
@@ -114,7 +133,11 @@ void Engine::Step(double deltaTime) {
 
 namespace corvane {
 
-void Engine::Record(DrawList& list) { gui_.CollectAll(list); }
+void Engine::Record(DrawList& list) {
+    gui_.CollectAll(list);
+    PostProcessVolume::RecordLooks(list);
+    VideoPlayer::RecordOverlay(list);
+}
 
 void Engine::FeedGui() {
     if (!backend_)

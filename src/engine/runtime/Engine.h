@@ -24,6 +24,7 @@
 
 namespace corvane {
 
+class AudioEngine;
 class Backend;
 class DrawList;
 
@@ -76,7 +77,13 @@ public:
     /// The window or headless platform this run uses (set by the program; nullptr in tests that
     /// run the scene alone). Components reach input, audio and the screen through it.
     Backend* GetBackend() const { return backend_; }
-    void SetBackend(Backend* backend) { backend_ = backend; }
+    /// Sets the platform; the music engine of the previous one (if any) goes with it, so
+    /// nothing that holds its instances may outlive the change (the scene is cleared first).
+    void SetBackend(Backend* backend);
+
+    /// The music engine over the backend's audio output (made on first use; without a backend
+    /// it plays nothing and only keeps its record). Lives until the backend changes.
+    AudioEngine& Audio();
 
     /// Records what the frame looks like, in drawing order, for the backend to draw.
     void Record(DrawList& list);
@@ -89,6 +96,7 @@ private:
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<Scene> scene_;
     Backend* backend_ = nullptr;
+    std::unique_ptr<AudioEngine> audio_;
     GuiRenderer gui_;
     class SpriteSizes;
     std::unique_ptr<SpriteSizes> spriteSizes_;

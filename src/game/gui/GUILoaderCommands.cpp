@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/services/Log.h"
 #include "game/GameEvents.h"
+#include "game/audio/MusicHandler.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/Axiom.h"
 #include "game/dialogue/DialogueRunner.h"
@@ -249,6 +250,8 @@ void GUILoader::YarnConfirmation(std::string message) {
 }
 
 Sequence GUILoader::YarnActBreak(std::string next_node, std::string location) {
+    if (MusicHandler* music = MusicHandler::instance.Get())
+        music->StopMusic(true);
     HideDialogue();
     GameState& state = GameStateHandler::Live();
     const float section = state.GetFloat(GameState::EPISODE_SECTION) + 1;

@@ -1,0 +1,41 @@
+#pragma once
+// Decoding a whole sound file (WAV, Ogg Vorbis, the sound of a clip) into float samples with
+// FFmpeg's libraries, resampled to the mixer's rate. Safe to call from any thread: the music
+// engine decodes its banks on a loading thread.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+/// A sound file that cannot be opened or decoded; the message names the file and the reason.
+class AudioDecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Decoded sound: interleaved float samples, one or two channels.
+struct PcmBuffer {
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> samples;
+
+    /// Frames (samples per channel).
+    size_t Frames() const { return channels > 0 ? samples.size() / size_t(channels) : 0; }
+    double Seconds() const { return rate > 0 ? double(Frames()) / rate : 0.0; }
+};
+
+/// Keeps FFmpeg's own log to its errors: the decoders report faults in their own words, with
+/// the file, and FFmpeg's notes on ordinary files would only add noise. Safe to call often.
+void QuietLibraryLog();
+
+/// Decodes `file` to `rate` samples per second, keeping mono as mono and folding more than two
+/// channels to stereo. `display` names the file in errors. Throws AudioDecodeError.
+PcmBuffer DecodeAudioFile(const std::string& file, int rate, const std::string& display);
+
+/// The length of `file` in seconds as its container tells it, without decoding; 0 when the
+/// container does not say. Throws AudioDecodeError when the file cannot be opened.
+double ProbeAudioLength(const std::string& file, const std::string& display);
+
+} // namespace corvane

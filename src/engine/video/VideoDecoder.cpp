@@ -1,0 +1,348 @@
+#include "engine/video/VideoDecoder.h"
+
+#include "engine/audio/AudioDecoder.h"
+#include "engine/backend/AudioOutput.h"
+#include "engine/services/Log.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstdio>
+
+namespace corvane {
+
+namespace {
+
+std::string AvError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", s);
+    return text;
+}
+
+std::atomic<std::uint64_t> nextSerial{1};
+
+// Everything FFmpeg gives the decoding thread, freed when it ends however it ends.
+struct Contexts {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    SwsContext* scaler = nullptr;
+    SwrContext* resampler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    ~Contexts() {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        swr_free(&resampler);
+        sws_freeContext(scaler);
+        avcodec_free_context(&audio);
+        avcodec_free_context(&video);
+        avformat_close_input(&format);
+    }
+};
+
+} // namespace
+
+// The clip's sound, decoded ahead by the decoding thread and taken by the mixing thread.
+class VideoDecoder::Sound : public AudioStream {
+public:
+    void Append(const float* samples, size_t count) {
+        std::lock_guard lock(mutex_);
+        samples_.insert(samples_.end(), samples, samples + count);
+    }
+    void Start() { playing_ = true; }
+    void MixInto(float* out, int frames) override {
+        if (!playing_)
+            return;
+        std::lock_guard lock(mutex_);
+        const size_t n = std::min(size_t(frames) * 2, samples_.size() - read_);
+        for (size_t i = 0; i < n; ++i)
+            out[i] += samples_[read_ + i];
+        read_ += n;
+    }
+
+private:
+    std::atomic<bool> playing_{false};
+    std::mutex mutex_;
+    std::vector<float> samples_;
+    size_t read_ = 0;
+};
+
+VideoDecoder::VideoDecoder(std::string file, std::string display, AudioOutput* audio)
+    : file_(std::move(file)), display_(std::move(display)),
+      audio_(audio && audio->RealTime() ? audio : nullptr) {
+    if (audio_)
+        sound_ = std::make_shared<Sound>();
+    thread_ = std::thread([this] { Run(); });
+}
+
+VideoDecoder::~VideoDecoder() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+    if (audio_ && sound_)
+        audio_->DetachStream(sound_.get());
+}
+
+VideoDecoder::State VideoDecoder::GetState(bool wait) const {
+    std::unique_lock lock(mutex_);
+    if (wait)
+        changed_.wait(lock, [&] { return state_ != State::Opening || finished_; });
+    return state_;
+}
+
+std::string VideoDecoder::Error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+void VideoDecoder::Play() {
+    if (audio_ && sound_ && !attached_) {
+        sound_->Start();
+        audio_->AttachStream(sound_);
+        attached_ = true;
+    }
+}
+
+void VideoDecoder::TakeDue(std::unique_lock<std::mutex>& lock, double t) {
+    bool took = false;
+    while (!queue_.empty() && queue_.front()->time <= t) {
+        current_ = std::move(queue_.front());
+        queue_.pop_front();
+        took = true;
+    }
+    if (took) {
+        // The decoding thread may be waiting for room.
+        lock.unlock();
+        changed_.notify_all();
+        lock.lock();
+    }
+}
+
+void VideoDecoder::WaitPast(std::unique_lock<std::mutex>& lock, double t, bool wait) {
+    TakeDue(lock, t);
+    // Pictures due are taken while waiting, so a full queue never stops the decoder from
+    // reaching a picture after `t`.
+    while (wait && !finished_ && !stop_ && queue_.empty()) {
+        changed_.wait(lock);
+        TakeDue(lock, t);
+    }
+}
+
+std::shared_ptr<const VideoImage> VideoDecoder::FrameAt(double t, bool wait) {
+    std::unique_lock lock(mutex_);
+    WaitPast(lock, t, wait);
+    return current_;
+}
+
+bool VideoDecoder::EndedBy(double t, bool wait) {
+    std::unique_lock lock(mutex_);
+    WaitPast(lock, t, wait);
+    return finished_ && queue_.empty() && t >= lastEnd_;
+}
+
+void VideoDecoder::Fail(const std::string& why) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!error_.empty())
+            return;
+        error_ = display_ + ": " + why;
+        if (state_ == State::Opening)
+            state_ = State::Failed;
+    }
+    Log::Warn("video " + error_);
+    changed_.notify_all();
+}
+
+void VideoDecoder::Push(std::shared_ptr<VideoImage> image) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stop_ || queue_.size() < AHEAD; });
+    if (stop_)
+        return;
+    queue_.push_back(std::move(image));
+    state_ = State::Ready;
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void VideoDecoder::Run() {
+    Decode();
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        if (state_ == State::Opening)
+            state_ = State::Failed;
+    }
+    changed_.notify_all();
+}
+
+void VideoDecoder::Decode() {
+    QuietLibraryLog();
+    Contexts c;
+    if (const int opened = avformat_open_input(&c.format, file_.c_str(), nullptr, nullptr);
+        opened < 0)
+        return Fail("cannot be opened: " + AvError(opened));
+    if (const int found = avformat_find_stream_info(c.format, nullptr); found < 0)
+        return Fail("unreadable: " + AvError(found));
+    const AVCodec* videoCodec = nullptr;
+    const int videoIndex =
+        av_find_best_stream(c.format, AVMEDIA_TYPE_VIDEO, -1, -1, &videoCodec, 0);
+    if (videoIndex < 0 || !videoCodec)
+        return Fail("holds no video that can be decoded");
+    AVStream* videoStream = c.format->streams[videoIndex];
+    const int width = videoStream->codecpar->width, height = videoStream->codecpar->height;
+    if (width <= 0 || height <= 0 || width > MAX_WIDTH || height > MAX_HEIGHT)
+        return Fail("declares a frame of " + std::to_string(width) + "x" + std::to_string(height) +
+                    ", beyond the " + std::to_string(MAX_WIDTH) + "x" + std::to_string(MAX_HEIGHT) +
+                    " a clip may have");
+    if (c.format->duration != AV_NOPTS_VALUE && c.format->duration > 0)
+        declared_ = double(c.format->duration) / AV_TIME_BASE;
+
+    c.video = avcodec_alloc_context3(videoCodec);
+    if (!c.video || avcodec_parameters_to_context(c.video, videoStream->codecpar) < 0)
+        return Fail("its video decoder cannot be set up");
+    c.video->thread_count = 2;
+    if (const int opened = avcodec_open2(c.video, videoCodec, nullptr); opened < 0)
+        return Fail("its video cannot be decoded: " + AvError(opened));
+    const AVRational rate = av_guess_frame_rate(c.format, videoStream, nullptr);
+    const double frameLength = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 30;
+    const double videoBase = av_q2d(videoStream->time_base);
+    const std::int64_t videoStart =
+        videoStream->start_time == AV_NOPTS_VALUE ? 0 : videoStream->start_time;
+
+    int audioIndex = -1;
+    if (sound_) {
+        const AVCodec* audioCodec = nullptr;
+        audioIndex =
+            av_find_best_stream(c.format, AVMEDIA_TYPE_AUDIO, -1, videoIndex, &audioCodec, 0);
+        if (audioIndex >= 0 && audioCodec) {
+            c.audio = avcodec_alloc_context3(audioCodec);
+            AVChannelLayout stereo;
+            av_channel_layout_default(&stereo, 2);
+            if (!c.audio ||
+                avcodec_parameters_to_context(c.audio, c.format->streams[audioIndex]->codecpar) <
+                    0 ||
+                avcodec_open2(c.audio, audioCodec, nullptr) < 0 ||
+                swr_alloc_set_opts2(&c.resampler, &stereo, AV_SAMPLE_FMT_FLT, audio_->SampleRate(),
+                                    &c.audio->ch_layout, c.audio->sample_fmt, c.audio->sample_rate,
+                                    0, nullptr) < 0 ||
+                swr_init(c.resampler) < 0) {
+                Log::Warn("video " + display_ + ": its sound cannot be decoded; it plays silent");
+                audioIndex = -1;
+            }
+        } else {
+            audioIndex = -1;
+        }
+    }
+
+    c.packet = av_packet_alloc();
+    c.frame = av_frame_alloc();
+    std::vector<float> pcm;
+    auto takeVideo = [&] {
+        while (avcodec_receive_frame(c.video, c.frame) == 0) {
+            if (c.frame->width != width || c.frame->height != height) {
+                av_frame_unref(c.frame);
+                Fail("changes its frame size mid-stream");
+                return false;
+            }
+            c.scaler = sws_getCachedContext(c.scaler, width, height, AVPixelFormat(c.frame->format),
+                                            width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+                                            nullptr, nullptr);
+            if (!c.scaler) {
+                av_frame_unref(c.frame);
+                Fail("its pictures cannot be converted");
+                return false;
+            }
+            auto image = std::make_shared<VideoImage>();
+            image->width = width;
+            image->height = height;
+            image->pixels.resize(size_t(width) * size_t(height));
+            uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(image->pixels.data())};
+            const int pitch[1] = {width * 4};
+            sws_scale(c.scaler, c.frame->data, c.frame->linesize, 0, height, dst, pitch);
+            const std::int64_t pts = c.frame->best_effort_timestamp;
+            image->time = pts == AV_NOPTS_VALUE ? lastEnd_ : double(pts - videoStart) * videoBase;
+            image->serial = nextSerial++;
+            av_frame_unref(c.frame);
+            {
+                std::lock_guard lock(mutex_);
+                lastEnd_ = std::max(lastEnd_, image->time + frameLength);
+            }
+            Push(std::move(image));
+            std::lock_guard lock(mutex_);
+            if (stop_)
+                return false;
+        }
+        return true;
+    };
+    auto takeAudio = [&] {
+        while (avcodec_receive_frame(c.audio, c.frame) == 0) {
+            const int room = swr_get_out_samples(c.resampler, c.frame->nb_samples);
+            if (room > 0) {
+                pcm.resize(size_t(room) * 2);
+                uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pcm.data())};
+                const int made = swr_convert(c.resampler, out, room,
+                                             const_cast<const uint8_t**>(c.frame->extended_data),
+                                             c.frame->nb_samples);
+                if (made > 0)
+                    sound_->Append(pcm.data(), size_t(made) * 2);
+            }
+            av_frame_unref(c.frame);
+        }
+    };
+
+    for (;;) {
+        const int read = av_read_frame(c.format, c.packet);
+        if (read == AVERROR_EOF)
+            break;
+        if (read < 0) {
+            Fail("breaks off after " + Seconds(lastEnd_) + ": " + AvError(read));
+            break;
+        }
+        bool going = true;
+        if (c.packet->stream_index == videoIndex) {
+            const int sent = avcodec_send_packet(c.video, c.packet);
+            if (sent < 0 && sent != AVERROR(EAGAIN))
+                Fail("a picture cannot be decoded after " + Seconds(lastEnd_) + ": " +
+                     AvError(sent));
+            going = takeVideo();
+        } else if (c.packet->stream_index == audioIndex) {
+            if (avcodec_send_packet(c.audio, c.packet) == 0)
+                takeAudio();
+        }
+        av_packet_unref(c.packet);
+        if (!going)
+            return;
+    }
+    avcodec_send_packet(c.video, nullptr);
+    if (!takeVideo())
+        return;
+    const double declared = declared_.load();
+    double shown = 0;
+    {
+        std::lock_guard lock(mutex_);
+        shown = lastEnd_;
+    }
+    if (declared > 0 && shown + 0.25 < declared)
+        Fail("ends after " + Seconds(shown) + " of the " + Seconds(declared) +
+             " its header declares");
+}
+
+} // namespace corvane

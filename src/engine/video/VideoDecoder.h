@@ -1,0 +1,97 @@
+#pragma once
+// Decodes one video clip with FFmpeg's libraries on a thread of its own: it opens the file,
+// decodes a few frames ahead into ARGB pictures of the clip's own size, and hands them out by
+// clip time. A clip's sound is decoded beside its pictures and mixed through the audio
+// output once the clip plays. The main thread only picks the picture due and never decodes.
+//
+// Faults - a file FFmpeg cannot open, a frame size beyond MAX_WIDTH x MAX_HEIGHT (refused
+// before anything of that size is allocated), a stream that breaks off - end the clip with one
+// message naming the file and the reason (Error()); the decoding thread always ends and is
+// joined when the decoder is destroyed, and every FFmpeg resource is freed on that thread.
+//
+// `wait` arguments are for runs on a virtual clock: the caller then blocks until the decoder
+// can answer for the asked time, so that the same run always sees the same frames.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corvane {
+
+class AudioOutput;
+
+/// One decoded picture: ARGB8888 pixels, rows without padding, and when it is due.
+struct VideoImage {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    double time = 0;          ///< seconds from the clip's start
+    std::uint64_t serial = 0; ///< grows with every picture of every clip
+};
+
+class VideoDecoder {
+public:
+    static constexpr int MAX_WIDTH = 4096;
+    static constexpr int MAX_HEIGHT = 4096;
+    /// Pictures decoded ahead of the one shown.
+    static constexpr size_t AHEAD = 4;
+
+    enum class State { Opening, Ready, Failed };
+
+    /// Starts the decoding thread on `file`; `display` names it in messages. `audio`, when it
+    /// mixes in real time, receives the clip's sound once Play() is called.
+    VideoDecoder(std::string file, std::string display, AudioOutput* audio);
+    /// Stops the thread, joins it and detaches the sound.
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    /// Ready once the file is open and its first picture decoded; Failed when it never will be.
+    State GetState(bool wait) const;
+    /// The first fault met (empty when none): the file and the reason.
+    std::string Error() const;
+    /// The length the container declares, in seconds (0 when unknown or not open yet).
+    double DeclaredLength() const { return declared_.load(); }
+
+    /// Starts the clip's sound.
+    void Play();
+    /// The latest picture due at clip time `t` (null before the first); older ones are dropped.
+    std::shared_ptr<const VideoImage> FrameAt(double t, bool wait);
+    /// True when no picture comes after time `t` any more: the clip has ended by then.
+    bool EndedBy(double t, bool wait);
+
+private:
+    class Sound;
+    void Run();
+    void Decode();
+    void Fail(const std::string& why);
+    void Push(std::shared_ptr<VideoImage> image);
+    // Moves the pictures due at `t` off the queue (the last becomes the current one).
+    void TakeDue(std::unique_lock<std::mutex>& lock, double t);
+    // TakeDue, then (when `wait`) until a picture after `t` is decoded or none will come.
+    void WaitPast(std::unique_lock<std::mutex>& lock, double t, bool wait);
+
+    std::string file_, display_;
+    AudioOutput* audio_ = nullptr;
+    std::shared_ptr<Sound> sound_;
+    bool attached_ = false;
+    std::atomic<double> declared_{0};
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::deque<std::shared_ptr<VideoImage>> queue_;
+    std::shared_ptr<const VideoImage> current_;
+    State state_ = State::Opening;
+    bool finished_ = false; // the thread has decoded all it will
+    bool stop_ = false;
+    double lastEnd_ = 0; // when the last picture decoded stops being shown
+    std::string error_;
+    std::thread thread_;
+};
+
+} // namespace corvane
