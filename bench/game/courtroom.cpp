@@ -10,10 +10,12 @@
 #include "engine/backend/DrawRenderer.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Template.h"
 #include "engine/gui/Canvas.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
+#include "game/GameEvents.h"
 #include "game/stage/CharacterLibrary.h"
 #include "game/stage/CharacterPortrait.h"
 #include "game/stage/CourtroomHandler.h"
@@ -61,8 +63,8 @@ using namespace corvane::game;
 
 constexpr double STEP = 1.0 / 60;
 
-// The demo's main scene with its courtroom loaded, a witness on the stand and two more portraits
-// standing on the panorama.
+// The demo's main scene (but for the program's heartbeat) with its courtroom loaded, a witness on
+// the stand and two more portraits standing on the panorama.
 struct Trial {
     std::filesystem::path prefs =
         std::filesystem::temp_directory_path() / "corvane-bench-courtroom-prefs.json";
@@ -75,7 +77,13 @@ struct Trial {
         options.prefs = prefs;
         engine = std::make_unique<Engine>(options);
         Canvas::SetScreenSize({1920, 1080});
-        engine->LoadMainScene();
+        // The main scene without the program's own heartbeat, which is not part of the game.
+        nlohmann::json main = *engine->LoadTemplate(engine->MainScenePath());
+        auto& roots = main["children"];
+        for (auto it = roots.begin(); it != roots.end();)
+            it = it->value("name", "") == "Engine Heartbeat" ? roots.erase(it) : it + 1;
+        Instantiate(engine->GetScene(), main, "Scenes/Main.json", nullptr,
+                    engine->TemplateIncludes());
         Random::SetSeed(7);
         Step(2);
         Run(CourtroomLoader::YarnLoadCourtroom());
@@ -133,8 +141,15 @@ void BM_CourtroomFrameDuringAPan(benchmark::State& state) {
         state.SkipWithError("the courtroom or its portraits did not load");
         return;
     }
+    int changes = 0;
+    const int listener = GameEvents::AddListener(
+        [&changes](std::string_view kind, const auto&) { changes += kind == "court-view"; });
     for (auto _ : state)
         trial.engine->Step(STEP);
+    GameEvents::RemoveListener(listener);
+    // a pan of 1 / moveSpeed seconds and its last frame: the frames per view change
+    state.counters["frames_per_pan"] =
+        changes ? static_cast<double>(state.iterations()) / changes : 0.0;
 }
 BENCHMARK(BM_CourtroomFrameDuringAPan)->Unit(benchmark::kMicrosecond);
 
@@ -177,6 +192,7 @@ void BM_DrawTheCourtroomFrameInSoftware(benchmark::State& state) {
             renderer.Draw(list);
             SDL_RenderFlush(sdl);
         }
+        const size_t texturesBefore = renderer.Textures().Created();
         const long before = allocations.load();
         for (auto _ : state) {
             list.Clear();
@@ -188,6 +204,8 @@ void BM_DrawTheCourtroomFrameInSoftware(benchmark::State& state) {
         state.counters["allocs_per_frame"] = static_cast<double>(allocations.load() - before) /
                                              static_cast<double>(state.iterations());
         state.counters["commands"] = static_cast<double>(list.Commands().size());
+        state.counters["textures_made"] =
+            static_cast<double>(renderer.Textures().Created() - texturesBefore);
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);

@@ -26,8 +26,12 @@
 #include "game/stage/CharacterDuo.h"
 #include "game/stage/CharacterLibrary.h"
 #include "game/stage/CharacterPortrait.h"
+#include "game/stage/CloseUpLoader.h"
+#include "game/stage/CourtroomHandler.h"
+#include "game/stage/EmotionDisplay.h"
 #include "game/stage/PortraitHandler.h"
 #include "game/state/GameStateHandler.h"
+#include "game/trial/ThoughtTestimonyGUI.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,6 +46,11 @@ bool IsBlank(const std::string& s) {
 
 bool IsSpeaker(const std::string& characterName) {
     return !(characterName == "Narrator" || IsBlank(characterName));
+}
+
+// Emotion words are found by case-sensitive substring tests ("Happy,Scared").
+bool Contains(const std::string& text, const char* word) {
+    return text.find(word) != std::string::npos;
 }
 
 // An age text reads as a number only when it is one whole integer ("30", not "about 30").
@@ -325,16 +334,20 @@ Sequence DialogueGUI::RunLineRoutine(script::Line line,
             thought = true;
             textColour = monologueColour;
         }
-        // A dramatic line would keep its speaker's close-up; the game has no close-ups yet, so
-        // "dramatic" only shakes the screen (below).
+        // Only a dramatic line keeps (or brings) a close-up.
+        if (!tags.dramatic)
+            if (CloseUpLoader* closeUps = CloseUpLoader::instance.Get())
+                closeUps->UnloadCloseUp();
         FillProfile(who, tags);
-        portrait = StageSpeaker(who, tags);
+        co_await StageSpeaker(who, tags, portrait);
         ShowSpeakerBox(who);
         if (portrait && !tags.emotion.empty())
             co_await portrait->SetEmotion(tags.emotion);
         SetAlpha(1);
         if (portrait && !thought && !tags.noPortrait)
             portrait->SetTalking(true);
+        ThoughtTestimonyGUI::UnloadLoaded();
+        EmotionDisplay::StartHiding();
     }
     if (dialogueText)
         dialogueText->SetColour(textColour);
@@ -420,22 +433,64 @@ void DialogueGUI::FillProfile(const LineSpeaker& speaker, const LineTags& tags) 
         profileLayout->RebuildNow();
 }
 
-Ref<CharacterPortrait> DialogueGUI::StageSpeaker(const LineSpeaker& speaker, const LineTags& tags) {
-    // Outside the courtroom every speaker but the protagonist stands on stage.
+Sequence DialogueGUI::StageSpeaker(const LineSpeaker& speaker, const LineTags& tags,
+                                   Ref<CharacterPortrait>& portrait) {
     auto* handler = PortraitHandler::instance.Get();
-    if (!handler || speaker.refName == handler->protagonist)
-        return {};
-    if (!tags.noPortrait) {
-        if (speaker.refName != handler->currentCharName || !handler->currentChar)
-            handler->LoadCharacter(speaker.refName, PortraitHandler::DEFAULT_EMOTION);
-    } else if (auto* current = handler->currentChar.Get()) {
-        current->StartSequence(current->UnloadCharacter());
+    Ref<CourtroomHandler> court = CourtroomHandler::instance;
+    const std::string& name = speaker.refName;
+    using View = CourtroomHandler::View;
+    View view = View::Witness;
+    const bool courtRole = court && (name == court->defenseName || name == court->prosecutorName ||
+                                     name == court->judgeName || name == court->assistantName);
+    if ((court && !courtRole) || (!court && handler && name != handler->protagonist)) {
+        // Everyone but the courtroom's fixed roles stands on stage (at the witness stand in a
+        // trial); outside a trial, everyone but the protagonist.
+        if (handler) {
+            if (!tags.noPortrait) {
+                if (name != handler->currentCharName || !handler->currentChar)
+                    handler->LoadCharacter(name, PortraitHandler::DEFAULT_EMOTION);
+            } else if (auto* current = handler->currentChar.Get()) {
+                current->StartSequence(current->UnloadCharacter());
+            }
+            portrait = handler->currentChar;
+        }
+    } else if (court && (name == court->defenseName || name == court->prosecutorName)) {
+        const bool defence = name == court->defenseName;
+        if (tags.noPortrait) {
+            portrait = handler ? handler->currentChar : Ref<CharacterPortrait>();
+            view = court->currentView;
+        } else {
+            if (tags.dramatic) {
+                CloseUpLoader* closeUps = CloseUpLoader::instance.Get();
+                if (closeUps)
+                    closeUps->LoadCloseUp(name);
+                portrait = closeUps ? closeUps->portInst : Ref<CharacterPortrait>();
+            } else {
+                portrait = defence ? court->defense : court->prosecutor;
+            }
+            view = defence ? View::Defense : View::Prosecution;
+        }
+    } else if (court && name == court->judgeName) {
+        view = View::Judge;
+        co_await court->SetView(View::Judge, tags.emotion);
+        portrait = court ? court->judge : Ref<CharacterPortrait>();
+    } else if (court && name == court->assistantName) {
+        view = View::Assistant;
+        co_await court->SetView(View::Assistant, tags.emotion);
+        portrait = court ? court->assistant : Ref<CharacterPortrait>();
     }
-    Ref<CharacterPortrait> portrait = handler->currentChar;
+
     // The emotion is prepared at once so that no frame shows the old one.
     if (portrait && !tags.emotion.empty())
         portrait->PrepareEmotion(tags.emotion);
-    return portrait;
+    if (court && view != View::Judge) {
+        // A start-up animation plays with the box out of the way.
+        if (portrait && !portrait->currentEmotion.startup.empty())
+            SetAlpha(0);
+        if (tags.dramatic)
+            court->CutToNextView();
+        co_await court->SetView(view, tags.emotion);
+    }
 }
 
 void DialogueGUI::ShowSpeakerBox(const LineSpeaker& speaker) {
@@ -598,9 +653,15 @@ void DialogueGUI::InterruptLine(const script::Line& line,
 
 void DialogueGUI::CompletionExtras() {
     GameEvents::Emit("line-completed");
-    // The thought view and the emotion display come with their own GUI elements; until they are
-    // in the scene the thought text and the emotions read are kept only for this line.
+    // The thought view comes with its own GUI element; until it is shown from here the thought
+    // text is kept only for this line.
     visibleThought_.clear();
+    if (!readEmotions_.empty())
+        if (EmotionDisplay* display = EmotionDisplay::instance.Get())
+            display->SetEmotions(Contains(readEmotions_, "Happy"), Contains(readEmotions_, "Sad"),
+                                 Contains(readEmotions_, "Angry"),
+                                 Contains(readEmotions_, "Scared") ||
+                                     Contains(readEmotions_, "Fear"));
 }
 
 void DialogueGUI::OnUpdate() {

@@ -155,9 +155,12 @@ private:
     void ShowNarratorBox();
     LineSpeaker FindSpeaker(const std::string& name, const LineTags& tags) const;
     void FillProfile(const LineSpeaker& speaker, const LineTags& tags);
-    /// Brings the speaker on stage (or takes the portrait off for "noportrait") and returns the
-    /// portrait that talks for the line, if any.
-    Ref<CharacterPortrait> StageSpeaker(const LineSpeaker& speaker, const LineTags& tags);
+    /// Brings the speaker on stage (or takes the portrait off for "noportrait") and sets
+    /// `portrait` to the one that talks for the line, if any. In a trial the courtroom shows the
+    /// speaker's view (a dramatic line of the defence or the prosecution cuts to it under a
+    /// close-up); everyone but its four fixed roles stands at the witness stand.
+    Sequence StageSpeaker(const LineSpeaker& speaker, const LineTags& tags,
+                          Ref<CharacterPortrait>& portrait);
     void ShowSpeakerBox(const LineSpeaker& speaker);
     void SetLineEnding(const LineTags& tags, bool speaker);
 

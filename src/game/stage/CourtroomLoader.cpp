@@ -101,18 +101,23 @@ Sequence CourtroomLoader::LoadCourtroomByIndex(int index) {
         co_await WaitFrame();
 }
 
-Sequence CourtroomLoader::UnloadCourtroom() {
-    if (CourtroomHandler* court = LiveCourtroom()) {
-        if (GameState* state = GameStateHandler::LiveOrNone())
-            state->courtroom = -1;
-        if (PortraitHandler* portraits = PortraitHandler::instance.Get()) {
-            portraits->ReturnToParent();
-            portraits->DestroyCurrentPortrait();
-        }
-        Object::Destroy(court->GetObject());
-        CourtroomHandler::instance.Reset();
-        GameEvents::Emit("courtroom", {{"index", currentIndex}, {"loaded", false}});
+void CourtroomLoader::RemoveCourtroom() {
+    CourtroomHandler* court = LiveCourtroom();
+    if (!court)
+        return;
+    if (GameState* state = GameStateHandler::LiveOrNone())
+        state->courtroom = -1;
+    if (PortraitHandler* portraits = PortraitHandler::instance.Get()) {
+        portraits->ReturnToParent();
+        portraits->DestroyCurrentPortrait();
     }
+    Object::Destroy(court->GetObject());
+    CourtroomHandler::instance.Reset();
+    GameEvents::Emit("courtroom", {{"index", currentIndex}, {"loaded", false}});
+}
+
+Sequence CourtroomLoader::UnloadCourtroom() {
+    RemoveCourtroom();
     co_await WaitSeconds(SETTLE_TIME);
 }
 

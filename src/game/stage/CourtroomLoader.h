@@ -87,6 +87,11 @@ public:
     /// Destroys the courtroom (giving the portrait handler back, without its portrait) and ends
     /// 0.2 s later.
     Sequence UnloadCourtroom();
+    /// The work of UnloadCourtroom without its wait, for callers that go on at once (the gavel
+    /// that ends a trial's picture on black): the record's courtroom becomes -1, the portrait
+    /// handler goes back to its place without its portrait, the courtroom is destroyed. Nothing
+    /// without a courtroom.
+    void RemoveCourtroom();
 
     /// Rebuilds the courtroom from the live record, as loading a game does: a courtroom or wide
     /// shot on screen goes at once (the portrait handler's current portrait stays), then, when
