@@ -28,6 +28,7 @@
 #include "game/stage/CharacterPortrait.h"
 #include "game/stage/PortraitHandler.h"
 #include "game/state/GameStateHandler.h"
+#include "game/trial/ThoughtTestimonyGUI.h"
 
 #include <algorithm>
 #include <cctype>
@@ -100,6 +101,7 @@ void DialogueGUI::Fields(FieldVisitor& f) {
     f("rightArrow", rightArrow);
     f("presentButton", presentButton);
     f("interpretButton", interpretButton);
+    f("pressButton", pressButton);
     f("nextDoggle", nextDoggle);
     f("normalColour", normalColour);
     f("thoughtColour", thoughtColour);
@@ -139,6 +141,7 @@ void DialogueGUI::OnCreate() {
         runner->AddView(*this);
     SetDialogueText("");
     SetNameplateText("");
+    BindTestimonyControls();
 }
 
 void DialogueGUI::OnDestroy() {
@@ -335,6 +338,7 @@ Sequence DialogueGUI::RunLineRoutine(script::Line line,
         SetAlpha(1);
         if (portrait && !thought && !tags.noPortrait)
             portrait->SetTalking(true);
+        ThoughtTestimonyGUI::UnloadLoaded();
     }
     if (dialogueText)
         dialogueText->SetColour(textColour);
@@ -598,8 +602,8 @@ void DialogueGUI::InterruptLine(const script::Line& line,
 
 void DialogueGUI::CompletionExtras() {
     GameEvents::Emit("line-completed");
-    // The thought view and the emotion display come with their own GUI elements; until they are
-    // in the scene the thought text and the emotions read are kept only for this line.
+    if (!visibleThought_.empty())
+        ThoughtTestimonyGUI::ShowThought(visibleThought_);
     visibleThought_.clear();
 }
 
@@ -624,6 +628,7 @@ void DialogueGUI::OnUpdate() {
         if (input->GetKeyDown(AUTOPLAY))
             autoPlaying_ = !autoPlaying_;
     }
+    TestimonyKeys();
 }
 
 CORVANE_COMPONENT(DialogueGUI);
