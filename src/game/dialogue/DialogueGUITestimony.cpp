@@ -15,6 +15,8 @@
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/Axiom.h"
 #include "game/dialogue/DialogueRunner.h"
+#include "game/dialogue/LineTags.h"
+#include "game/dialogue/NextDoggle.h"
 #include "game/dialogue/ScriptBindings.h"
 #include "game/stage/CharacterLibrary.h"
 #include "game/stage/CharacterPortrait.h"
@@ -135,24 +137,15 @@ Sequence DialogueGUI::LoadTestimony(script::Line dialogueLine) {
         if (std::string full = library->GetFullName(name); !full.empty())
             name = full;
     const CharacterData* character = library ? library->GetCharacter(name) : nullptr;
-    std::string emotion;
-    bool alias = false;
-    Colour colour = normalColour;
-    readEmotions_.clear();
-    for (const std::string& tag : dialogueLine.tags) {
-        auto [key, value] = SplitTag(tag);
-        if (key == "emo") {
-            emotion = value;
-        } else if (key == "alias") {
-            name = value;
-            std::replace(name.begin(), name.end(), '_', ' ');
-            alias = true;
-        } else if (key == "eyeemotion" || key == "eye") {
-            readEmotions_ = value;
-        } else if (key == "thought") {
-            colour = thoughtColour;
-        }
+    const LineTags tags = LineTags::Read(dialogueLine.tags);
+    const std::string emotion = tags.emotion;
+    const bool alias = tags.alias.has_value();
+    if (alias) {
+        name = *tags.alias;
+        std::replace(name.begin(), name.end(), '_', ' ');
     }
+    readEmotions_ = tags.eyeEmotion;
+    const Colour colour = tags.thought ? thoughtColour : normalColour;
     const bool unknown = alias || !character;
     if (occupation)
         occupation->SetText(std::string("Occupation: ") +
