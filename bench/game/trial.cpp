@@ -6,8 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Object.h"
+#include "engine/core/Template.h"
+#include "engine/gui/Text.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/Log.h"
+#include "engine/services/ResourceCache.h"
 #include "game/dialogue/DialogueGUI.h"
 #include "game/gui/GUILoader.h"
 #include "game/gui/NotesListGUI.h"
@@ -40,7 +43,14 @@ struct Court {
         options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
         options.prefs = std::filesystem::temp_directory_path() / "corvane-bench-trial-prefs.json";
         engine = std::make_unique<Engine>(options);
-        engine->LoadMainScene();
+        // The demo's main scene without the application's own parts (its heartbeat), which
+        // the game library does not have.
+        auto [doc, file] = engine->Resources().LoadTemplateNamed("Scenes/Main");
+        nlohmann::json scene = *doc;
+        auto& children = scene["children"];
+        for (auto it = children.begin(); it != children.end();)
+            it = it->value("name", "") == "Engine Heartbeat" ? children.erase(it) : it + 1;
+        Instantiate(engine->GetScene(), scene, file, nullptr, engine->TemplateIncludes());
         loader = GUILoader::instance.Get();
         Step(3);
     }
@@ -65,6 +75,12 @@ void BM_CrossExaminationFrame(benchmark::State& state) {
     SequenceHandle player, enemy;
     float target = 0;
     court.Step();
+    ThoughtTestimonyGUI* view = ThoughtTestimonyGUI::instance.Get();
+    if (!box || !view || view->SlotCount() != 4 || !bars->playerHealthBar) {
+        state.SkipWithError("the demo scene lacks the dialogue box, the thought view or the bars");
+        return;
+    }
+    int frames = 0;
     for (auto _ : state) {
         // The bars swing back and forth for as long as the benchmark runs.
         if (!player.IsRunning()) {
@@ -73,7 +89,12 @@ void BM_CrossExaminationFrame(benchmark::State& state) {
             enemy = bars->StartSequence(bars->enemyHealthBar->AnimateFill(5 - target, 5));
         }
         court.Step();
+        ++frames;
     }
+    // What the last frame showed, so that a run can be checked for doing the work.
+    state.counters["fill"] = bars->playerHealthBar->Fill();
+    state.counters["drift"] = view->textModules[0]->GetObject()->WorldPosition().x;
+    state.counters["frames"] = frames;
 }
 BENCHMARK(BM_CrossExaminationFrame)->Unit(benchmark::kMicrosecond);
 

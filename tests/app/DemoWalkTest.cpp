@@ -39,6 +39,18 @@ std::string Essence(const nlohmann::json& event) {
     } else if (kind == "act-break") {
         keep("next");
         keep("location");
+    } else if (kind == "testimony") {
+        keep("statement");
+        keep("of");
+    } else if (kind == "press" || kind == "present") {
+        keep("statement");
+        keep("evidence");
+        keep("option");
+    } else if (kind == "thought" || kind == "typewriter") {
+        keep("text");
+    } else if (kind == "health") {
+        keep("player");
+        keep("enemy");
     } else if (kind == "end") {
         keep("reason");
     } else if (kind == "error") {

@@ -109,6 +109,7 @@ void DialogueGUI::Fields(FieldVisitor& f) {
     f("rightArrow", rightArrow);
     f("presentButton", presentButton);
     f("interpretButton", interpretButton);
+    f("pressButton", pressButton);
     f("nextDoggle", nextDoggle);
     f("normalColour", normalColour);
     f("thoughtColour", thoughtColour);
@@ -148,6 +149,7 @@ void DialogueGUI::OnCreate() {
         runner->AddView(*this);
     SetDialogueText("");
     SetNameplateText("");
+    BindTestimonyControls();
 }
 
 void DialogueGUI::OnDestroy() {
@@ -653,8 +655,8 @@ void DialogueGUI::InterruptLine(const script::Line& line,
 
 void DialogueGUI::CompletionExtras() {
     GameEvents::Emit("line-completed");
-    // The thought view comes with its own GUI element; until it is shown from here the thought
-    // text is kept only for this line.
+    if (!visibleThought_.empty())
+        ThoughtTestimonyGUI::ShowThought(visibleThought_);
     visibleThought_.clear();
     if (!readEmotions_.empty())
         if (EmotionDisplay* display = EmotionDisplay::instance.Get())
@@ -685,6 +687,7 @@ void DialogueGUI::OnUpdate() {
         if (input->GetKeyDown(AUTOPLAY))
             autoPlaying_ = !autoPlaying_;
     }
+    TestimonyKeys();
 }
 
 CORVANE_COMPONENT(DialogueGUI);

@@ -84,6 +84,8 @@ public:
     Ref<Object> rightArrow;
     Ref<Object> presentButton;
     Ref<Object> interpretButton;
+    /// The control that presses the statement shown (Press()).
+    Ref<Object> pressButton;
     Ref<NextDoggle> nextDoggle;
     Colour normalColour{1, 1, 1, 1};
     Colour thoughtColour{0.55f, 0.75f, 1, 1};
@@ -95,6 +97,13 @@ public:
         float letter = 0, fastLetter = 0, slowLetter = 0;
         float pause = 0, fastPause = 0, slowPause = 0;
     };
+
+    // Testimony (DialogueGUITestimony.cpp): the options block of the testimony running, its
+    // statements (the lines of its available statement options, in order) and where the choice
+    // goes.
+    int testimonyNum = 0;
+    std::vector<script::Line> testimony_statements;
+    std::function<void(int)> testimonyAction;
 
     void Fields(FieldVisitor& f) override;
 
@@ -127,6 +136,41 @@ public:
     const std::vector<script::Line>& History() const { return dialogueHistory_; }
     /// Forgets the lines shown so far (a loaded game reads back only its own).
     void ClearHistory() { dialogueHistory_.clear(); }
+
+    // Testimony mode. While the record's `testimony` is on, the box takes the options block
+    // itself: options 0 to N − 3 are the statements, N − 2 is taken after paging past the last
+    // and N − 1 on presenting. One statement shows at a time, whole, with a counter, the arrows
+    // and the press and present controls; the record keeps the statement shown
+    // (`testimonyIndex`), so a save resumes at it. The keys: ← and → (or the pad's direction
+    // pad, or "Progress" for the next) page, P (pad X) presses, E (pad Y) presents.
+
+    /// The options of a testimony; does nothing while no testimony runs. A block of fewer than
+    /// three options is reported and answered with its last option, the testimony ended.
+    void RunOptions(const std::vector<script::Option>& dialogueOptions,
+                    std::function<void(int)> onOptionSelected) override;
+    /// Shows one statement, whole, with its speaker, profile, thought and counter, then takes a
+    /// safe point.
+    Sequence LoadTestimony(script::Line dialogueLine);
+    /// The counter ("2/5") and the arrows for the statement shown.
+    void UpdateGUI();
+    void LeftArrow();
+    /// The next statement; past the last, option N − 2 with the testimony started over.
+    void RightArrow();
+    /// Asks about the statement shown: its option is taken, the testimony pauses and resumes
+    /// at the next statement.
+    void Press();
+    /// Option N − 1: the player presents evidence against the statement shown.
+    void Present();
+    /// The automated playthrough's move half a second after a statement shows.
+    Sequence AutoRun();
+    /// One frame, then option N − 2 (every statement has been seen).
+    Sequence PressIntoClue();
+
+    /// "Testimony": shows the controls and starts a testimony; a resume starts the node again
+    /// right after this command.
+    static void YarnTestimony();
+    /// "SetInterpret": the interpret button in place of the present button, or back.
+    static void YarnSetInterpret(bool enable);
 
     /// The line's text with the "i" and "b" markup turned into rich-text tags.
     static std::string InsertMarkupTags(const std::string& text,
@@ -186,6 +230,11 @@ private:
     /// second member shows that member's.
     static const CharacterData* SpeakerCharacter(const std::string& refName);
 
+    void StartTestimony(int index);
+    void ReportTestimony(int option);
+    void TestimonyKeys();
+    void BindTestimonyControls();
+
     RevealDelays delays_;
     std::vector<script::Line> dialogueHistory_;
     std::function<void()> nextAction_;
@@ -195,7 +244,7 @@ private:
     std::string typingText_;
     bool typingAutoProgress_ = false;
     bool autoPlaying_ = false;
-    /// Kept for this line only until the thought view and the emotion display are in the game.
+    /// The line's thought, shown on the thought view when its text is complete.
     std::string visibleThought_;
     std::string readEmotions_;
     /// The portrait that talks while the text is typed.
@@ -209,6 +258,9 @@ private:
     std::optional<AudioClip> blip_, highBlip_;
     /// The line's rectangle size the font size was found for.
     float fittedWidth_ = -1, fittedHeight_ = -1;
+    /// The option of each testimony statement, by its place among the statements.
+    std::vector<int> testimonyOptions_;
+    SequenceHandle loadTestimony_, autoRun_;
 };
 
 } // namespace corvane::game

@@ -167,7 +167,7 @@ Sequence GUILoader::YarnEndArgumentKeepMusic() {
     // The main toolbar's save button comes back here once the toolbar has one.
     if (Ref<ArgumentHealthBars> bars = ArgumentHealthBars::instance; bars && !bars->IsDestroyed())
         co_await bars->Hide();
-    else
+    else if (!ArgumentHealthBars::PointsSaved())
         ReportScriptFault("EndArgument: no argument is open (no health bars on screen)");
     if (Ref<TypewriterDisplay> display(LivePart<TypewriterDisplay>(TYPEWRITER)); display)
         co_await display->RemoveHover();

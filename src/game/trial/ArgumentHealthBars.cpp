@@ -40,6 +40,13 @@ void ArgumentHealthBars::InitializeEnemy(const std::string& enemy_name, int enem
     UpdateGameState();
 }
 
+bool ArgumentHealthBars::PointsSaved() {
+    GameStateHandler* handler = GameStateHandler::instance.Get();
+    float points = 0;
+    return handler && handler->TryGetValue(PLAYER_HP, points) &&
+           handler->TryGetValue(ENEMY_HP, points);
+}
+
 void ArgumentHealthBars::UpdateGameState() {
     if (GameStateHandler* handler = GameStateHandler::instance.Get()) {
         handler->SetValue(PLAYER_HP, static_cast<float>(currentPlayerHP));
@@ -62,8 +69,29 @@ Sequence ArgumentHealthBars::Damage(bool enemy) {
     const char* command = enemy ? "DamageEnemy" : "DamageSelf";
     Ref<ArgumentHealthBars> bars = instance;
     if (!bars || bars->IsDestroyed()) {
-        ReportScriptFault(std::string(command) +
-                          ": no argument is open (no health bars on screen); nothing is scored");
+        // The bars are not rebuilt when a game saved during an argument is loaded, but the points
+        // are in the record's variables: scoring on them lets the resumed argument end as it
+        // would have.
+        GameStateHandler* handler = GameStateHandler::instance.Get();
+        float player = 0, opponent = 0;
+        if (!handler || !handler->TryGetValue(PLAYER_HP, player) ||
+            !handler->TryGetValue(ENEMY_HP, opponent)) {
+            ReportScriptFault(std::string(command) +
+                              ": no argument is open (no health bars on screen); nothing is scored");
+            co_return;
+        }
+        ScreenShaker::YarnShakeScreen();
+        if (SFXHandler* sounds = SFXHandler::instance.Get())
+            sounds->PlaySFX(enemy ? "Argument Success" : "Argument Failure", false);
+        if (enemy)
+            opponent -= 1;
+        else if (!AutomatedTester::AutoTestOn())
+            player -= 1;
+        handler->SetValue(PLAYER_HP, player);
+        handler->SetValue(ENEMY_HP, opponent);
+        GameEvents::Emit("health", {{"player", static_cast<int>(player)},
+                                    {"enemy", static_cast<int>(opponent)}});
+        co_await WaitFrame();
         co_return;
     }
 

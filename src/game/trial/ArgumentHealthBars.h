@@ -49,6 +49,9 @@ public:
     void InitializeEnemy(const std::string& enemy_name, int enemy_hp);
     /// Writes the current points into "$playerhp" and "$enemyhp", as numbers.
     void UpdateGameState();
+    // Whether an argument left its points in the script variables (the bars may be gone after a
+    // load; the points are in the record).
+    static bool PointsSaved();
 
     /// Waits one frame.
     Sequence Show() override;

@@ -89,6 +89,21 @@ TEST_F(ArgumentTest, ANewArgumentRemovesTheBarsOfTheLastAndStartsAfresh) {
     EXPECT_EQ(EventsOf("gui-close"), Names{R"({"name":"Argument HP"})"});
 }
 
+TEST_F(ArgumentTest, AnArgumentWhoseBarsAreGoneAfterALoadScoresOnTheSavedPoints) {
+    // Loading a game saved during an argument brings back the script and its variables but not
+    // the bars; the remaining hits and the end must still go as they would have.
+    GameStateHandler::instance->SetValue("$playerhp", 5.0f);
+    GameStateHandler::instance->SetValue("$enemyhp", 1.0f);
+    runner->StartDialogue("AfterLoad");
+    StepUntilLines(3, 200);
+    EXPECT_EQ(lines.texts, (Names{"Hit 0 5.", "Self 0 4.", "Done."}));
+    EXPECT_TRUE(EventsOf("error").empty());
+    EXPECT_EQ(Sounds("Argument Success"), 1);
+    EXPECT_EQ(Sounds("Argument Failure"), 1);
+    EXPECT_EQ(EventsOf("health"),
+              (Names{R"({"enemy":0,"player":5})", R"({"enemy":0,"player":4})"}));
+}
+
 TEST_F(ArgumentTest, AHitOrAnEndWithoutAnArgumentIsReportedWithItsPlaceAndTheScriptGoesOn) {
     struct Case {
         const char* node;

@@ -33,6 +33,9 @@ inline std::filesystem::path TrialContent() {
 
 class TrialTest : public ::testing::Test {
 protected:
+    /// `scene`: the template the game runs, the fixture's main scene when empty.
+    explicit TrialTest(std::string scene = "") : scene_(std::move(scene)) {}
+
     using Names = std::vector<std::string>;
 
     struct Lines : DialogueObserver {
@@ -53,7 +56,10 @@ protected:
         std::filesystem::remove(*options.prefs);
         prefsFile_ = *options.prefs;
         engine = std::make_unique<Engine>(options);
-        engine->LoadMainScene();
+        if (scene_.empty())
+            engine->LoadMainScene();
+        else
+            engine->InstantiateTemplate(scene_);
         loader = GUILoader::instance.Get();
         runner = DialogueRunner::instance.Get();
         ASSERT_NE(loader, nullptr);
@@ -85,6 +91,17 @@ protected:
             engine->Step(1.0 / 60);
         }
     }
+    /// One frame with the key down, then one with it up.
+    void PressKey(KeyCode key) {
+        devices.BeginFrame();
+        devices.SetKey(key, true);
+        engine->Step(1.0 / 60);
+        devices.BeginFrame();
+        devices.SetKey(key, false);
+        engine->Step(1.0 / 60);
+    }
+    /// The "Progress" key (space) pressed.
+    void PressProgress() { PressKey(Key::Space); }
 
     GameState& state() { return GameStateHandler::Live(); }
 
@@ -117,6 +134,7 @@ protected:
     std::vector<std::string> events;
 
 private:
+    std::string scene_;
     int listener_ = 0;
     std::filesystem::path prefsFile_;
 };
