@@ -329,7 +329,7 @@ TEST(CommandLine, KeysAloneLeadFromTheTitleIntoTheDemo) {
         const char* episode = "68 press Down\n70 press Down\n";
 #endif
         std::ofstream out(inputs);
-        out << "60 press Down\n62 press Return\n"
+        out << "20 press Space\n60 press Down\n62 press Return\n"
             << episode << "72 press Return\n80 press Return\n82 press Return\n";
     }
     const auto transcript = dir / "keys.jsonl";

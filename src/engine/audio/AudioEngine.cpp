@@ -524,8 +524,13 @@ float AudioEngine::BusGain(const std::string& path) const {
 }
 
 void AudioEngine::ApplyClipGain() {
-    if (output_)
-        output_->SetClipGain(BusGain(SFX_BUS));
+    // Sound effects answer to their own bus alone: the settings put master x music on the master
+    // bus, and that must not silence the sound effects when the music is turned down (they take
+    // the master volume in their own instance volume already).
+    if (output_) {
+        const auto it = buses_.find(SFX_BUS);
+        output_->SetClipGain(it == buses_.end() ? 1.0f : it->second);
+    }
 }
 
 void AudioEngine::Update(double deltaTime) {

@@ -4,8 +4,9 @@
 // optionally after an intro that plays once; each layer's volume can follow a named parameter
 // through a curve, and a parameter moves towards a new value at its authored seek speed. An
 // event may carry an authored fade-out, used when it is stopped with fade-out allowed. Every
-// event plays on a bus; buses sit under the master bus "Bus:/", whose volume scales everything
-// beneath it, the sound effects' bus "Bus:/SFX" (plain clip playback) included.
+// event plays on a bus; buses sit under the master bus "Bus:/", whose volume scales every event.
+// The sound effects' bus "Bus:/SFX" (plain clip playback) stands apart from it: the master bus
+// carries the settings' music volume, which must not reach the sound effects.
 //
 // Banks are JSON files under Resources/, loaded on a loading thread so that no frame waits for
 // the decoding of their sound; AllBanksLoaded is meant to be polled once a frame:

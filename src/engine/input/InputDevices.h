@@ -43,6 +43,13 @@ public:
     bool KeyWentDown(KeyCode code) const { return Flag(code, WENT_DOWN); }
     bool KeyHeld(KeyCode code) const { return Flag(code, HELD); }
     bool KeyWentUp(KeyCode code) const { return Flag(code, WENT_UP); }
+    /// Whether any key, mouse button or gamepad button is held.
+    bool AnyKeyHeld() const {
+        for (std::uint8_t k : keys_)
+            if (k & HELD)
+                return true;
+        return false;
+    }
     /// The smallest key code held in this frame, 0 when none is.
     KeyCode FirstHeldKey() const;
 

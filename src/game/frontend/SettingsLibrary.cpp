@@ -10,6 +10,7 @@
 #include "engine/services/Platform.h"
 #include "engine/services/PreferenceStore.h"
 #include "game/GameEvents.h"
+#include "game/audio/MusicHandler.h"
 #include "game/audio/SFXInstance.h"
 #include "game/dialogue/DialogueGUI.h"
 
@@ -262,7 +263,14 @@ void SettingsLibrary::UpdateResolutions() {
 
 Sequence SettingsLibrary::DelayVolumeUpdate() {
     co_await WaitFrame();
-    // The music volume (master × music) waits for the music handler and its master bus.
+    // A scene without a music handler has no bus to wait for.
+    while (MusicHandler* music = MusicHandler::instance.Get()) {
+        if (music->busLoaded) {
+            music->SetMusicVolume(masterVolume * musicVolume);
+            break;
+        }
+        co_await WaitFrame();
+    }
     SFXInstance::UpdateVolumes();
     volumeInit = true;
 }

@@ -8,8 +8,12 @@
 #include "engine/gui/Button.h"
 #include "engine/gui/LayoutGroup.h"
 #include "engine/gui/RectTransform.h"
+#include "engine/input/InputDevices.h"
 #include "engine/services/Platform.h"
+#include "engine/video/VideoPlayer.h"
 #include "game/GameEvents.h"
+#include "game/audio/MusicHandler.h"
+#include "game/audio/VideoHandler.h"
 #include "game/dialogue/Axiom.h"
 #include "game/effects/FadeModule.h"
 #include "game/effects/ScreenParticleLoader.h"
@@ -41,6 +45,13 @@ GUILoader* Loader() {
         throw DoesntExistException("Component", "GUILoader");
     return loader;
 }
+
+bool AnyKeyOrButtonHeld() {
+    const InputDevices* devices = InputDevices::Current();
+    return devices && devices->AnyKeyHeld();
+}
+
+constexpr const char* TITLE_MUSIC = "Title Screen";
 
 } // namespace
 
@@ -130,9 +141,29 @@ Sequence TitleScreen::InitRoutine() {
     // A game started before the intro got this far (the command line does) takes the screen.
     if (!titleActive)
         co_return;
-    // The logo clip waits for the video handler, and the title music (after the master bus has
-    // loaded) for the music handler.
-    const bool clipShown = false;
+    bool clipShown = false;
+    if (!Platform::IsMobilePlatform() && !Platform::IsWebPlayer() && !logo)
+        if (VideoHandler* video = VideoHandler::instance.Get()) {
+            SequenceHandle clip =
+                video->StartSequence(video->PlayVideo(video->GetVideo(VideoHandler::LOGO)));
+            video->playing = true;
+            clipShown = true;
+            Ref<VideoHandler> handler(video);
+            while (handler && handler->playing) {
+                if (AnyKeyOrButtonHeld()) {
+                    clip.Stop();
+                    if (VideoPlayer* player = handler->videoPlayer.Get())
+                        player->Stop();
+                    handler->playing = false;
+                    break;
+                }
+                co_await WaitFrame();
+            }
+            logo = true;
+        }
+    // A game started while the clip played (the command line does) takes the screen.
+    if (!titleActive)
+        co_return;
 
     if (ScreenFader* fader = ScreenFader::instance.Get()) {
         fader->SetColour(Colour::Black());
@@ -156,6 +187,14 @@ Sequence TitleScreen::InitRoutine() {
         co_await WaitFrame();
         if (group)
             group->SetSpacing(group->Spacing() - 0.1f);
+    }
+
+    while (MusicHandler* music = MusicHandler::instance.Get()) {
+        if (music->busLoaded) {
+            music->PlayMusic(TITLE_MUSIC, false);
+            break;
+        }
+        co_await WaitFrame();
     }
 
     if (ScreenFader::instance) {

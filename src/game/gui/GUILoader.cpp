@@ -145,6 +145,11 @@ Object* GUILoader::GetGUIElement(const std::string& guiname) {
     return guiElements[index].LiveInstance();
 }
 
+Object* GUILoader::FindLoaded(const std::string& guiname) {
+    const int index = Find(guiname);
+    return index < 0 ? nullptr : guiElements[index].LiveInstance();
+}
+
 void GUILoader::SortElements() {
     Object* parent = Container();
     int next = 0;

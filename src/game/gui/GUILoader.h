@@ -96,6 +96,9 @@ public:
     /// The record's live instance, or nullptr (never loaded, or destroyed since).
     /// \throws DoesntExistException (kind "GUI") when no record has the name.
     Object* GetGUIElement(const std::string& guiname);
+    /// The record's live instance, or nullptr: never loaded, destroyed since, or no record has
+    /// the name (for callers that touch an element only when the content has it).
+    Object* FindLoaded(const std::string& guiname);
     /// The T on the live instance itself (descendants are not searched), or nullptr.
     template <class T> T* GetGUIElement(const std::string& guiname) {
         Object* element = GetGUIElement(guiname);

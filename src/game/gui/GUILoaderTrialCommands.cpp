@@ -7,10 +7,13 @@
 #include "engine/core/Object.h"
 #include "engine/gui/Text.h"
 #include "engine/services/Log.h"
+#include "game/audio/MusicHandler.h"
+#include "game/audio/VideoHandler.h"
 #include "game/dialogue/Axiom.h"
 #include "game/dialogue/LineLoader.h"
 #include "game/dialogue/ScriptBindings.h"
 #include "game/dialogue/YarnOptionViewGUI.h"
+#include "game/gui/MainToolbar.h"
 #include "game/gui/TypewriterDisplay.h"
 #include "game/state/CorvaneException.h"
 #include "game/state/GameStateHandler.h"
@@ -91,13 +94,24 @@ Sequence TypeHeadline(const char* command, const char* guiname, std::string show
     co_await WaitSeconds(loader->oneSecondWait);
 }
 
-Sequence StartDuel(const char* command, std::string enemy_name, int enemy_hp) {
+void ShowSaveButton(bool show) {
+    if (GUILoader* loader = GUILoader::instance.Get())
+        if (Object* element = loader->FindLoaded(GUILoader::TOOLBAR))
+            if (auto* toolbar = element->GetComponent<MainToolbar>())
+                if (Object* save = toolbar->saveButton.Get())
+                    save->SetActive(show);
+}
+
+Sequence StartDuel(const char* command, std::string enemy_name, int enemy_hp,
+                   const char* musicAndClip) {
     HideDialogue();
-    // The main toolbar's save button is hidden during an argument once the toolbar has one.
+    ShowSaveButton(false);
     if (ArgumentHealthBars* old = ArgumentHealthBars::instance.Get(); old && !old->IsDestroyed())
         co_await old->Hide();
-    // The argument's music and clip ("Argument", "Cornered Witness") start here once the music
-    // and video handlers are in the game.
+    if (MusicHandler* music = MusicHandler::instance.Get())
+        music->PlayMusic(musicAndClip, false);
+    if (Ref<VideoHandler> video = VideoHandler::instance; video)
+        co_await video->PlayVideo(video->GetVideo(musicAndClip), false);
     GUILoader* loader = Loader(command);
     if (!loader)
         co_return;
@@ -156,15 +170,15 @@ Sequence GUILoader::YarnPresentPrompt() {
 }
 
 Sequence GUILoader::YarnStartArgument(std::string enemy_name, int enemy_hp) {
-    return StartDuel("StartArgument", std::move(enemy_name), enemy_hp);
+    return StartDuel("StartArgument", std::move(enemy_name), enemy_hp, "Argument");
 }
 
 Sequence GUILoader::YarnStartCorneredWitness(std::string enemy_name, int enemy_hp) {
-    return StartDuel("CorneredWitness", std::move(enemy_name), enemy_hp);
+    return StartDuel("CorneredWitness", std::move(enemy_name), enemy_hp, "Cornered Witness");
 }
 
 Sequence GUILoader::YarnEndArgumentKeepMusic() {
-    // The main toolbar's save button comes back here once the toolbar has one.
+    ShowSaveButton(true);
     if (Ref<ArgumentHealthBars> bars = ArgumentHealthBars::instance; bars && !bars->IsDestroyed())
         co_await bars->Hide();
     else if (!ArgumentHealthBars::PointsSaved())

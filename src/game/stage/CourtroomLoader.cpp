@@ -7,7 +7,9 @@
 #include "engine/services/ContentError.h"
 #include "engine/services/Log.h"
 #include "game/GameEvents.h"
+#include "game/audio/MusicHandler.h"
 #include "game/audio/SFXHandler.h"
+#include "game/audio/VideoHandler.h"
 #include "game/dialogue/Axiom.h"
 #include "game/dialogue/ScriptBindings.h"
 #include "game/stage/CloseUpLoader.h"
@@ -290,14 +292,19 @@ Sequence CourtroomLoader::YarnGalleryMurmurJudgeEnd() {
     co_await WaitSeconds(loader->galleryMurmurTime);
     if (!loader)
         co_return;
-    // The gavel clip over the screen (the video handler's gavel routine, and the wait for its
-    // flag below) joins here once the video handler is in the game.
+    Ref<VideoHandler> video = VideoHandler::instance;
+    if (video) {
+        video->gavel = true;
+        video->StartSequence(VideoHandler::JudgeGavelRoutine());
+    }
     co_await WaitSeconds(GAVEL_LEAD);
     if (!loader)
         co_return;
     loader->UnloadWideShot();
     if (Ref<CourtroomHandler> court = LiveCourtroom())
         co_await court->SetView(CourtroomHandler::View::Judge, PortraitHandler::DEFAULT_EMOTION);
+    while (video && video->gavel)
+        co_await WaitFrame();
 }
 
 Sequence CourtroomLoader::YarnGalleryMurmurAnimEnd(std::string anim_name) {
@@ -312,9 +319,11 @@ Sequence CourtroomLoader::YarnGalleryMurmurAnimEnd(std::string anim_name) {
         co_return;
     if (SFXHandler* sounds = SFXHandler::instance.Get())
         sounds->StopLoopingSFX(GALLERY_SOUND);
-    // Stopping the music with a fade-out and playing the clip `anim_name` to its end join here
-    // once the music and video handlers are in the game.
-    (void)anim_name;
+    if (MusicHandler* music = MusicHandler::instance.Get())
+        music->StopMusic(true);
+    co_await VideoHandler::YarnPlayAnim(anim_name);
+    if (!loader)
+        co_return;
     loader->UnloadWideShot();
 }
 

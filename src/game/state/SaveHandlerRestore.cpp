@@ -6,12 +6,14 @@
 #include "engine/core/Scene.h"
 #include "engine/services/Log.h"
 #include "game/GameEvents.h"
+#include "game/audio/MusicHandler.h"
 #include "game/audio/SFXHandler.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/DialogueGUI.h"
 #include "game/dialogue/DialogueRunner.h"
 #include "game/dialogue/LineLoader.h"
 #include "game/effects/FadeModule.h"
+#include "game/effects/ScreenFilter.h"
 #include "game/effects/ScreenParticleLoader.h"
 #include "game/frontend/TitleScreen.h"
 #include "game/gui/GUILoader.h"
@@ -42,10 +44,7 @@ constexpr std::array<const char*, 13> LEFT_OPEN = {
 
 // A content root may register fewer elements than the demo; a name it lacks is not loaded.
 Object* LoadedElement(GUILoader& loader, const char* name) {
-    const auto& registry = loader.guiElements;
-    auto record = std::find_if(registry.begin(), registry.end(),
-                               [&](const LoadableGUI& r) { return r.name == name; });
-    return record == registry.end() ? nullptr : record->LiveInstance();
+    return loader.FindLoaded(name);
 }
 
 void CloseLeftOpenElements() {
@@ -113,7 +112,8 @@ Sequence SaveHandler::LoadGameState(GameState state, int slot) {
     TitleScreen::titleActive = false;
     if (AutomatedTester* tester = AutomatedTester::instance.Get())
         tester->LoadEpisodeOrder(state.episodeNum);
-    // Stopping the music at once waits for the music handler.
+    if (MusicHandler* music = MusicHandler::instance.Get())
+        music->StopMusic(false);
     co_await FadeScreen(1);
     if (CourtroomLoader* court = CourtroomLoader::instance.Get())
         court->StartSequence(court->UnloadCourtroom());
@@ -165,8 +165,11 @@ Sequence SaveHandler::LoadGameState(GameState state, int slot) {
     if (CharacterFocusFade* focus = CharacterFocusFade::instance.Get())
         focus->SetAlpha(0);
     EmotionDisplay::StartHiding();
-    // The flashback and anger looks and the saved music wait for the filters and the music
-    // handler.
+    FlashbackEffect::SetFlashback(live.flashback);
+    AngerEffect::SetAngerActive(live.anger);
+    if (!IsBlankText(live.currentMusic))
+        if (MusicHandler* music = MusicHandler::instance.Get())
+            music->PlayMusic(live.currentMusic, true);
     if (DialogueGUI* box = DialogueGUI::instance.Get())
         if (Object* controls = box->testimonySection.Get())
             controls->SetActive(live.testimony);

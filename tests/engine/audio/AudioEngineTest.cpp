@@ -172,7 +172,7 @@ TEST_F(AudioEngineTest, AParameterMovesToItsValueAtItsSeekSpeed) {
     EXPECT_FLOAT_EQ(audio.Info(music)->parameters.at("Tension"), 1.0f);
 }
 
-TEST_F(AudioEngineTest, TheMasterBusScalesMusicAndSoundEffects) {
+TEST_F(AudioEngineTest, TheMasterBusScalesTheMusicAndLeavesTheSoundEffectsToTheirOwnBus) {
     ContentRoot content(root);
     NullAudio sink(clock);
     AudioEngine audio(&sink, content);
@@ -186,8 +186,13 @@ TEST_F(AudioEngineTest, TheMasterBusScalesMusicAndSoundEffects) {
     audio.GetBus("Bus:/Nowhere").SetVolume(0.1f); // does nothing
     Run(audio, 0.1);
     EXPECT_FLOAT_EQ(audio.Info(music)->layerGains[0], 0.25f);
-    EXPECT_FLOAT_EQ(sink.ClipGain(), 0.5f); // the sound effect bus is still at 1
+    // The master bus carries master x music from the settings: turning the music down must not
+    // turn the sound effects down with it.
+    EXPECT_FLOAT_EQ(sink.ClipGain(), 1.0f);
     const int voice = sink.Play(root.string() + "/Resources/Music/Half.wav", {false, 0.8f});
+    EXPECT_FLOAT_EQ(sink.AudibleVolume(voice), 0.8f);
+    audio.GetBus("Bus:/SFX").SetVolume(0.5f);
+    Run(audio, 0.1);
     EXPECT_FLOAT_EQ(sink.AudibleVolume(voice), 0.4f);
 }
 

@@ -1,7 +1,10 @@
 #include "FrontEndTestSupport.h"
 
+#include "engine/effects/PostProcessVolume.h"
+#include "game/audio/MusicHandler.h"
 #include "game/dialogue/Axiom.h"
 #include "game/dialogue/TextLogGUI.h"
+#include "game/effects/ScreenFilter.h"
 #include "game/gui/TypewriterDisplay.h"
 #include "game/stage/EpisodeLibrary.h"
 #include "game/stage/LocationLibrary.h"
@@ -101,6 +104,36 @@ TEST_F(RestoreTest, ARecordThatCannotResumeChangesNothingAndLowersTheBlock) {
         EXPECT_EQ(DialogueGUI::progressBlock, 0);
         EXPECT_EQ(this->state().ToJson(), before);
         EXPECT_NE(Element(GUILoader::TITLE_SCREEN), nullptr);
+    }
+}
+
+TEST_F(RestoreTest, TheSavedMusicPlaysAgainFromItsStartAndTheLooksComeBackAsSaved) {
+    MusicHandler::instance->PlayMusic("Trial");
+    Step();
+    struct Case {
+        bool flashback, anger;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.flashback ? "flashback" : "anger");
+        events.clear();
+        GameState state = NewGame();
+        state.currentMusic = "Investigation";
+        state.flashback = c.flashback;
+        state.anger = c.anger;
+        Restore(state);
+        ASSERT_EQ(EventsOf("restore").size(), 1u);
+        std::vector<std::string> music;
+        for (const auto& e : EventsOf("music"))
+            music.push_back(e.fields.value("name", "") + " " + e.fields.value("action", ""));
+        // The old track stops at once under the fade to black; the saved one starts anew.
+        ASSERT_GE(music.size(), 2u);
+        EXPECT_EQ(music[0], (c.flashback ? "Trial stop" : "Investigation stop"));
+        EXPECT_EQ(music[1], "Investigation play");
+        EXPECT_EQ(this->state().currentMusic, "Investigation");
+        EXPECT_FLOAT_EQ(FlashbackEffect::instance->effect->weight, c.flashback ? 1.0f : 0.0f);
+        EXPECT_EQ(AngerEffect::instance->enabled, c.anger);
+        EXPECT_EQ(this->state().flashback, c.flashback);
+        EXPECT_EQ(this->state().anger, c.anger);
     }
 }
 

@@ -1,8 +1,10 @@
 #include "FrontEndTestSupport.h"
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/gui/Dropdown.h"
 #include "engine/gui/Slider.h"
 #include "engine/services/PreferenceStore.h"
+#include "game/audio/MusicHandler.h"
 #include "game/frontend/SettingsGUI.h"
 #include "game/frontend/SettingsLibrary.h"
 
@@ -34,6 +36,7 @@ TEST_F(SettingsTest, AChangeIsStoredAtOnceAndRestoredAtTheNextStart) {
     const float normalWait = DialogueGUI::instance->Delays().letter;
     settings().SetTextSpeed(1);
     settings().SetMasterVolume(0.5f);
+    settings().SetMusicVolume(0.5f);
     settings().SetSFXVolume(0.25f);
     EXPECT_EQ(prefs().GetInt(SettingsLibrary::TEXT_SPEED), 1);
     EXPECT_FLOAT_EQ(prefs().GetFloat(SettingsLibrary::MASTER_VOLUME), 0.5f);
@@ -46,6 +49,10 @@ TEST_F(SettingsTest, AChangeIsStoredAtOnceAndRestoredAtTheNextStart) {
     EXPECT_FLOAT_EQ(settings().sfxVolume, 0.25f);
     EXPECT_FLOAT_EQ(DialogueGUI::instance->Delays().letter, normalWait / 2);
     EXPECT_TRUE(settings().volumeInit);
+    // The music engine's master bus carries master x music once its banks are in.
+    ASSERT_TRUE(StepUntil([] { return MusicHandler::instance->busLoaded; }, 60));
+    Step(2);
+    EXPECT_FLOAT_EQ(MusicHandler::Audio()->GetBus(AudioEngine::MASTER_BUS).GetVolume(), 0.25f);
     EXPECT_TRUE(EventsOf("settings-corrected").empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/gui/Image.h"
 #include "engine/gui/Text.h"
+#include "game/audio/VideoHandler.h"
 #include "game/effects/FadeModule.h"
 #include "game/frontend/EpisodeSelectGUI.h"
 #include "game/stage/EpisodeLibrary.h"
@@ -35,10 +36,34 @@ TEST_F(TitleScreenTest, TheMenuComesUpAfterTheIntroAndTheScreenFadesIn) {
     ASSERT_NE(TitleScreen::instance.Get(), nullptr);
     EXPECT_TRUE(TitleScreen::titleActive);
     EXPECT_FALSE(title().contents->ActiveSelf());
-    ASSERT_TRUE(StepUntil([&] { return title().MenuShown(); }, 120));
+    // The logo clip (2.5 s) plays first, to its end.
+    ASSERT_TRUE(StepUntil([&] { return title().MenuShown(); }, 600));
     EXPECT_TRUE(title().contents->ActiveSelf());
-    EXPECT_EQ(EventsOf("title").size(), 1u);
+    ASSERT_EQ(EventsOf("title").size(), 1u);
+    EXPECT_EQ(EventsOf("title")[0].fields.value("logo", false), true);
+    std::vector<std::string> clip;
+    for (const auto& e : EventsOf("video"))
+        clip.push_back(e.fields.value("name", "") + " " + e.fields.value("action", ""));
+    EXPECT_EQ(clip, (std::vector<std::string>{"Ondra Logo start", "Ondra Logo end"}));
     ASSERT_TRUE(StepUntil([&] { return ScreenAlpha() == 0; }, 60));
+    EXPECT_EQ(EventsOf("music").back().fields.value("name", ""), "Title Screen");
+}
+
+TEST_F(TitleScreenTest, AKeySkipsTheLogoClipWhichPlaysOncePerRun) {
+    ASSERT_TRUE(StepUntil([&] { return !EventsOf("video").empty(); }, 400));
+    const int64_t started = EventsOf("video")[0].frame;
+    Step(10);
+    Press(Key::Space);
+    ASSERT_TRUE(StepUntil([&] { return title().MenuShown(); }, 60));
+    EXPECT_LT(EventsOf("title")[0].frame - started, 90) << "the clip would have lasted 150 frames";
+    EXPECT_FALSE(VideoHandler::instance->playing);
+
+    // Back at the title in the same run: straight to the menu.
+    Restart();
+    events.clear();
+    ASSERT_TRUE(StepUntil([&] { return title().MenuShown(); }, 60));
+    EXPECT_TRUE(EventsOf("video").empty());
+    EXPECT_EQ(EventsOf("title")[0].fields.value("logo", true), false);
 }
 
 TEST_F(TitleScreenTest, EpisodesAreListedWithTheirLockFromTheUnlockKeys) {
@@ -104,7 +129,7 @@ TEST_F(TitleScreenTest, ALockedEpisodeOnlySaysSoAndNoKeepsTheSelectOpen) {
 }
 
 TEST_F(TitleScreenTest, YesStartsTheEpisodeThroughTheRestoreUnderBlack) {
-    ASSERT_TRUE(StepUntil([&] { return title().MenuShown(); }, 120));
+    ASSERT_TRUE(StepUntil([&] { return title().MenuShown(); }, 600));
     title().EpisodeSelect();
     Step();
     ButtonOf(1)->NewGame();

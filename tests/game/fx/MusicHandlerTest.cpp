@@ -185,7 +185,7 @@ TEST_F(MusicHandlerTest, SetOsmerParamReachesItsValueAtTheSeekSpeed) {
                   {"name", "Calm"}, {"action", "param"}, {"param", "Tension"}, {"value", 1}}));
 }
 
-TEST_F(MusicHandlerTest, TheMasterVolumeScalesTheMusicAndTheSoundEffects) {
+TEST_F(MusicHandlerTest, TheMusicVolumeScalesTheMusicButNotTheSoundEffects) {
     MusicHandler& handler = Start();
     handler.PlayMusic("Tense");
     SFXHandler::instance->PlaySFX("Blip");
@@ -194,7 +194,9 @@ TEST_F(MusicHandlerTest, TheMasterVolumeScalesTheMusicAndTheSoundEffects) {
     EXPECT_FLOAT_EQ(Now()->layerGains[0], 0.25f);
     const auto& played = world.audio().Played();
     ASSERT_EQ(played.size(), 1u);
-    EXPECT_FLOAT_EQ(world.audio().AudibleVolume(played[0].voice), 0.25f);
+    // The settings give master x music here; a sound effect takes the master volume in its own
+    // instance volume, so turning the music down leaves it alone.
+    EXPECT_FLOAT_EQ(world.audio().AudibleVolume(played[0].voice), 1.0f);
 }
 
 TEST_F(MusicHandlerTest, DestroyingTheHandlerStopsItsMusic) {
