@@ -12,6 +12,7 @@
 #include "engine/services/Log.h"
 #include "engine/services/ResourceCache.h"
 #include "game/dialogue/DialogueGUI.h"
+#include "game/frontend/TitleScreen.h"
 #include "game/gui/GUILoader.h"
 #include "game/gui/NotesListGUI.h"
 #include "game/stage/ItemLibrary.h"
@@ -52,7 +53,14 @@ struct Court {
             it = it->value("name", "") == "Engine Heartbeat" ? children.erase(it) : it + 1;
         Instantiate(engine->GetScene(), scene, file, nullptr, engine->TemplateIncludes());
         loader = GUILoader::instance.Get();
-        Step(3);
+        // The title's intro ends by fading in, which clears the stage's thoughts: let it end
+        // before the measured frames begin.
+        for (int i = 0; i < 600; ++i) {
+            Step();
+            if (TitleScreen* title = TitleScreen::instance.Get(); title && title->MenuShown())
+                break;
+        }
+        Step(40);
     }
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i)
@@ -75,7 +83,7 @@ void BM_CrossExaminationFrame(benchmark::State& state) {
     SequenceHandle player, enemy;
     float target = 0;
     court.Step();
-    ThoughtTestimonyGUI* view = ThoughtTestimonyGUI::instance.Get();
+    Ref<ThoughtTestimonyGUI> view = ThoughtTestimonyGUI::instance;
     if (!box || !view || view->SlotCount() != 4 || !bars->playerHealthBar) {
         state.SkipWithError("the demo scene lacks the dialogue box, the thought view or the bars");
         return;
@@ -90,6 +98,10 @@ void BM_CrossExaminationFrame(benchmark::State& state) {
         }
         court.Step();
         ++frames;
+    }
+    if (!view) {
+        state.SkipWithError("the thought view went away during the measured frames");
+        return;
     }
     // What the last frame showed, so that a run can be checked for doing the work.
     state.counters["fill"] = bars->playerHealthBar->Fill();
