@@ -8,12 +8,7 @@
 
 namespace corvane {
 
-FramePost::~FramePost() {
-    if (frame_)
-        SDL_DestroyTexture(frame_);
-    if (video_)
-        SDL_DestroyTexture(video_);
-}
+FramePost::~FramePost() = default;
 
 void FramePost::Apply(const DrawList& list) {
     if (list.Looks().empty() && !(list.Overlay() && list.OverlayOpacity() > 0))
@@ -47,18 +42,16 @@ void FramePost::Looks(const DrawList& list, int w, int h) {
     pass_.Apply(readBack_.data(), w, h, w, list.Looks());
     int tw = 0, th = 0;
     if (frame_)
-        SDL_QueryTexture(frame_, nullptr, nullptr, &tw, &th);
+        SDL_QueryTexture(frame_.get(), nullptr, nullptr, &tw, &th);
     if (!frame_ || tw != w || th != h) {
-        if (frame_)
-            SDL_DestroyTexture(frame_);
-        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   w, h);
+        frame_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, w, h));
         if (!frame_)
             return;
     }
-    SDL_UpdateTexture(frame_, nullptr, readBack_.data(), w * 4);
-    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    SDL_UpdateTexture(frame_.get(), nullptr, readBack_.data(), w * 4);
+    SDL_SetTextureBlendMode(frame_.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, frame_.get(), nullptr, nullptr);
 }
 
 void FramePost::Overlay(const DrawList& list, int w, int h) {
@@ -82,35 +75,32 @@ void FramePost::Overlay(const DrawList& list, int w, int h) {
                             image.pixels.data() + size_t(y) * size_t(image.width), size_t(dw) * 4);
             return;
         }
-        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const SurfacePtr source(SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint32_t*>(image.pixels.data()), image.width, image.height, 32,
-            image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+            image.width * 4, SDL_PIXELFORMAT_ARGB8888));
         if (!source)
             return;
-        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-        SDL_BlitScaled(source, nullptr, target_, &dst);
-        SDL_FreeSurface(source);
+        SDL_SetSurfaceBlendMode(source.get(), SDL_BLENDMODE_NONE);
+        SDL_BlitScaled(source.get(), nullptr, target_, &dst);
         return;
     }
     if (!video_ || videoW_ != image.width || videoH_ != image.height) {
-        if (video_)
-            SDL_DestroyTexture(video_);
-        video_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   image.width, image.height);
+        video_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, image.width, image.height));
         videoW_ = image.width;
         videoH_ = image.height;
         videoSerial_ = 0;
         if (!video_)
             return;
-        SDL_SetTextureBlendMode(video_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureBlendMode(video_.get(), SDL_BLENDMODE_NONE);
     }
     if (videoSerial_ != image.serial) {
-        SDL_UpdateTexture(video_, nullptr, image.pixels.data(), image.width * 4);
+        SDL_UpdateTexture(video_.get(), nullptr, image.pixels.data(), image.width * 4);
         videoSerial_ = image.serial;
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, video_, nullptr, &dst);
+    SDL_RenderCopy(renderer_, video_.get(), nullptr, &dst);
 }
 
 } // namespace corvane

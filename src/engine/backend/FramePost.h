@@ -5,6 +5,7 @@
 // texture), and the video picture goes up as a streaming texture, so the window shows what a
 // screenshot of the software path shows.
 
+#include "engine/backend/SdlHandles.h"
 #include "engine/effects/LookPass.h"
 
 #include <SDL.h>
@@ -36,8 +37,8 @@ private:
     SDL_Surface* target_;
     LookPass pass_;
     std::vector<std::uint32_t> readBack_;
-    SDL_Texture* frame_ = nullptr;
-    SDL_Texture* video_ = nullptr;
+    TexturePtr frame_;
+    TexturePtr video_;
     int videoW_ = 0, videoH_ = 0;
     std::uint64_t videoSerial_ = 0;
 };

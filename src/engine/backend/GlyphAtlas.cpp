@@ -1,5 +1,6 @@
 #include "engine/backend/GlyphAtlas.h"
 
+#include "engine/backend/SdlHandles.h"
 #include "engine/services/Log.h"
 
 #include <algorithm>
@@ -56,24 +57,20 @@ bool GlyphAtlas::Place(int w, int h, int& page, SDL_Rect& rect) {
     if (pages_.empty() || shelfY_ + h + PADDING > PAGE_SIZE) {
         // A fresh texture holds undefined pixels; the padding between glyphs must be clear,
         // and a new surface is.
-        SDL_Surface* clear =
-            SDL_CreateRGBSurfaceWithFormat(0, PAGE_SIZE, PAGE_SIZE, 32, SDL_PIXELFORMAT_ARGB8888);
+        SurfacePtr clear(
+            SDL_CreateRGBSurfaceWithFormat(0, PAGE_SIZE, PAGE_SIZE, 32, SDL_PIXELFORMAT_ARGB8888));
         if (!clear)
             return false;
         SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                                  SDL_TEXTUREACCESS_STATIC, PAGE_SIZE, PAGE_SIZE);
-        if (!texture) {
-            SDL_FreeSurface(clear);
+        if (!texture)
             return false;
-        }
         SDL_UpdateTexture(texture, nullptr, clear->pixels, clear->pitch);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         pages_.push_back(texture);
         if (keepPixels_)
-            pixels_.push_back(clear);
-        else
-            SDL_FreeSurface(clear);
+            pixels_.push_back(clear.release());
         shelfX_ = PADDING;
         shelfY_ = PADDING;
         shelfH_ = 0;
@@ -87,11 +84,11 @@ bool GlyphAtlas::Place(int w, int h, int& page, SDL_Rect& rect) {
 
 AtlasGlyph GlyphAtlas::Rasterise(const GlyphKey& key) {
     AtlasGlyph glyph;
-    SDL_Surface* image = nullptr;
+    SurfacePtr image;
     try {
         if (!fonts_.Sized(key.fontPath, key.pixelSize, key.style).Glyph(key.codepoint).hasInk)
             return glyph;
-        image = fonts_.RenderGlyph(key);
+        image.reset(fonts_.RenderGlyph(key));
     } catch (const FontError& e) {
         if (reported_.insert(key.fontPath).second)
             Log::Warn(e.what());
@@ -115,7 +112,6 @@ AtlasGlyph GlyphAtlas::Rasterise(const GlyphKey& key) {
     } else {
         glyph.page = -1;
     }
-    SDL_FreeSurface(image);
     return glyph;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/text/FontCache.h"
 
+#include "engine/backend/SdlHandles.h"
 #include "engine/text/RichText.h"
 
 #include <SDL2/SDL.h>
@@ -121,21 +122,19 @@ SDL_Surface* FontCache::RenderGlyph(const GlyphKey& key) {
     const GlyphMetrics& m = sized.Glyph(key.codepoint);
     if (!m.hasInk)
         return nullptr;
-    SDL_Surface* rendered =
-        TTF_RenderGlyph32_Blended(sized.Font(), key.codepoint, SDL_Color{255, 255, 255, 255});
+    const SurfacePtr rendered(
+        TTF_RenderGlyph32_Blended(sized.Font(), key.codepoint, SDL_Color{255, 255, 255, 255}));
     if (!rendered)
         return nullptr;
-    SDL_Surface* ink = SDL_CreateRGBSurfaceWithFormat(0, m.maxX - m.minX, m.maxY - m.minY, 32,
-                                                      SDL_PIXELFORMAT_ARGB8888);
-    if (!ink) {
-        SDL_FreeSurface(rendered);
+    SurfacePtr ink(SDL_CreateRGBSurfaceWithFormat(0, m.maxX - m.minX, m.maxY - m.minY, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888));
+    if (!ink)
         return nullptr;
-    }
     // SDL_ttf renders a cell one line tall whose left edge is the pen, or the ink's left edge
     // when the glyph reaches left of the pen; the ink box is cut out of it. Where the ink box
     // reaches past the cell (a glyph taller than the line), the image stays transparent rather
     // than shrinking, so it always fills its quad at scale one.
-    SDL_FillRect(ink, nullptr, SDL_MapRGBA(ink->format, 255, 255, 255, 0));
+    SDL_FillRect(ink.get(), nullptr, SDL_MapRGBA(ink->format, 255, 255, 255, 0));
     SDL_Rect from{std::max(0, m.minX), sized.Ascent() - m.maxY, ink->w, ink->h};
     SDL_Rect to{0, 0, ink->w, ink->h};
     if (from.y < 0) {
@@ -144,11 +143,10 @@ SDL_Surface* FontCache::RenderGlyph(const GlyphKey& key) {
         to.h = from.h;
         from.y = 0;
     }
-    SDL_SetSurfaceBlendMode(rendered, SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceBlendMode(rendered.get(), SDL_BLENDMODE_NONE);
     if (from.w > 0 && from.h > 0)
-        SDL_BlitSurface(rendered, &from, ink, &to);
-    SDL_FreeSurface(rendered);
-    return ink;
+        SDL_BlitSurface(rendered.get(), &from, ink.get(), &to);
+    return ink.release();
 }
 
 } // namespace corvane

@@ -98,8 +98,8 @@ public:
     const FontFace& FindFace(const std::string& family, int style);
 
     /// Rasterises the glyph `key` names: white, with coverage in alpha, ARGB8888, exactly the
-    /// glyph's ink box (see GlyphMetrics). The caller frees the surface. Null for a glyph
-    /// without ink, and with SDL_GetError() set when SDL_ttf fails.
+    /// glyph's ink box (see GlyphMetrics). The caller owns the surface (a SurfacePtr takes it).
+    /// Null for a glyph without ink, and with SDL_GetError() set when SDL_ttf fails.
     /// @throws FontError when the key's font cannot be opened.
     SDL_Surface* RenderGlyph(const GlyphKey& key);
 

@@ -1,4 +1,5 @@
 #include "engine/text/FontCache.h"
+#include "engine/backend/SdlHandles.h"
 #include "engine/text/RichText.h"
 
 #include <SDL2/SDL.h>
@@ -110,19 +111,17 @@ TEST(FontCache, RenderedGlyphIsItsInkBoxAndLosesNoInk) {
         for (char32_t c : {U'A', U'j', U'W', U'g', U'\u00C9'}) {
             SizedFont& font = fonts.Sized(path, 24, style);
             const GlyphMetrics& m = font.Glyph(c);
-            SDL_Surface* ink = fonts.RenderGlyph(GlyphKey{path, 24, style, c});
+            const SurfacePtr ink(fonts.RenderGlyph(GlyphKey{path, 24, style, c}));
             ASSERT_NE(ink, nullptr) << SDL_GetError();
             EXPECT_EQ(ink->w, m.maxX - m.minX);
             EXPECT_EQ(ink->h, m.maxY - m.minY);
             EXPECT_EQ(ink->format->format, SDL_PIXELFORMAT_ARGB8888);
-            SDL_Surface* whole =
-                TTF_RenderGlyph32_Blended(font.Font(), c, SDL_Color{255, 255, 255, 255});
+            const SurfacePtr whole(
+                TTF_RenderGlyph32_Blended(font.Font(), c, SDL_Color{255, 255, 255, 255}));
             ASSERT_NE(whole, nullptr);
-            const long expected = AlphaSum(whole);
+            const long expected = AlphaSum(whole.get());
             EXPECT_GT(expected, 0);
-            EXPECT_EQ(AlphaSum(ink), expected) << "style " << style << " glyph " << int(c);
-            SDL_FreeSurface(whole);
-            SDL_FreeSurface(ink);
+            EXPECT_EQ(AlphaSum(ink.get()), expected) << "style " << style << " glyph " << int(c);
         }
     }
     EXPECT_EQ(fonts.RenderGlyph(GlyphKey{path, 24, 0, U' '}), nullptr);
