@@ -44,9 +44,6 @@ std::string SubstituteCommand(const std::string& text, const std::vector<std::st
 
 } // namespace
 
-/// Deep enough for any story; a node that detours into itself for ever stops with an error.
-constexpr size_t MAX_DETOUR_DEPTH = 10000;
-
 bool ParseSaliencyStrategy(const std::string& name, SaliencyStrategy& out) {
     static const std::pair<const char*, SaliencyStrategy> names[] = {
         {"first", SaliencyStrategy::First},

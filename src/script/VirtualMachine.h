@@ -38,6 +38,10 @@ enum class SaliencyStrategy {
 /// "random_best_least_recently_seen"); false for any other text.
 bool ParseSaliencyStrategy(const std::string& name, SaliencyStrategy& out);
 
+/// How deep detours may nest: deep enough for any story; a node that detours into itself for
+/// ever stops with an error.
+constexpr size_t MAX_DETOUR_DEPTH = 10000;
+
 /// Where a detour returns to: a node and the index of the instruction after the detour.
 struct ReturnFrame {
     std::string node;

@@ -109,6 +109,10 @@ TEST(CommandLine, MistakesOnTheCommandLineAreToldOnceWithWhatWouldBeRight) {
                   ""},
              Case{"--headless --frames 5 --save-at 3:12", 2, "a slot from 0 to 9", ""},
              Case{"--headless --frames 5 --save-at 3:1x", 2, "a slot from 0 to 9", ""},
+             Case{"--headless --frames 5 --soak 3", 2, "--soak: the automated playthrough", ""},
+             Case{"--headless --auto --frames 5 --soak 0", 2, "--soak", ""},
+             Case{"--headless --auto --frames 5 --soak 2 --load-slot 1", 2,
+                  "the soak saves and loads by itself", ""},
          }) {
         auto run = RunCorvane(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;

@@ -1,26 +1,20 @@
 #include "app/corvane/App.h"
 
+#include "app/corvane/Coverage.h"
+#include "app/corvane/FrontEndShortcut.h"
+#include "app/corvane/Soak.h"
 #include "app/corvane/Transcript.h"
 #include "engine/backend/HeadlessBackend.h"
 #include "engine/backend/SdlBackend.h"
-#include "engine/gui/Button.h"
 #include "engine/gui/Canvas.h"
 #include "engine/gui/RectTransform.h"
 #include "engine/input/InputScript.h"
-#include "app/corvane/Coverage.h"
 #include "engine/runtime/Engine.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/Axiom.h"
 #include "game/dialogue/DialogueGUI.h"
 #include "game/dialogue/DialogueRunner.h"
-#include "game/frontend/EpisodeSelectGUI.h"
-#include "game/frontend/SaveLoadGUI.h"
-#include "game/frontend/TitleScreen.h"
-#include "game/gui/ConfirmationGUI.h"
-#include "game/gui/GUILoader.h"
-#include "game/gui/TextButton.h"
 #include "game/input/InputController.h"
-#include "game/stage/EpisodeLibrary.h"
 #include "game/state/GameStateHandler.h"
 #include "game/state/SaveHandler.h"
 
@@ -32,8 +26,11 @@
 #include "game/GameEvents.h"
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -94,6 +91,10 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
     cli.add_option("--choose", options.choose,
                    "with --auto: how the default option walk chooses (cycle, first, last, random)")
         ->check(CLI::IsMember({"cycle", "first", "last", "random"}));
+    cli.add_option("--soak", options.soak,
+                   "with --auto: play the episode N times from the title through the restore "
+                   "and back, writing the resident memory after each")
+        ->check(CLI::PositiveNumber);
     std::string size;
     cli.add_option("--size", size, "WIDTHxHEIGHT of the headless screen (default 1920x1080)");
     try {
@@ -151,6 +152,15 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
     }
     if (options.fast && !options.autoPlay) {
         std::cerr << "--fast: hurries the automated playthrough, so it needs --auto\n";
+        return EXIT_USAGE;
+    }
+    if (options.soak && !options.autoPlay) {
+        std::cerr << "--soak: the automated playthrough plays the cycles, so it needs --auto\n";
+        return EXIT_USAGE;
+    }
+    if (options.soak && options.loadSlot) {
+        std::cerr << "--soak and --load-slot: the soak saves and loads by itself; --episode "
+                     "chooses what it plays\n";
         return EXIT_USAGE;
     }
     if (options.inputs && !options.headless) {
@@ -336,109 +346,33 @@ struct RunState : game::DialogueObserver {
     }
 };
 
-} // namespace
+// The soak plays the first episode of the game proper (0 is the debug episode) unless --episode
+// names one, and saves into the first slot.
+constexpr int SOAK_EPISODE = 1;
+constexpr int SOAK_SLOT = 0;
 
-namespace {
-
-// The command line's --episode and --load-slot press the title's buttons for the player: the
-// title, the episode select and episode N confirmed; or the title, the load screen and slot N
-// loaded. The game then starts through the restore as it does from the menus.
-class FrontEndShortcut {
+// A preference store in a fresh folder of its own, removed with the folder when the run ends.
+class SoakStore {
 public:
-    /// Opens the episode select; the episode's button is pressed once it is built.
-    /// \returns why the episode cannot be started, or "".
-    std::string BeginNewGame(int episode) {
-        auto* library = game::EpisodeLibrary::instance.Get();
-        if (!library)
-            return "the scene has no episode library";
-        if (!library->GetEpisode(episode)) {
-            const size_t count = library->episodes.size();
-            return "there is no episode " + std::to_string(episode) +
-                   (count == 0   ? std::string(" (the library has none)")
-                    : count == 1 ? std::string(" (the only one is 0)")
-                                 : " (there are 0 to " + std::to_string(count - 1) + ")");
-        }
-        auto* title = game::TitleScreen::instance.Get();
-        if (!title)
-            return "the scene has no title screen to start it from";
-        title->EpisodeSelect();
-        episode_ = episode;
-        return "";
+    SoakStore() {
+        std::string folder =
+            (std::filesystem::temp_directory_path() / "corvane-soak-XXXXXX").string();
+        if (!::mkdtemp(folder.data()))
+            throw std::runtime_error("--soak: cannot make a folder for its preference store in " +
+                                     std::filesystem::temp_directory_path().string() + ": " +
+                                     std::strerror(errno));
+        folder_ = folder;
     }
-
-    /// Opens the load screen from the title; the slot's Load is pressed once it is built.
-    /// \returns why the slot cannot be loaded, or "".
-    std::string BeginLoad(int slot) {
-        auto* saves = game::SaveHandler::instance.Get();
-        if (!saves)
-            return "the scene has no save handler";
-        std::optional<game::GameState> state = saves->GetDataFromSlot(slot);
-        if (!state)
-            return game::SaveHandler::SlotKey(slot) + " holds no readable save";
-        if (std::string why = game::SaveHandler::CheckRestorable(*state); !why.empty())
-            return why;
-        auto* title = game::TitleScreen::instance.Get();
-        if (!title)
-            return "the scene has no title screen to load it from";
-        title->LoadGame();
-        slot_ = slot;
-        return "";
+    ~SoakStore() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
     }
-
-    /// Presses what the last frame built. \returns a reason to stop the run, or "".
-    std::string AfterFrame() {
-        if (slot_)
-            return PressLoad();
-        if (!episode_)
-            return "";
-        const int episode = *episode_;
-        episode_.reset();
-        auto* loader = game::GUILoader::instance.Get();
-        Object* select = loader ? loader->GetGUIElement(game::GUILoader::EPISODES) : nullptr;
-        if (!select)
-            return "episode " + std::to_string(episode) + ": the episode select did not open";
-        game::EpisodeButton* button = nullptr;
-        for (auto* b : select->GetComponentsInChildren<game::EpisodeButton>())
-            if (b->epNum == episode)
-                button = b;
-        if (!button)
-            return "episode " + std::to_string(episode) +
-                   " is not on the episode select (episode 0 is listed only in a development "
-                   "build or with the state handler's forceDebug)";
-        if (button->locked)
-            return "episode " + std::to_string(episode) +
-                   " is locked: finishing the episode before it unlocks it";
-        button->NewGame();
-        return PressYes("episode " + std::to_string(episode));
-    }
+    SoakStore(const SoakStore&) = delete;
+    SoakStore& operator=(const SoakStore&) = delete;
+    std::string Prefs() const { return (folder_ / "prefs.json").string(); }
 
 private:
-    std::string PressLoad() {
-        const int slot = *slot_;
-        slot_.reset();
-        auto* loader = game::GUILoader::instance.Get();
-        auto* screen =
-            loader ? loader->GetGUIElement<game::SaveLoadGUI>(game::GUILoader::SAVE_LOAD) : nullptr;
-        if (!screen || slot >= int(screen->saveFiles.size()) || !screen->saveFiles[size_t(slot)])
-            return "slot " + std::to_string(slot) + ": the load screen has no panel for it";
-        screen->saveFiles[size_t(slot)]->LoadGame();
-        return PressYes("slot " + std::to_string(slot));
-    }
-
-    static std::string PressYes(const std::string& what) {
-        auto* loader = game::GUILoader::instance.Get();
-        Object* dialog = loader ? loader->GetGUIElement(game::GUILoader::CONFIRMATION) : nullptr;
-        auto* confirm = dialog ? dialog->GetComponentInChildren<game::ConfirmationGUI>() : nullptr;
-        game::TextButton* yes = confirm ? confirm->leftButton.Get() : nullptr;
-        Button* press = yes ? yes->button.Get() : nullptr;
-        if (!press)
-            return what + ": the confirmation has no \"Yes\"";
-        press->Press();
-        return "";
-    }
-
-    std::optional<int> episode_;
-    std::optional<int> slot_;
+    std::filesystem::path folder_;
 };
 
 } // namespace
@@ -483,6 +417,13 @@ int Run(const AppOptions& options) {
         engineOptions.content = options.content;
         if (options.prefs)
             engineOptions.prefs = *options.prefs;
+        // A soak saves again and again; unless told which store to use, it keeps the player's
+        // saves out of it with a store of its own, gone with the run.
+        std::optional<SoakStore> soakStore;
+        if (options.soak && !options.prefs) {
+            soakStore.emplace();
+            engineOptions.prefs = soakStore->Prefs();
+        }
         Engine engine(engineOptions);
         Tallowmere::RebindableKeys::InputController::SetPreferenceStore(&engine.Prefs());
         if (options.coverage)
@@ -546,22 +487,35 @@ int Run(const AppOptions& options) {
             }
         };
         game::AutomatedTester::ForceFlags(options.autoPlay, options.autoPlay && options.fast);
-        game::AutomatedTester::choosePolicy = game::AutomatedTester::ParseChoosePolicy(options.choose);
+        game::AutomatedTester::choosePolicy =
+            game::AutomatedTester::ParseChoosePolicy(options.choose);
         engine.LoadMainScene();
         engine.GetScene().onContentError = reportWhilePlaying;
 
         // A run that plays a game ends with its dialogue or when the game goes back to its title.
-        const bool playsGame = options.episode || options.loadSlot;
+        const bool playsGame = !options.soak && (options.episode || options.loadSlot);
         FrontEndShortcut shortcut;
-        if (options.episode) {
+        std::optional<Soak> soak;
+        if (options.soak) {
+            soak.emplace(*options.soak, options.episode.value_or(SOAK_EPISODE), SOAK_SLOT);
+            soak->onCycleEnded = [&](int cycle, size_t resident) {
+                if (transcript)
+                    transcript->Write("soak", {{"cycle", cycle}, {"rss", resident}});
+                Log::Info("soak cycle " + std::to_string(cycle) + ": resident memory " +
+                          std::to_string(resident / 1024) + " KiB");
+            };
+        }
+        if (options.episode && !soak) {
             std::string error = shortcut.BeginNewGame(*options.episode);
             if (!error.empty())
-                return fail(EXIT_CONTENT, "episode " + std::to_string(*options.episode) + ": " + error);
+                return fail(EXIT_CONTENT,
+                            "episode " + std::to_string(*options.episode) + ": " + error);
         }
         if (options.loadSlot) {
             std::string error = shortcut.BeginLoad(*options.loadSlot);
             if (!error.empty())
-                return fail(EXIT_RUNTIME, "slot " + std::to_string(*options.loadSlot) + ": " + error);
+                return fail(EXIT_RUNTIME,
+                            "slot " + std::to_string(*options.loadSlot) + ": " + error);
         }
         const int loadsAtStart = engine.SceneLoads();
 
@@ -570,7 +524,9 @@ int Run(const AppOptions& options) {
         using Clock = std::chrono::steady_clock;
         const auto started = Clock::now();
         auto lastShown = started;
-        auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
+        auto elapsed = [&] {
+            return std::chrono::duration<double>(Clock::now() - started).count();
+        };
 
         DrawList frame;
         int64_t frames = 0;
@@ -604,13 +560,24 @@ int Run(const AppOptions& options) {
             engine.Step(backend->Clock().deltaTime);
             if (std::string error = shortcut.AfterFrame(); !error.empty())
                 return fail(EXIT_CONTENT, error);
+            if (soak) {
+                // The soak plays past the end of every episode; its own end is the run's.
+                Soak::Frame seen{state.lines, state.endReason == "complete", engine.SceneLoads()};
+                if (seen.dialogueCompleted)
+                    state.endReason.clear();
+                if (std::string error = soak->AfterFrame(seen, shortcut); !error.empty())
+                    return fail(EXIT_RUNTIME, error);
+                if (soak->Finished())
+                    state.endReason = "complete";
+            }
             for (auto& [at, slot] : options.saveAt)
                 if (at == engine.GetScene().FrameCount())
                     if (auto* saves = game::SaveHandler::instance.Get()) {
                         if (!saves->SaveToSlot(slot) && transcript)
-                            transcript->Write("error", {{"message", "nothing to save into slot " +
-                                                                        std::to_string(slot) +
-                                                                        " yet: no line has been shown"}});
+                            transcript->Write(
+                                "error",
+                                {{"message", "nothing to save into slot " + std::to_string(slot) +
+                                                 " yet: no line has been shown"}});
                     }
             frame.Clear();
             engine.Record(frame);
@@ -618,7 +585,7 @@ int Run(const AppOptions& options) {
             ++frames;
             if (playsGame && engine.SceneLoads() != loadsAtStart && state.endReason.empty())
                 state.endReason = "title";
-            if (!playsGame && state.endReason == "complete")
+            if (!playsGame && !soak && state.endReason == "complete")
                 state.endReason.clear();
         }
         Log::ClearStatus();

@@ -41,6 +41,7 @@ struct AppOptions {
     bool fast = false;                                      ///< ... in its fast mode
     std::optional<std::string> coverage;                    ///< script coverage file to write
     std::string choose = "cycle";                           ///< the automated default option walk
+    std::optional<int> soak;                                ///< cycles of the soak to play
 };
 
 /// Parses the command line. Returns the options, or an exit code when the program should stop

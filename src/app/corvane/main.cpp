@@ -2,10 +2,17 @@
 #include "app/corvane/ContentCheck.h"
 #include "app/corvane/Coverage.h"
 
+#include <malloc.h>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Blocks of a megabyte or more (video pictures, decoded sounds, pictures of the software
+    // path) are mapped on their own and given back to the system when freed. By default the
+    // allocator raises this limit each time such a block is freed, after which they come from
+    // the heap and leave it fragmented: a soak of the demo held a third more resident memory
+    // after a few cycles than after the first.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // Tools for authors are subcommands; everything else is a run of the game.
     if (argc > 1 && std::string(argv[1]) == "check")
         return corvane::app::RunCheckCommand(std::vector<std::string>(argv + 2, argv + argc));

@@ -206,7 +206,13 @@ int NullAudio::Play(const std::string& path, const PlayOptions& options) {
     if (length <= 0.0)
         return 0;
     const int id = nextVoice_++;
+    // Sounds that ended on their own are never stopped; without this every voice of a long run
+    // would be kept.
+    std::erase_if(voices_,
+                  [this](const Voice& v) { return !v.loop && clock_.time >= v.start + v.length; });
     voices_.push_back({id, clock_.time, length, options.loop, options.volume});
+    if (played_.size() == PLAYED_KEPT)
+        played_.pop_front();
     played_.push_back({path, options.loop, options.volume, id, clock_.frame, clock_.time});
     return id;
 }

@@ -9,6 +9,7 @@
 
 #include <SDL_mixer.h>
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,13 +88,20 @@ public:
     int SampleRate() const override { return MixerAudio::RATE; }
     bool RealTime() const override { return false; }
 
-    /// Everything played so far, in order.
-    const std::vector<PlayedClip>& Played() const { return played_; }
+    /// How many of the latest clips `Played` keeps: enough for any check of what a stretch of
+    /// play sounded like, while a run of any length holds a bounded record.
+    static constexpr size_t PLAYED_KEPT = 4096;
+
+    /// What was played, in order: everything, or the latest PLAYED_KEPT clips.
+    const std::deque<PlayedClip>& Played() const { return played_; }
     /// The volume a voice would sound at now: its own volume times the clip gain; 0 once it
     /// has ended or was stopped.
     float AudibleVolume(int voice) const;
     /// How many streams are attached.
     size_t Streams() const { return streams_.size(); }
+    /// How many voices the sink still follows: the looping ones and those not yet over (a voice
+    /// that has ended is let go when the next one starts).
+    size_t VoicesHeld() const { return voices_.size(); }
 
 private:
     struct Voice {
@@ -109,7 +117,7 @@ private:
     int nextVoice_ = 1;
     float clipGain_ = 1.0f;
     std::vector<Voice> voices_;
-    std::vector<PlayedClip> played_;
+    std::deque<PlayedClip> played_;
     std::vector<std::shared_ptr<AudioStream>> streams_;
 };
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -173,6 +174,18 @@ bool Platform::QuitRequested() {
 }
 void Platform::ClearQuitRequest() {
     quitRequested = false;
+}
+
+size_t Platform::ResidentBytes() {
+    // The second number of statm is the resident set, in pages.
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    unsigned long long size = 0, resident = 0;
+    const bool read = std::fscanf(statm, "%llu %llu", &size, &resident) == 2;
+    std::fclose(statm);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return read && page > 0 ? size_t(resident) * size_t(page) : 0;
 }
 
 } // namespace corvane

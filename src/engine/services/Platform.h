@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,10 @@ public:
 
     /// Forgets a quit request (for a fresh run in the same process).
     static void ClearQuitRequest();
+
+    /// The process's resident memory (what it occupies in RAM now), in bytes; 0 when the system
+    /// does not say.
+    static size_t ResidentBytes();
 };
 
 } // namespace corvane

@@ -15,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace corvane {
 
@@ -121,10 +122,40 @@ void VideoDecoder::Play() {
     }
 }
 
+std::shared_ptr<VideoImage> VideoDecoder::TakeSpare() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+            std::shared_ptr<VideoImage> image = std::move(spare_.back());
+            spare_.pop_back();
+            return image;
+        }
+    }
+    ++made_;
+    return std::make_shared<VideoImage>();
+}
+
+void VideoDecoder::Retire(std::shared_ptr<const VideoImage> image) {
+    if (image)
+        retired_.push_back(std::move(image));
+    // Copies are made from current_ alone, under the lock, so a retired picture only loses
+    // holders; at one (this list) nobody reads it any more.
+    std::erase_if(retired_, [this](std::shared_ptr<const VideoImage>& held) {
+        if (held.use_count() > 1)
+            return false;
+        if (spare_.size() < AHEAD)
+            spare_.push_back(std::const_pointer_cast<VideoImage>(std::move(held)));
+        return true;
+    });
+    // Pictures someone keeps for good are theirs; the list stays short.
+    if (retired_.size() > AHEAD)
+        retired_.erase(retired_.begin());
+}
+
 void VideoDecoder::TakeDue(std::unique_lock<std::mutex>& lock, double t) {
     bool took = false;
     while (!queue_.empty() && queue_.front()->time <= t) {
-        current_ = std::move(queue_.front());
+        Retire(std::exchange(current_, std::move(queue_.front())));
         queue_.pop_front();
         took = true;
     }
@@ -270,7 +301,7 @@ void VideoDecoder::Decode() {
                 Fail("its pictures cannot be converted");
                 return false;
             }
-            auto image = std::make_shared<VideoImage>();
+            std::shared_ptr<VideoImage> image = TakeSpare();
             image->width = width;
             image->height = height;
             image->pixels.resize(size_t(width) * size_t(height));

@@ -65,12 +65,23 @@ public:
     /// True when no picture comes after time `t` any more: the clip has ended by then.
     bool EndedBy(double t, bool wait);
 
+    /// How many picture buffers the decoder has made. A picture that nobody holds any more once
+    /// a later one is due is decoded into again, so a clip of any length needs only a few: a
+    /// picture a frame freed on one thread and made on another would leave the allocator's
+    /// memory fragmented, and a long session's resident memory growing.
+    std::uint64_t PicturesMade() const { return made_.load(); }
+
 private:
     class Sound;
     void Run();
     void Decode();
     void Fail(const std::string& why);
     void Push(std::shared_ptr<VideoImage> image);
+    // A picture to decode into: a spare one, or a new one.
+    std::shared_ptr<VideoImage> TakeSpare();
+    // Keeps a picture that is no longer current; once nobody else holds it, it is decoded into
+    // again. Runs on the thread that takes the pictures, as their holders do.
+    void Retire(std::shared_ptr<const VideoImage> image);
     // Moves the pictures due at `t` off the queue (the last becomes the current one).
     void TakeDue(std::unique_lock<std::mutex>& lock, double t);
     // TakeDue, then (when `wait`) until a picture after `t` is decoded or none will come.
@@ -86,6 +97,9 @@ private:
     mutable std::condition_variable changed_;
     std::deque<std::shared_ptr<VideoImage>> queue_;
     std::shared_ptr<const VideoImage> current_;
+    std::vector<std::shared_ptr<const VideoImage>> retired_;
+    std::vector<std::shared_ptr<VideoImage>> spare_;
+    std::atomic<std::uint64_t> made_{0};
     State state_ = State::Opening;
     bool finished_ = false; // the thread has decoded all it will
     bool stop_ = false;

@@ -9,6 +9,10 @@
 #include "game/state/GameStateVariables.h"
 #include "game/state/SaveHandler.h"
 
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
 namespace corvane::game {
 
 namespace {
@@ -31,11 +35,11 @@ void RecordReturnPoints(GameState& state, const std::vector<script::ReturnFrame>
     variables.SetValue(RETURN_POINTS, text);
 }
 
-std::vector<script::ReturnFrame> ReadReturnPoints(GameState& state, const std::string& node,
-                                                  int line) {
-    std::string text;
-    if (!GameStateVariables(state).TryGetValue(RETURN_POINTS, text) || text.empty())
-        return {};
+// The saved detours, outermost first, when they belong to the position (`node`, `line`); none
+// when the text is for another position. An entry that is not "node<TAB>instruction" ends the
+// list with `fault` saying which it is.
+std::vector<script::ReturnFrame> ParseReturnPoints(const std::string& text, const std::string& node,
+                                                   int line, std::string& fault) {
     std::vector<script::ReturnFrame> frames;
     size_t start = 0;
     bool first = true;
@@ -43,21 +47,41 @@ std::vector<script::ReturnFrame> ReadReturnPoints(GameState& state, const std::s
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        std::string entry = text.substr(start, end - start);
+        const std::string_view entry = std::string_view(text).substr(start, end - start);
         start = end + 1;
-        size_t tab = entry.find('\t');
-        if (tab == std::string::npos)
-            return {};
-        script::ReturnFrame frame{entry.substr(0, tab), std::atoi(entry.c_str() + tab + 1)};
+        const size_t tab = entry.find('\t');
+        script::ReturnFrame frame;
+        if (tab != std::string_view::npos) {
+            frame.node = std::string(entry.substr(0, tab));
+            const std::string_view number = entry.substr(tab + 1);
+            const auto [at, error] =
+                std::from_chars(number.data(), number.data() + number.size(), frame.pc);
+            if (error != std::errc() || at != number.data() + number.size())
+                frame.node.clear();
+        }
         if (first) {
             if (frame.node != node || frame.pc != line)
                 return {};
             first = false;
             continue;
         }
+        if (frame.node.empty()) {
+            fault = "detour " + std::to_string(frames.size() + 1) + " is \"" + std::string(entry) +
+                    "\", not a node and an instruction";
+            return {};
+        }
         frames.push_back(std::move(frame));
     }
     return frames;
+}
+
+std::vector<script::ReturnFrame> ReadReturnPoints(GameState& state, const std::string& node,
+                                                  int line) {
+    std::string text;
+    if (!GameStateVariables(state).TryGetValue(RETURN_POINTS, text) || text.empty())
+        return {};
+    std::string fault;
+    return ParseReturnPoints(text, node, line, fault);
 }
 
 bool HasTextOperand(const script::Instruction& instruction, const std::string& text) {
@@ -162,6 +186,38 @@ void LineLoader::PatchNode(script::Node& node, int loadLine) {
 std::string LineLoader::CheckResumable(const script::Project& project, const std::string& node,
                                        int line, int pushes) {
     return CheckNode(project.Compiled().GetNode(node), node, false, line, pushes);
+}
+
+std::string LineLoader::CheckReturnPoints(const script::Project& project, const GameState& state) {
+    const auto& variables = state.stringVars;
+    const auto saved = std::find_if(variables.begin(), variables.end(),
+                                    [](const StringToString& v) { return v.key == RETURN_POINTS; });
+    if (saved == variables.end())
+        return "";
+    const std::string where = "/stringVars/" + std::to_string(saved - variables.begin()) +
+                              "/value: the detours the save was inside: ";
+    std::string fault;
+    const std::vector<script::ReturnFrame> frames =
+        ParseReturnPoints(saved->value, state.currentNode, state.currentProgram, fault);
+    if (!fault.empty())
+        return where + fault;
+    if (frames.size() > script::MAX_DETOUR_DEPTH)
+        return where + std::to_string(frames.size()) + " are more than detours can nest (" +
+               std::to_string(script::MAX_DETOUR_DEPTH) + ")";
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const script::Node* target = project.Compiled().GetNode(frames[i].node);
+        const std::string detour = "detour " + std::to_string(i + 1) + " returns to ";
+        if (!target)
+            return where + detour + "the node \"" + frames[i].node +
+                   "\", which the scripts do not have (were they edited since the save?)";
+        // Counted in the layout of a running node, which may hold the resume jump in front.
+        const int size = static_cast<int>(target->instructions.size()) + 1;
+        if (frames[i].pc < 0 || frames[i].pc > size)
+            return where + detour + "instruction " + std::to_string(frames[i].pc) +
+                   " of the node \"" + frames[i].node + "\", which has " +
+                   std::to_string(size - 1) + " (were the scripts edited since the save?)";
+    }
+    return "";
 }
 
 void LineLoader::LoadProgramCounter(const std::string& node, int line, int pushes) {

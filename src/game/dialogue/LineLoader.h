@@ -27,6 +27,7 @@
 namespace corvane::game {
 
 class DialogueRunner;
+class GameState;
 
 class LineLoader : public Component, public script::DialogueView {
 public:
@@ -67,6 +68,11 @@ public:
     /// must exist and `line` must be an instruction of its patched layout other than the jump.
     static std::string CheckResumable(const script::Project& project, const std::string& node,
                                       int line, int pushes = 0);
+
+    /// Why the detours `state` was saved inside cannot be resumed in `project`, or "" when they
+    /// can (or it was saved inside none): no more than detours can nest, each returning to a
+    /// node the scripts have, inside that node. The reason starts with the field's JSON pointer.
+    static std::string CheckReturnPoints(const script::Project& project, const GameState& state);
 
     /// The index in `currentNode` of the first line instruction with an operand equal to
     /// `textID`. \throws CorvaneException "<textID> not found".

@@ -66,7 +66,10 @@ void NPCToolbar::AutoInit(const std::vector<script::Option>&, const OptionSelect
     if (!handler)
         return;
     GameState& state = handler->gameState;
-    if (!state.autoLocInit) {
+    // A step outside the walk (only a damaged save holds one) starts the location's walk again,
+    // as an arrival does, rather than choosing an option the toolbar does not have.
+    const bool inWalk = state.autoNPCIndex >= 0 && state.autoNPCIndex <= 3;
+    if (!state.autoLocInit || !inWalk) {
         state.autoNPCTalkDone = false;
         state.autoPressDone = false;
         state.autoNPCActDone = false;

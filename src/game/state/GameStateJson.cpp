@@ -575,6 +575,12 @@ private:
         if (!ReadValue(number)) {
             return false;
         }
+        if (number < static_cast<int>(CourtroomView::Defense) ||
+            number > static_cast<int>(CourtroomView::Assistant)) {
+            return ValueFailure(" is " + std::to_string(number) +
+                                ", but a courtroom view from 0 (Defense) to 4 (Assistant) is "
+                                "expected");
+        }
         view = static_cast<CourtroomView>(number);
         return true;
     }
@@ -635,6 +641,18 @@ private:
     std::vector<std::string> places;
 };
 
+// Numbers that their meaning alone bounds. What bounds the others depends on the game (the
+// episode, the node's instructions and stack, the courtroom list) and is checked where a save is
+// resumed; the automated walk's indices wrap where they are used.
+std::string OutOfRange(const GameState& state) {
+    // The statement shown is an index into the testimony's statements.
+    if (state.testimonyIndex < 0) {
+        return "the value of \"testimonyIndex\" is " + std::to_string(state.testimonyIndex) +
+               ", but a statement index from 0 is expected";
+    }
+    return "";
+}
+
 } // namespace
 
 void GameState::WriteJson(std::string& out) const {
@@ -680,6 +698,12 @@ bool GameState::FromJsonInto(std::string_view text, GameState& state, std::strin
     if (!reader.ReadObject(read)) {
         if (error != nullptr) {
             *error = reader.Reason();
+        }
+        return false;
+    }
+    if (std::string why = OutOfRange(read); !why.empty()) {
+        if (error != nullptr) {
+            *error = std::move(why);
         }
         return false;
     }

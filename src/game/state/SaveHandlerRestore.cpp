@@ -95,6 +95,8 @@ std::string SaveHandler::CheckRestorable(const GameState& state) {
                ", which the episode library does not have";
     std::string why = LineLoader::CheckResumable(episode->project, state.currentNode,
                                                  state.currentProgram, state.pushes);
+    if (why.empty())
+        why = LineLoader::CheckReturnPoints(episode->project, state);
     if (!why.empty())
         return "cannot resume episode " + std::to_string(state.episodeNum) + " (" +
                episode->episodeName + "): " + why;

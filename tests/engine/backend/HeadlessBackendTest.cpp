@@ -322,6 +322,29 @@ TEST(NullAudio, RecordsWhatPlaysAndWhenAndEndsClipsByTheirLength) {
     EXPECT_FALSE(audio.IsPlaying(looping));
 }
 
+TEST(NullAudio, ALongRunHoldsOnlyTheVoicesStillSoundingAndTheLatestRecord) {
+    HeadlessBackend backend; // 1/60 s a frame
+    const std::string beep = FIXTURES + "beep.wav"; // 0.25 s
+    backend.BeginFrame();
+    auto& audio = backend.Audio();
+    PlayOptions loop;
+    loop.loop = true;
+    const int music = audio.Play(beep, loop);
+    // A voice blip a frame for longer than the record keeps: each ends 15 frames after it starts.
+    const size_t plays = NullAudio::PLAYED_KEPT + 100;
+    int last = 0;
+    for (size_t i = 0; i < plays; ++i) {
+        backend.BeginFrame();
+        last = audio.Play(beep);
+    }
+    EXPECT_LE(backend.Sink().VoicesHeld(), 17u) << "the loop and the blips of the last 0.25 s";
+    EXPECT_TRUE(audio.IsPlaying(music));
+    EXPECT_TRUE(audio.IsPlaying(last));
+    ASSERT_EQ(backend.Sink().Played().size(), NullAudio::PLAYED_KEPT);
+    EXPECT_EQ(backend.Sink().Played().back().voice, last);
+    EXPECT_EQ(backend.Sink().Played().front().voice, last - int(NullAudio::PLAYED_KEPT) + 1);
+}
+
 TEST(NullAudio, AClipThatCannotBeDecodedIsReportedWithItsFileNotLeftSilent) {
     const auto corrupt = std::filesystem::temp_directory_path() /
                          ("corvane-corrupt-" + std::to_string(::getpid()) + ".wav");

@@ -211,6 +211,62 @@ TEST_F(LineLoaderTest, ASaveInsideADetourResumesThereAndReturnsToTheCaller) {
     EXPECT_EQ(transcript.entries, (std::vector<std::string>{"A: side one", "A: side two"}));
 }
 
+TEST_F(LineLoaderTest, SavedDetoursThatCannotBeResumedAreRefusedWithTheirField) {
+    script::CompileResult compiled = script::Compile(
+        {{"Detour.yarn", "title: Main\n---\nA: before\n<<detour Side>>\nA: after\n"
+                         "===\ntitle: Side\n---\nA: side one\nA: side two\n===\n"}});
+    ASSERT_TRUE(compiled.Succeeded());
+    runner->SetProject(compiled.project);
+    loader->UpdateProject();
+    std::optional<GameState> inSide;
+    transcript.atLine = [&](int) {
+        if (transcript.entries.back() == "A: side two")
+            inSide = *saves->lastValid;
+    };
+    loader->LoadProgramCounter("Main", 1);
+    ASSERT_TRUE(inSide);
+    auto saved = std::find_if(inSide->stringVars.begin(), inSide->stringVars.end(),
+                              [](const StringToString& v) { return v.key == "$#returnPoints"; });
+    ASSERT_NE(saved, inSide->stringVars.end());
+    const std::string field =
+        "/stringVars/" + std::to_string(saved - inSide->stringVars.begin()) + "/value: ";
+    EXPECT_EQ(LineLoader::CheckReturnPoints(compiled.project, *inSide), "");
+
+    // The first entry is the saved position; the rest are where the detours return to.
+    const std::string position = saved->value.substr(0, saved->value.find('\n'));
+    std::string deep = position;
+    for (size_t i = 0; i <= script::MAX_DETOUR_DEPTH; ++i)
+        deep += "\nMain\t3";
+    struct Case {
+        std::string text;
+        std::string says; // "" when it can be resumed
+    };
+    const Case cases[] = {
+        {position + "\nMain\t3", ""},
+        {position + "\nMain\t3\nMain\t3", ""},
+        {"Elsewhere\t1\nGone\t3", ""}, // for another position: not taken up
+        {position + "\nGone\t3",
+         "detour 1 returns to the node \"Gone\", which the scripts do not have"},
+        {position + "\nMain\t3\nMain\t999",
+         "detour 2 returns to instruction 999 of the node \"Main\""},
+        {position + "\nMain\t-1", "instruction -1"},
+        {position + "\nMain\tthree", "detour 1 is \"Main\tthree\", not a node and an instruction"},
+        {position + "\nMain", "detour 1 is \"Main\""},
+        {deep, "10001 are more than detours can nest (10000)"},
+    };
+    for (const Case& c : cases) {
+        GameState state = *inSide;
+        state.stringVars[size_t(saved - inSide->stringVars.begin())].value = c.text;
+        const std::string why = LineLoader::CheckReturnPoints(compiled.project, state);
+        if (c.says.empty()) {
+            EXPECT_EQ(why, "") << c.text.substr(0, 80);
+        } else {
+            EXPECT_EQ(why.rfind(field, 0), 0u) << why;
+            EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        }
+    }
+}
+
 TEST_F(LineLoaderTest, TheLineSearchNamesTheMissingID) {
     loader->LoadProgramCounter("Other", 1);
     try {

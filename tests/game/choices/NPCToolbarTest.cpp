@@ -130,6 +130,19 @@ TEST_F(HubWalkTest, WithoutAnOccupantTheWalkExaminesAndMoves) {
     EXPECT_EQ(choices, (C{{"NPCToolbar", 0}, {"NPCToolbar", 2}}));
 }
 
+TEST_F(HubWalkTest, AStepOutsideTheWalkInTheRecordStartsTheLocationsWalkAgain) {
+    for (int step : {4, -1, 2147483647}) {
+        SCOPED_TRACE(step);
+        choices.clear();
+        // As a damaged save leaves it: the walk at this location under way, at no step it has.
+        state->autoLocInit = true;
+        state->autoNPCIndex = step;
+        Walk();
+        using C = std::vector<std::pair<std::string, int>>;
+        EXPECT_EQ(choices, (C{{"NPCToolbar", 0}, {"NPCToolbar", 2}}));
+    }
+}
+
 TEST_F(HubWalkTest, TheScriptCommandsOpenTheToolbarTheTopicsAndTheQuestionOfTheWalk) {
     state->OverrideOccupant("Test Hall", "Maid", "normal");
     Walk("StoryHub.yarn");

@@ -421,6 +421,33 @@ TEST(GameStateSaveText, AValueOfTheWrongTypeFailsTheReadAndNamesTheField) {
     }
 }
 
+TEST(GameStateSaveText, ANumberOutsideWhatItCanMeanIsRefusedWithItsField) {
+    struct Case {
+        const char* text;
+        const char* says; // "" when the text reads
+    };
+    const Case cases[] = {
+        {"{\"courtState\":{\"view\":5}}",
+         "the value of \"courtState.view\" is 5, but a courtroom view from 0 (Defense) to 4"},
+        {"{\"courtState\":{\"view\":-1}}", "\"courtState.view\" is -1"},
+        {"{\"courtState\":{\"view\":2147483647}}", "\"courtState.view\" is 2147483647"},
+        {"{\"courtState\":{\"view\":4}}", ""},
+        {"{\"courtState\":{\"view\":0}}", ""},
+        {"{\"testimonyIndex\":-1}",
+         "the value of \"testimonyIndex\" is -1, but a statement index from 0 is expected"},
+        {"{\"testimonyIndex\":-2147483648}", "\"testimonyIndex\" is -2147483648"},
+        {"{\"testimonyIndex\":0}", ""},
+        {"{\"testimonyIndex\":2147483647}", ""}, // past the last statement: the testimony wraps
+        {"{\"testimonyIndex\":-1,\"testimonyIndex\":1}", ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const bool read = GameState::FromJson(c.text, &error).has_value();
+        EXPECT_EQ(read, std::string(c.says).empty()) << c.text << "\ngave: " << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.text << "\ngave: " << error;
+    }
+}
+
 TEST(GameStateSaveText, TextThatIsNotAJsonObjectIsRefusedWithAReason) {
     const char* texts[] = {"",         "{",   "{\"currentNode\":\"Main\"",
                            "not json", "{}x", "[]",
