@@ -613,7 +613,10 @@ int Run(const AppOptions& options) {
                                                                         " yet: no line has been shown"}});
                     }
             frame.Clear();
-            engine.Record(frame);
+            if (backend->DrawsFrame())
+                engine.Record(frame);
+            else
+                engine.SkipDrawing();
             backend->EndFrame(frame);
             ++frames;
             if (playsGame && engine.SceneLoads() != loadsAtStart && state.endReason.empty())

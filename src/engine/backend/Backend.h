@@ -25,7 +25,8 @@
 //         const corvane::FrameClock& clock = backend->Clock();
 //         ... run the frame with clock.deltaTime, reading backend->Input() ...
 //         list.Clear();
-//         gui.Record(list);                      // fill in drawing order
+//         if (backend->DrawsFrame())
+//             gui.Record(list);                  // fill in drawing order
 //         backend->EndFrame(list);               // draw (when needed), screenshots, present
 //     }
 //
@@ -76,6 +77,9 @@ public:
     /// the target frame rate. Throws BackendError when a screenshot cannot be written.
     virtual void EndFrame(const DrawList& list) = 0;
     virtual const FrameClock& Clock() const = 0;
+    /// Whether EndFrame of the current frame will draw what it is given. When it will not, the
+    /// frame's drawing need not be recorded at all (an empty list does).
+    virtual bool DrawsFrame() const { return true; }
     /// Makes the next BeginFrame return false.
     virtual void Quit() = 0;
 

@@ -42,6 +42,8 @@ public:
     bool BeginFrame() override;
     void EndFrame(const DrawList& list) override;
     const FrameClock& Clock() const override { return clock_; }
+    /// Only frames with a screenshot are drawn.
+    bool DrawsFrame() const override { return screenshots_.count(clock_.frame) != 0; }
     void Quit() override { quit_ = true; }
 
     InputDevices& Input() override { return input_; }
