@@ -441,8 +441,18 @@ void SdlBackend::EndFrame(const DrawList& list) {
             SaveScreenshot(shot.get(), it->second);
         screenshots_.erase(first, last);
     }
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 presenting = SDL_GetPerformanceCounter();
     SDL_RenderPresent(sdlRenderer_.get());
+    SDL_RendererInfo info;
+    // Presenting with vsync waits for the display; without it, it is work.
+    waited_ = SDL_GetRendererInfo(sdlRenderer_.get(), &info) == 0 &&
+                      (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0
+                  ? static_cast<double>(SDL_GetPerformanceCounter() - presenting) / frequency
+                  : 0.0;
+    const Uint64 pacing = SDL_GetPerformanceCounter();
     Pace();
+    waited_ += static_cast<double>(SDL_GetPerformanceCounter() - pacing) / frequency;
 }
 
 void SdlBackend::Pace() {

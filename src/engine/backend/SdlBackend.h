@@ -40,6 +40,7 @@ public:
     bool BeginFrame() override;
     void EndFrame(const DrawList& list) override;
     const FrameClock& Clock() const override { return clock_; }
+    double LastWait() const override { return waited_; }
     void Quit() override { quit_ = true; }
 
     InputDevices& Input() override { return input_; }
@@ -84,6 +85,7 @@ private:
     TextureLimit textureLimit_ = TextureLimit::Full;
     Uint64 lastCounter_ = 0;
     Uint64 frameStart_ = 0;
+    double waited_ = 0.0; // seconds of the last EndFrame spent on vsync and pacing
     std::multimap<std::int64_t, std::string> screenshots_;
 };
 
