@@ -88,6 +88,9 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
     std::vector<std::string> saves;
     cli.add_option("--save-at", saves, "FRAME:SLOT: at that frame, save into the slot");
     cli.add_option("--dump-state", options.dumpState, "write the live save text to FILE at exit");
+    cli.add_option("--texture-budget", options.textureBudget,
+                   "MiB of sprite images kept between frames (default 96)")
+        ->check(CLI::NonNegativeNumber);
     cli.add_option("--frame-times", options.frameTimes,
                    "write each frame's work time (milliseconds, one line a frame) to FILE");
     cli.add_flag("--auto", options.autoPlay, "the automated playthrough answers every choice");
@@ -500,6 +503,8 @@ int Run(const AppOptions& options) {
             return fail(EXIT_RUNTIME, e.what());
         }
         engine.SetBackend(backend.get());
+        if (options.textureBudget)
+            backend->SetTextureBudget(static_cast<std::size_t>(*options.textureBudget * 1048576.0));
         // The scene's players and sounds talk to the backend until they are gone, so the scene
         // is taken down before the backend whatever way this function is left.
         struct SceneBeforeBackend {

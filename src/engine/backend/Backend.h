@@ -38,6 +38,7 @@
 #include "engine/backend/FrameClock.h"
 #include "engine/input/InputDevices.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -118,6 +119,9 @@ public:
     int QualityLevel() const { return quality_; }
     virtual void SetTextureLimit(TextureLimit limit) = 0;
     virtual TextureLimit GetTextureLimit() const = 0;
+    /// Bytes of sprite images the drawing may keep between frames (least recently drawn
+    /// released first); TextureCache::DEFAULT_BUDGET unless set.
+    virtual void SetTextureBudget(std::size_t bytes) = 0;
 
 private:
     int quality_ = 2;

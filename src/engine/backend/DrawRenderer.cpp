@@ -160,6 +160,8 @@ void DrawRenderer::Draw(const DrawList& list) {
         DrawCollected();
     SDL_RenderSetClipRect(renderer_, nullptr);
     post_.Apply(list);
+    textures_.FrameDone();
+    atlas_.FrameDone();
 }
 
 void DrawRenderer::ApplyClip() {
@@ -214,7 +216,7 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
         return;
     const std::string& path = list.Names()[c.name];
     const CachedTexture& loaded = textures_.Get(path);
-    if (!loaded.texture)
+    if (!loaded.loaded)
         return;
 
     DrawRect src = style.source;
@@ -269,12 +271,15 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
                            src.y * sy / static_cast<float>(t.textureH),
                            src.w * sx / static_cast<float>(t.textureW),
                            src.h * sy / static_cast<float>(t.textureH)};
-        SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(t.texture, tint.a);
-        SDL_SetTextureBlendMode(t.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_Texture* texture = textures_.Texture(t);
+        if (!texture)
+            return;
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, tint.a);
+        SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         if (target_)
             DrawCollected();
-        DrawRadial(t.texture, dstF, uv, style);
+        DrawRadial(texture, dstF, uv, style);
         return;
     }
     const SDL_Rect srcPx{static_cast<int>(std::lround(src.x * sx)),
@@ -295,12 +300,15 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
             return;
         }
     }
+    SDL_Texture* texture = textures_.Texture(t);
+    if (!texture)
+        return;
     if (target_)
         DrawCollected();
-    SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(t.texture, tint.a);
-    SDL_SetTextureBlendMode(t.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_RenderCopyF(renderer_, t.texture, &srcPx, &dstF);
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_RenderCopyF(renderer_, texture, &srcPx, &dstF);
 }
 
 void DrawRenderer::DrawRadial(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FRect& uv,

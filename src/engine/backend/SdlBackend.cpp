@@ -526,6 +526,10 @@ void SdlBackend::SetVSync(bool on) {
     SDL_RenderSetVSync(sdlRenderer_.get(), on ? 1 : 0);
 }
 
+void SdlBackend::SetTextureBudget(std::size_t bytes) {
+    renderer_->Textures().SetBudget(bytes);
+}
+
 void SdlBackend::SetTextureLimit(TextureLimit limit) {
     textureLimit_ = limit;
     renderer_->Textures().SetSizeLimit(static_cast<int>(limit));

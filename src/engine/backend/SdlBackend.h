@@ -57,6 +57,7 @@ public:
     void SetVSync(bool on) override;
     void SetTextureLimit(TextureLimit limit) override;
     TextureLimit GetTextureLimit() const override { return textureLimit_; }
+    void SetTextureBudget(std::size_t bytes) override;
 
     SDL_Window* Window() const { return window_.get(); }
     DrawRenderer& Renderer() { return *renderer_; }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace corvane {
 namespace {
@@ -49,6 +50,39 @@ bool IsOpaque(SDL_Surface* s) {
     return opaque;
 }
 
+// The width and height an SVG file gives itself in plain numbers (user units or px) on its
+// root element, as the rasteriser reads them; false when they are missing or in other units,
+// and the image must be rasterised to learn its size.
+bool SvgSize(const std::string& path, int& w, int& h) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const std::size_t open = head.find("<svg");
+    const std::size_t close = open == std::string::npos ? open : head.find('>', open);
+    if (close == std::string::npos)
+        return false;
+    const std::string tag = head.substr(open, close - open);
+    const auto attribute = [&tag](const char* name, int& out) {
+        const std::string key = std::string(" ") + name + "=\"";
+        const std::size_t at = tag.find(key);
+        if (at == std::string::npos)
+            return false;
+        const std::size_t start = at + key.size(), end = tag.find('"', start);
+        if (end == std::string::npos)
+            return false;
+        std::string value = tag.substr(start, end - start);
+        if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0)
+            value.resize(value.size() - 2);
+        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
+            value.size() > 5)
+            return false;
+        out = std::stoi(value);
+        return out > 0;
+    };
+    return attribute("width", w) && attribute("height", h);
+}
+
 } // namespace
 
 TextureCache::~TextureCache() {
@@ -60,23 +94,54 @@ void TextureCache::ReportOnce(const std::string& path, const char* why) {
         Log::Warn("Sprite " + path + " " + why + ": " + SDL_GetError());
 }
 
-SDL_Texture* TextureCache::Upload(SDL_Surface* argb, CachedTexture& entry) {
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, argb);
-    if (!texture) {
-        SDL_FreeSurface(argb);
+namespace {
+
+SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* argb, bool opaque) {
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, argb);
+    if (!texture)
         return nullptr;
-    }
-    ++created_;
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+} // namespace
+
+bool TextureCache::Upload(SDL_Surface* argb, CachedTexture& entry) {
     entry.textureW = argb->w;
     entry.textureH = argb->h;
     entry.opaque = IsOpaque(argb);
-    SDL_SetTextureBlendMode(texture, entry.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (keepPixels_)
+    // Pixels that are kept are drawn from directly; their texture is made only if the
+    // renderer is ever asked to draw them, so most images are held once, not twice.
+    if (keepPixels_) {
         entry.pixels = argb;
-    else
+    } else {
+        entry.texture = MakeTexture(renderer_, argb, entry.opaque);
         SDL_FreeSurface(argb);
-    return texture;
+        if (!entry.texture)
+            return false;
+    }
+    ++created_;
+    entry.loaded = true;
+    return true;
+}
+
+SDL_Texture* TextureCache::Texture(const CachedTexture& entry) {
+    if (entry.texture || !entry.loaded || !entry.pixels)
+        return entry.texture;
+    // Entries live in the map's nodes, which the caller reached through Get.
+    auto& kept = const_cast<CachedTexture&>(entry);
+    kept.texture = MakeTexture(renderer_, kept.pixels, kept.opaque);
+    Account(kept);
+    return kept.texture;
+}
+
+void TextureCache::Account(CachedTexture& entry) {
+    bytes_ -= entry.bytes;
+    const std::size_t image =
+        static_cast<std::size_t>(entry.textureW) * static_cast<std::size_t>(entry.textureH) * 4;
+    entry.bytes = (entry.pixels ? image : 0) + (entry.texture ? image : 0);
+    bytes_ += entry.bytes;
 }
 
 void TextureCache::Drop(CachedTexture& entry) {
@@ -86,9 +151,34 @@ void TextureCache::Drop(CachedTexture& entry) {
         SDL_FreeSurface(entry.pixels);
     entry.texture = nullptr;
     entry.pixels = nullptr;
+    bytes_ -= entry.bytes;
+    entry.bytes = 0;
+}
+
+void TextureCache::FrameDone() {
+    const std::uint64_t finished = frame_++;
+    std::vector<std::pair<std::uint64_t, const std::string*>> idle;
+    for (auto& [path, entry] : entries_)
+        if (entry.loaded && entry.lastDrawn < finished)
+            idle.emplace_back(entry.lastDrawn, &path);
+    if (idle.empty())
+        return;
+    std::sort(idle.begin(), idle.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [lastDrawn, path] : idle) {
+        if (bytes_ <= budget_ && lastDrawn + IDLE_FRAMES >= finished)
+            break;
+        Release(*path);
+    }
 }
 
 void TextureCache::Load(const std::string& path, CachedTexture& entry) {
+    // An SVG is rasterised at the size it is drawn at; its own size is all that is needed now.
+    if (EndsWithSvg(path) && SvgSize(path, entry.imageW, entry.imageH)) {
+        entry.vector = true;
+        entry.loaded = true;
+        return;
+    }
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
         ReportOnce(path, "cannot be loaded");
@@ -114,9 +204,9 @@ void TextureCache::Load(const std::string& path, CachedTexture& entry) {
             SDL_FreeSurface(small);
         }
     }
-    entry.texture = Upload(argb, entry);
-    if (!entry.texture)
+    if (!Upload(argb, entry))
         ReportOnce(path, "cannot be made a texture");
+    Account(entry);
 }
 
 void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int w, int h,
@@ -155,14 +245,16 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
     }
     CachedTexture sized = entry;
     sized.pixels = nullptr;
-    if (SDL_Texture* texture = Upload(argb, sized)) {
+    sized.texture = nullptr;
+    sized.bytes = 0;
+    if (Upload(argb, sized)) {
         if (entry.pixels) {
             replaced_.push_back(entry.pixels);
             entry.pixels = nullptr;
         }
         Drop(entry);
         entry = sized;
-        entry.texture = texture;
+        Account(entry);
     }
 }
 
@@ -172,6 +264,7 @@ const CachedTexture& TextureCache::Get(const std::string& path) {
         it = entries_.emplace(path, CachedTexture{}).first;
         Load(path, it->second);
     }
+    it->second.lastDrawn = frame_;
     return it->second;
 }
 
@@ -182,7 +275,8 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
         it = entries_.find(path);
     }
     CachedTexture& entry = it->second;
-    if (entry.texture && entry.vector) {
+    entry.lastDrawn = frame_;
+    if (entry.loaded && entry.vector) {
         const float divisor = static_cast<float>(1 << limit_);
         if (!entry.sized) {
             const int exactW =
@@ -192,6 +286,10 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
             if (exactW != entry.textureW || exactH != entry.textureH)
                 Rasterise(path, entry, exactW, exactH, true);
             entry.sized = true;
+            if (!entry.pixels && !entry.texture) {
+                entry.loaded = false;
+                ReportOnce(path, "cannot be rasterised");
+            }
             return entry;
         }
         const float needW = drawW / divisor, needH = drawH / divisor;
@@ -239,6 +337,7 @@ void TextureCache::ReleaseAll() {
     for (auto& [path, entry] : entries_)
         Drop(entry);
     entries_.clear();
+    bytes_ = 0;
     ReleaseReplaced();
 }
 
