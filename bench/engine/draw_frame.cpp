@@ -3,6 +3,10 @@
 // of evidence icons, a translucent cover, a clipped scroll list and several lines of text.
 // Reports the time per frame and the allocations per frame once the caches are warm (C++
 // allocations and SDL's own).
+//
+// The floor beside it: writing every pixel of a 1920x1080 frame once, which no drawing of a full
+// frame can beat. The busy frame reports its time as a multiple of that floor, measured in the
+// same run (`vs_floor`), since both move together with the machine's load.
 
 #include "engine/backend/DrawRenderer.h"
 #include "engine/text/TextLayout.h"
@@ -10,7 +14,9 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -119,6 +125,39 @@ struct BusyScreen {
     }
 };
 
+// One pass over the frame's pixels, each written once with a value the compiler cannot know.
+void WriteEveryPixel(SDL_Surface* surface, Uint32 value) {
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                              static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        std::fill(row, row + surface->w, value + static_cast<Uint32>(y));
+    }
+    benchmark::ClobberMemory();
+}
+
+// Seconds of the fastest of a few passes over the frame (the fastest is the least disturbed).
+double FloorSeconds(SDL_Surface* surface) {
+    double best = 1e9;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        WriteEveryPixel(surface, static_cast<Uint32>(i));
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+void WriteEveryPixelOnce(benchmark::State& state) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
+    Uint32 value = 0;
+    for (auto _ : state)
+        WriteEveryPixel(surface, ++value);
+    SDL_FreeSurface(surface);
+}
+
+BENCHMARK(WriteEveryPixelOnce)->Unit(benchmark::kMillisecond);
+
 void DrawBusyFrame(benchmark::State& state) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -138,12 +177,19 @@ void DrawBusyFrame(benchmark::State& state) {
         }
         const size_t texturesBefore = renderer.Textures().Created();
         const long before = allocations.load();
+        double fastest = 1e9;
         for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
             screen.Record(list);
             renderer.Draw(list);
             SDL_RenderFlush(sdl);
             benchmark::DoNotOptimize(surface->pixels);
+            fastest = std::min(
+                fastest,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
+        // The fastest frame against the fastest floor pass, both taken in this run.
+        state.counters["vs_floor"] = fastest / FloorSeconds(surface);
         const double frames = static_cast<double>(state.iterations());
         state.counters["allocs_per_frame"] =
             static_cast<double>(allocations.load() - before) / frames;

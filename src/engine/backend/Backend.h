@@ -78,8 +78,7 @@ public:
     /// the target frame rate. Throws BackendError when a screenshot cannot be written.
     virtual void EndFrame(const DrawList& list) = 0;
     virtual const FrameClock& Clock() const = 0;
-    /// Seconds the last EndFrame spent waiting for the frame rate (pacing, vsync) rather than
-    /// working.
+    /// Seconds the last EndFrame spent waiting to pace the frame rate rather than working.
     virtual double LastWait() const { return 0.0; }
     /// Whether EndFrame of the current frame will draw what it is given. When it will not, the
     /// frame's drawing need not be recorded at all (an empty list does).

@@ -42,7 +42,10 @@ float RadialStart(int origin) {
 
 DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SDL_Surface* target)
     : renderer_(renderer), textures_(renderer), atlas_(renderer) {
-    if (target && target->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    // A window's surface without alpha lays its pixels out the same way; what is written to
+    // its unused alpha bytes never shows.
+    if (target && (target->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                   target->format->format == SDL_PIXELFORMAT_RGB888)) {
         target_ = target;
         post_.SetTarget(target_);
         textures_.KeepPixels(true);

@@ -24,9 +24,9 @@ namespace corvane {
 class DrawRenderer {
 public:
     /// Does not take ownership of `renderer`, which must outlive this object. `target`, when
-    /// given, is the ARGB8888 surface that `renderer` - a software renderer made with
-    /// SDL_CreateSoftwareRenderer - draws into; it must outlive this object too. A surface of
-    /// another format is not drawn into directly.
+    /// given, is the ARGB8888 (or RGB888) surface that `renderer` - a software renderer made
+    /// with SDL_CreateSoftwareRenderer - draws into; it must outlive this object too. A surface
+    /// of another format is not drawn into directly.
     explicit DrawRenderer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
 
     /// Whether drawing writes into the target surface's pixels itself.

@@ -7,6 +7,7 @@
 #include "engine/backend/Backend.h"
 #include "engine/backend/MixerAudio.h"
 #include "engine/backend/SdlHandles.h"
+#include "engine/backend/TextureCache.h"
 
 #include <SDL.h>
 
@@ -71,6 +72,8 @@ private:
     void CloseController(SDL_JoystickID id);
     void UseController(SDL_GameController* pad);
     void Pace();
+    /// Draws into the window's own surface in software from now on; false when it cannot.
+    bool UseWindowSurface();
 
     FrameClock clock_;
     InputDevices input_;
@@ -86,7 +89,10 @@ private:
     TextureLimit textureLimit_ = TextureLimit::Full;
     Uint64 lastCounter_ = 0;
     Uint64 frameStart_ = 0;
-    double waited_ = 0.0; // seconds of the last EndFrame spent on vsync and pacing
+    double waited_ = 0.0;                  // seconds of the last EndFrame spent pacing
+    SDL_Surface* windowSurface_ = nullptr; // drawn into directly when there is no GPU
+    bool surfaceStale_ = false;            // the window was resized since it was taken
+    std::size_t textureBudget_ = TextureCache::DEFAULT_BUDGET;
     std::multimap<std::int64_t, std::string> screenshots_;
 };
 
