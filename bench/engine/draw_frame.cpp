@@ -9,6 +9,7 @@
 // same run (`vs_floor`), since both move together with the machine's load.
 
 #include "engine/backend/DrawRenderer.h"
+#include "engine/backend/SdlBackend.h"
 #include "engine/text/TextLayout.h"
 
 #include <SDL.h>
@@ -203,5 +204,41 @@ void DrawBusyFrame(benchmark::State& state) {
 }
 
 BENCHMARK(DrawBusyFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame drawn and shown by the windowed backend at 1920x1080, as the main thread of a
+// game in a window spends it (no pacing). Which renderer it is depends on the machine: with no
+// graphics device (the offscreen driver, a virtual X server) the window's surface is drawn
+// into in software.
+void DrawBusyFrameInWindow(benchmark::State& state) {
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SdlOptions options;
+    options.width = 1920;
+    options.height = 1080;
+    options.vsync = false;
+    try {
+        SdlBackend backend(options);
+        BusyScreen screen;
+        DrawList list;
+        for (int warm = 0; warm < 3; ++warm) {
+            backend.BeginFrame();
+            screen.Record(list);
+            backend.EndFrame(list);
+        }
+        for (auto _ : state) {
+            backend.BeginFrame();
+            screen.Record(list);
+            backend.EndFrame(list);
+        }
+        SDL_RendererInfo info;
+        SDL_GetRendererInfo(SDL_GetRenderer(backend.Window()), &info);
+        state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + ", " +
+                       (backend.Renderer().DrawsIntoSurface() ? "window surface" : info.name));
+    } catch (const BackendError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+BENCHMARK(DrawBusyFrameInWindow)->Unit(benchmark::kMillisecond);
 
 } // namespace
