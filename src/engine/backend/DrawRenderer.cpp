@@ -54,12 +54,12 @@ DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SDL_Surface* target)
 }
 
 void DrawRenderer::Fill(const SDL_Rect& rect, SDL_Color colour, bool blend) {
-    collected_.push_back({nullptr, rect, {0, 0}, clips_.back(), colour, blend});
+    collected_.push_back({nullptr, rect, {0, 0}, clips_.back(), colour, blend, nullptr});
 }
 
 void DrawRenderer::Blit(const SDL_Surface* source, const SDL_Rect& part, SDL_Point at,
-                        SDL_Color tint, bool blend) {
-    collected_.push_back({source, part, at, clips_.back(), tint, blend});
+                        SDL_Color tint, bool blend, const RowSpan* spans) {
+    collected_.push_back({source, part, at, clips_.back(), tint, blend, spans});
 }
 
 namespace {
@@ -99,7 +99,8 @@ void DrawRenderer::DrawCollected() {
             if (!SDL_IntersectRect(&d.clip, &band, &clip))
                 continue;
             if (d.source)
-                BlitSurfaceRect(d.source, d.rect, target_, d.at.x, d.at.y, clip, d.colour, d.blend);
+                BlitSurfaceRect(d.source, d.rect, target_, d.at.x, d.at.y, clip, d.colour, d.blend,
+                                d.spans);
             else
                 FillSurfaceRect(target_, d.rect, clip, d.colour, d.blend);
         }
@@ -299,7 +300,9 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
         const SDL_Rect to{static_cast<int>(dstF.x), static_cast<int>(dstF.y),
                           static_cast<int>(dstF.w), static_cast<int>(dstF.h)};
         if (from.w == to.w && from.h == to.h) {
-            Blit(t.pixels, from, {to.x, to.y}, tint, blend);
+            Blit(t.pixels, from, {to.x, to.y}, tint, blend,
+                 t.spans.size() == static_cast<std::size_t>(t.pixels->h) ? t.spans.data()
+                                                                         : nullptr);
             return;
         }
     }

@@ -50,6 +50,7 @@ public:
         SDL_Rect clip;
         SDL_Color colour; // fill colour or tint
         bool blend;
+        const RowSpan* spans; // the source's, when known
     };
 
 private:
@@ -66,7 +67,7 @@ private:
     // before anything is left to the renderer, and at the end of the frame.
     void Fill(const SDL_Rect& rect, SDL_Color colour, bool blend);
     void Blit(const SDL_Surface* source, const SDL_Rect& part, SDL_Point at, SDL_Color tint,
-              bool blend);
+              bool blend, const RowSpan* spans = nullptr);
     /// Draws what was collected; to be called before the renderer draws anything.
     void DrawCollected();
 

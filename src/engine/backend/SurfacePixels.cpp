@@ -252,8 +252,24 @@ void FillSurfaceRect(SDL_Surface* dst, const SDL_Rect& rect, const SDL_Rect& cli
         FillBlendRow(Row(dst, r.x, y), r.w, premultiplied, a);
 }
 
+std::vector<RowSpan> RowSpans(const SDL_Surface* s) {
+    std::vector<RowSpan> spans(static_cast<std::size_t>(std::max(0, s->h)));
+    Locked lock(const_cast<SDL_Surface*>(s));
+    for (int y = 0; y < s->h; ++y) {
+        const Pixel* row = Row(s, 0, y);
+        int begin = 0, end = s->w;
+        while (begin < end && (row[begin] >> 24) == 0)
+            ++begin;
+        while (end > begin && (row[end - 1] >> 24) == 0)
+            --end;
+        spans[static_cast<std::size_t>(y)] = {begin, end};
+    }
+    return spans;
+}
+
 void BlitSurfaceRect(const SDL_Surface* src, const SDL_Rect& srcRect, SDL_Surface* dst, int x,
-                     int y, const SDL_Rect& clip, SDL_Color tint, bool blend) {
+                     int y, const SDL_Rect& clip, SDL_Color tint, bool blend,
+                     const RowSpan* spans) {
     // The part of the source that exists, then the part of that which lands inside the clip.
     int sx = srcRect.x, sy = srcRect.y, w = srcRect.w, h = srcRect.h;
     if (sx < 0) {
@@ -291,6 +307,17 @@ void BlitSurfaceRect(const SDL_Surface* src, const SDL_Rect& srcRect, SDL_Surfac
     for (int row = 0; row < h; ++row) {
         const Pixel* s = Row(src, sx, sy + row);
         Pixel* d = Row(dst, x, y + row);
+        if (blend && spans) {
+            const RowSpan& span = spans[sy + row];
+            const int from = std::max(0, span.begin - sx), to = std::min(w, span.end - sx);
+            if (from >= to)
+                continue;
+            if (tinted)
+                BlendTintedRow(s + from, d + from, to - from, mod);
+            else
+                BlendPlainRow(s + from, d + from, to - from);
+            continue;
+        }
         if (!blend && !tinted)
             std::memcpy(d, s, static_cast<std::size_t>(w) * sizeof(Pixel));
         else if (!blend)

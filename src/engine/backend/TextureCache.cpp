@@ -115,6 +115,7 @@ bool TextureCache::Upload(SDL_Surface* argb, CachedTexture& entry) {
     // renderer is ever asked to draw them, so most images are held once, not twice.
     if (keepPixels_) {
         entry.pixels = argb;
+        entry.spans = RowSpans(argb);
     } else {
         entry.texture = MakeTexture(renderer_, argb, entry.opaque);
         SDL_FreeSurface(argb);
@@ -250,6 +251,7 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
     if (Upload(argb, sized)) {
         if (entry.pixels) {
             replaced_.push_back(entry.pixels);
+            replacedSpans_.push_back(std::move(entry.spans));
             entry.pixels = nullptr;
         }
         Drop(entry);
@@ -345,6 +347,7 @@ void TextureCache::ReleaseReplaced() {
     for (SDL_Surface* pixels : replaced_)
         SDL_FreeSurface(pixels);
     replaced_.clear();
+    replacedSpans_.clear();
 }
 
 } // namespace corvane

@@ -12,6 +12,8 @@
 // budget, since nothing on screen uses it any more. What a frame draws is never released
 // during it.
 
+#include "engine/backend/SurfacePixels.h"
+
 #include <SDL.h>
 
 #include <cstddef>
@@ -31,6 +33,7 @@ struct CachedTexture {
     bool vector = false;            // an SVG, rasterised at the size it is drawn at
     bool sized = false;             // an SVG rasterised for the size it is drawn at
     SDL_Surface* pixels = nullptr;  // the texture's pixels, when the cache keeps them
+    std::vector<RowSpan> spans;     // of the kept pixels: where each row is not transparent
     std::size_t bytes = 0;          // memory held for it, pixels and texture
     std::uint64_t lastDrawn = 0;    // the cache's frame count when it was last asked for
 };
@@ -100,6 +103,7 @@ private:
     std::uint64_t frame_ = 1;
     std::unordered_map<std::string, CachedTexture> entries_;
     std::vector<SDL_Surface*> replaced_;
+    std::vector<std::vector<RowSpan>> replacedSpans_; // theirs, moved so they stay where they are
     std::unordered_map<std::string, bool> reported_;
 };
 

@@ -178,12 +178,16 @@ TEST(DrawRenderer, DrawingIntoTheSurfaceGivesTheFrameTheSoftwareRendererGives) {
         SpriteStyle tinted;
         tinted.tint = Colour{0.3f, 1, 0.6f, 0.7f};
         list.Sprite(FIXTURES + "red-blue.png", {60, 50, 16, 8}, tinted);
+        // Transparent margins and a hole, whole, tinted and cut by the clip below.
+        list.Sprite(FIXTURES + "ring.svg", {150, 5, 40, 30});
+        list.Sprite(FIXTURES + "ring.svg", {150, 40, 40, 30}, tinted);
         list.Solid({0, 0, 200, 120}, Colour{0, 0, 0, 0.25f});
         list.PushClip({15.5f, 20, 120, 70.3f});
         list.Solid({0, 0, 150, 100}, Colour{0.1f, 0.1f, 0.2f, 0.8f});
         list.PushAlpha(0.95f);
         list.Text(text.quads, 12.6f, 24.5f);
         list.Sprite(FIXTURES + "green.svg", {100, 60, 30, 30});
+        list.Sprite(FIXTURES + "ring.svg", {110, 72, 40, 30});
         list.PopAlpha();
         list.PopClip();
         SpriteStyle radial;
