@@ -34,9 +34,9 @@ struct Lanes {
 };
 
 #if defined(__SSE2__)
+// As Div255 above for x up to 255 * 255, in two steps: (x * 0x8081) >> 23.
 inline __m128i Div255(__m128i x) {
-    const __m128i one = _mm_set1_epi16(1);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // Every 16-bit lane of a pixel pair set to that pixel's alpha.

@@ -12,10 +12,11 @@
 namespace corvane::avx2 {
 namespace {
 
+// x / 255 rounded down, for x up to 255 * 255: (x * 0x8081) >> 23 gives the same for every
+// such x in two steps instead of four.
 inline __m256i Div255(__m256i x) {
-    const __m256i one = _mm256_set1_epi16(1);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)),
-                             8);
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))),
+                             7);
 }
 
 inline __m256i BroadcastAlpha(__m256i pairs) {
