@@ -240,8 +240,9 @@ double NullAudio::ClipLength(const std::string& path) {
     if (IsWav(path)) {
         length = WavLength(path);
         if (length <= 0.0)
-            SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "Clip %s cannot be loaded: %s", path.c_str(),
-                        SDL_GetError());
+            Log::Once("audio clip: " + path,
+                      "the audio clip " + path + " cannot be loaded: " + SDL_GetError(),
+                      Log::Level::Error);
     } else {
         if (!decoder_)
             decoder_ = std::make_unique<MixerAudio>(true);
