@@ -1,12 +1,12 @@
 #include "engine/backend/TextureCache.h"
 
+#include "engine/backend/ImageFile.h"
 #include "engine/services/Log.h"
 
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace corvane {
 namespace {
@@ -48,39 +48,6 @@ bool IsOpaque(SDL_Surface* s) {
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
     return opaque;
-}
-
-// The width and height an SVG file gives itself in plain numbers (user units or px) on its
-// root element, as the rasteriser reads them; false when they are missing or in other units,
-// and the image must be rasterised to learn its size.
-bool SvgSize(const std::string& path, int& w, int& h) {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(4096, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    const std::size_t open = head.find("<svg");
-    const std::size_t close = open == std::string::npos ? open : head.find('>', open);
-    if (close == std::string::npos)
-        return false;
-    const std::string tag = head.substr(open, close - open);
-    const auto attribute = [&tag](const char* name, int& out) {
-        const std::string key = std::string(" ") + name + "=\"";
-        const std::size_t at = tag.find(key);
-        if (at == std::string::npos)
-            return false;
-        const std::size_t start = at + key.size(), end = tag.find('"', start);
-        if (end == std::string::npos)
-            return false;
-        std::string value = tag.substr(start, end - start);
-        if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0)
-            value.resize(value.size() - 2);
-        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
-            value.size() > 5)
-            return false;
-        out = std::stoi(value);
-        return out > 0;
-    };
-    return attribute("width", w) && attribute("height", h);
 }
 
 } // namespace
@@ -175,7 +142,7 @@ void TextureCache::FrameDone() {
 
 void TextureCache::Load(const std::string& path, CachedTexture& entry) {
     // An SVG is rasterised at the size it is drawn at; its own size is all that is needed now.
-    if (EndsWithSvg(path) && SvgSize(path, entry.imageW, entry.imageH)) {
+    if (EndsWithSvg(path) && SvgFileSize(path, entry.imageW, entry.imageH)) {
         entry.vector = true;
         entry.loaded = true;
         return;
