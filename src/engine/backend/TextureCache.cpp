@@ -255,25 +255,30 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
             if (exactW != entry.textureW || exactH != entry.textureH)
                 Rasterise(path, entry, exactW, exactH, true);
             entry.sized = true;
+            entry.servesW = exactW;
+            entry.servesH = exactH;
             if (!entry.pixels && !entry.texture) {
                 entry.loaded = false;
                 ReportOnce(path, "cannot be rasterised");
             }
             return entry;
         }
-        const float needW = drawW / divisor, needH = drawH / divisor;
-        if (needW > static_cast<float>(entry.textureW) + 0.5f ||
-            needH > static_cast<float>(entry.textureH) + 0.5f) {
-            const float grow =
-                std::max(static_cast<float>(StepUp(needW)) / static_cast<float>(entry.textureW),
-                         static_cast<float>(StepUp(needH)) / static_cast<float>(entry.textureH));
-            const int w =
-                std::min(MAX_RASTER_SIDE,
-                         static_cast<int>(std::ceil(static_cast<float>(entry.textureW) * grow)));
-            const int h =
-                std::min(MAX_RASTER_SIDE,
-                         static_cast<int>(std::ceil(static_cast<float>(entry.textureH) * grow)));
+        // Growth is measured against the size the raster was asked for, not the size it came
+        // out at: the rasteriser keeps the image's shape, so a drawing stretched out of that
+        // shape, or beyond the largest raster, would otherwise be rasterised again every frame.
+        const float most = static_cast<float>(MAX_RASTER_SIDE);
+        const float needW = std::min(drawW / divisor, most),
+                    needH = std::min(drawH / divisor, most);
+        const float hadW = static_cast<float>(entry.servesW),
+                    hadH = static_cast<float>(entry.servesH);
+        if (needW > hadW + 0.5f || needH > hadH + 0.5f) {
+            const float grow = std::max(static_cast<float>(StepUp(needW)) / hadW,
+                                        static_cast<float>(StepUp(needH)) / hadH);
+            const int w = std::min(MAX_RASTER_SIDE, static_cast<int>(std::ceil(hadW * grow)));
+            const int h = std::min(MAX_RASTER_SIDE, static_cast<int>(std::ceil(hadH * grow)));
             Rasterise(path, entry, w, h, false);
+            entry.servesW = w;
+            entry.servesH = h;
         }
     }
     return entry;

@@ -32,6 +32,7 @@ struct CachedTexture {
     bool opaque = false;            // no pixel is transparent: drawn without blending
     bool vector = false;            // an SVG, rasterised at the size it is drawn at
     bool sized = false;             // an SVG rasterised for the size it is drawn at
+    int servesW = 0, servesH = 0;   // of an SVG: the drawn size its raster was asked for
     SDL_Surface* pixels = nullptr;  // the texture's pixels, when the cache keeps them
     std::vector<RowSpan> spans;     // of the kept pixels: where each row is not transparent
     std::size_t bytes = 0;          // memory held for it, pixels and texture

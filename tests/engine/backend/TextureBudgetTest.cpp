@@ -106,6 +106,40 @@ TEST(TextureBudget, AnSvgSizedInOtherUnitsIsRasterisedToLearnItsSize) {
     EXPECT_EQ(t.imageW, 2 * t.imageH);
 }
 
+TEST(TextureCache, AnSvgStretchedOutOfShapeOrBeyondTheLargestRasterIsNotRasterisedEveryFrame) {
+    // A panorama three screens wide, drawn whole or panned across, at first small or at once; a
+    // tall strip; a panel stretched to another shape as it grows (the rasteriser keeps shapes).
+    const TempSvg wide("wide", R"(width="5760" height="1080")");
+    const TempSvg tall("tall", R"(width="300" height="6000")");
+    const TempSvg panel("panel", R"(width="172" height="32")");
+    struct Case {
+        const TempSvg& svg;
+        DrawRect first, then;
+        int sharpest; // the least the longer side of what is kept may be
+    } cases[] = {
+        {wide, {0, 0, 5760, 1080}, {0, 0, 5760, 1080}, 4000},
+        {wide, {0, 0, 192, 36}, {-1920, 0, 5760, 1080}, 4000},
+        {wide, {0, 0, 5760, 1080}, {0, 0, 6400, 1200}, 4000},
+        {tall, {0, 0, 150, 3000}, {0, -2000, 450, 9000}, 4000},
+        {panel, {0, 0, 86, 32}, {0, 0, 400, 200}, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.svg.path.filename().string() + " then " +
+                     std::to_string(static_cast<int>(c.then.w)));
+        Screen screen;
+        TextureCache& cache = screen.renderer.Textures();
+        screen.DrawOnly(c.svg.path.string(), c.first);
+        screen.DrawOnly(c.svg.path.string(), c.then);
+        const std::size_t made = cache.Created();
+        for (int frame = 0; frame < 3; ++frame)
+            screen.DrawOnly(c.svg.path.string(), c.then);
+        EXPECT_EQ(cache.Created(), made);
+        const CachedTexture& t = cache.Get(c.svg.path.string());
+        EXPECT_LE(std::max(t.textureW, t.textureH), 4096);
+        EXPECT_GE(std::max(t.textureW, t.textureH), c.sharpest);
+    }
+}
+
 TEST(GlyphAtlas, TextInManySizesStartsTheAtlasAfreshOnceOverItsPages) {
     Screen screen;
     DrawList list;
