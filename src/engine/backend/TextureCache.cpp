@@ -7,6 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace corvane {
 namespace {
@@ -99,17 +104,57 @@ SDL_Texture* TextureCache::Texture(const CachedTexture& entry) {
         return entry.texture;
     // Entries live in the map's nodes, which the caller reached through Get.
     auto& kept = const_cast<CachedTexture&>(entry);
-    kept.texture = MakeTexture(renderer_, kept.pixels, kept.opaque);
+    if (!ShareTexture(kept))
+        kept.texture = MakeTexture(renderer_, kept.pixels, kept.opaque);
     Account(kept);
     return kept.texture;
+}
+
+bool TextureCache::ShareTexture(CachedTexture& entry) {
+    // A software renderer's streaming texture is a surface whose pixels stay where locking
+    // them shows them; the kept pixels move there, so the image is held once, not twice.
+    if (!softwareRenderer_)
+        return false;
+    SDL_Surface* own = entry.pixels;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, own->w, own->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        if (texture)
+            SDL_DestroyTexture(texture);
+        return false;
+    }
+    const std::size_t row = static_cast<std::size_t>(own->w) * 4;
+    for (int y = 0; y < own->h; ++y)
+        std::memcpy(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
+                    static_cast<const Uint8*>(own->pixels) +
+                        static_cast<std::ptrdiff_t>(y) * own->pitch,
+                    row);
+    SDL_UnlockTexture(texture);
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, own->w, own->h, 32, pitch,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!view) {
+        SDL_DestroyTexture(texture);
+        return false;
+    }
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(texture, entry.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // Drawing collected this frame may still read the old pixels.
+    replaced_.push_back(own);
+    entry.pixels = view;
+    entry.texture = texture;
+    entry.shared = true;
+    return true;
 }
 
 void TextureCache::Account(CachedTexture& entry) {
     bytes_ -= entry.bytes;
     const std::size_t image =
         static_cast<std::size_t>(entry.textureW) * static_cast<std::size_t>(entry.textureH) * 4;
-    entry.bytes = (entry.pixels ? image : 0) + (entry.texture ? image : 0);
+    entry.bytes = entry.shared ? image : (entry.pixels ? image : 0) + (entry.texture ? image : 0);
     bytes_ += entry.bytes;
+    peak_ = std::max(peak_, bytes_);
 }
 
 void TextureCache::Drop(CachedTexture& entry) {
@@ -119,25 +164,45 @@ void TextureCache::Drop(CachedTexture& entry) {
         SDL_FreeSurface(entry.pixels);
     entry.texture = nullptr;
     entry.pixels = nullptr;
+    entry.shared = false;
     bytes_ -= entry.bytes;
     entry.bytes = 0;
 }
 
 void TextureCache::FrameDone() {
     const std::uint64_t finished = frame_++;
+    ReleaseIdle(finished, 0, finished);
+}
+
+void TextureCache::MakeRoom(std::size_t bytes) {
+    if (bytes_ + bytes > budget_)
+        ReleaseIdle(frame_, bytes, 0);
+}
+
+void TextureCache::ReleaseIdle(std::uint64_t drawnBefore, std::size_t room,
+                               std::uint64_t finished) {
     std::vector<std::pair<std::uint64_t, const std::string*>> idle;
     for (auto& [path, entry] : entries_)
-        if (entry.loaded && entry.lastDrawn < finished)
+        if (entry.loaded && entry.lastDrawn < drawnBefore)
             idle.emplace_back(entry.lastDrawn, &path);
     if (idle.empty())
         return;
     std::sort(idle.begin(), idle.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool released = false;
     for (const auto& [lastDrawn, path] : idle) {
-        if (bytes_ <= budget_ && lastDrawn + IDLE_FRAMES >= finished)
+        if (bytes_ + room <= budget_ && lastDrawn + IDLE_FRAMES >= finished)
             break;
         Release(*path);
+        released = true;
     }
+#ifdef __GLIBC__
+    // Images are large and freed in any order, so the allocator is left with free holes between
+    // the images still kept, which it does not give back by itself; what the budget released
+    // should leave the process.
+    if (released)
+        malloc_trim(0);
+#endif
 }
 
 void TextureCache::Load(const std::string& path, CachedTexture& entry) {
@@ -161,6 +226,7 @@ void TextureCache::Load(const std::string& path, CachedTexture& entry) {
     entry.imageW = argb->w;
     entry.imageH = argb->h;
     entry.vector = EndsWithSvg(path);
+    MakeRoom(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h) * 4);
     const int shift = entry.vector ? 0 : limit_;
     if (shift > 0) {
         const int w = std::max(1, argb->w >> shift), h = std::max(1, argb->h >> shift);
@@ -191,6 +257,10 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
         askH = std::clamp(static_cast<int>(std::ceil(entry.imageH * scale - 1e-6)), 1,
                           MAX_RASTER_SIDE);
     }
+    // Room is made before the new raster is, so that a scene change does not hold the last
+    // scene's images and the new ones at once.
+    MakeRoom(static_cast<std::size_t>(std::max(askW, w)) *
+             static_cast<std::size_t>(std::max(askH, h)) * 4);
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw)
         return;
@@ -214,12 +284,18 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
     CachedTexture sized = entry;
     sized.pixels = nullptr;
     sized.texture = nullptr;
+    sized.shared = false;
     sized.bytes = 0;
     if (Upload(argb, sized)) {
         if (entry.pixels) {
             replaced_.push_back(entry.pixels);
             replacedSpans_.push_back(std::move(entry.spans));
             entry.pixels = nullptr;
+            // Pixels shared with the texture live as long as it.
+            if (entry.shared) {
+                replacedTextures_.push_back(entry.texture);
+                entry.texture = nullptr;
+            }
         }
         Drop(entry);
         entry = sized;
@@ -296,6 +372,9 @@ void TextureCache::KeepPixels(bool keep) {
     if (keep == keepPixels_)
         return;
     keepPixels_ = keep;
+    SDL_RendererInfo info;
+    softwareRenderer_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     ReleaseAll();
 }
 
@@ -320,6 +399,9 @@ void TextureCache::ReleaseReplaced() {
         SDL_FreeSurface(pixels);
     replaced_.clear();
     replacedSpans_.clear();
+    for (SDL_Texture* texture : replacedTextures_)
+        SDL_DestroyTexture(texture);
+    replacedTextures_.clear();
 }
 
 } // namespace corvane

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -82,6 +83,20 @@ TEST(TextureBudget, OverBudgetTheLeastRecentlyDrawnImageGoesAndWhatTheFrameDraws
     EXPECT_EQ(cache.Created(), made);
 }
 
+TEST(TextureBudget, ANewSceneMakesRoomBeforeItsImagesAreMadeNotAfter) {
+    const TempSvg before("before", R"(width="172" height="32")");
+    const TempSvg after("after", R"(width="172" height="32")");
+    const std::string png = FIXTURES + "red-blue.png";
+    Screen screen;
+    TextureCache& cache = screen.renderer.Textures();
+    cache.SetBudget(172 * 32 * 4 + 16 * 8 * 4);
+    screen.DrawOnly(before.path.string(), {0, 0, 172, 32});
+    screen.DrawOnly(png, {0, 0, 16, 8});
+    screen.DrawOnly(after.path.string(), {0, 0, 172, 32});
+    EXPECT_LE(cache.PeakBytes(), cache.Budget()) << "the old panel was kept while the new was made";
+    EXPECT_EQ(cache.Count(), 2u);
+}
+
 TEST(TextureBudget, AnImageNotDrawnForLongIsReleasedWithinTheBudget) {
     const std::string png = FIXTURES + "red-blue.png";
     const std::string svg = FIXTURES + "green.svg";
@@ -137,6 +152,44 @@ TEST(TextureCache, AnSvgStretchedOutOfShapeOrBeyondTheLargestRasterIsNotRasteris
         const CachedTexture& t = cache.Get(c.svg.path.string());
         EXPECT_LE(std::max(t.textureW, t.textureH), 4096);
         EXPECT_GE(std::max(t.textureW, t.textureH), c.sharpest);
+    }
+}
+
+TEST(TextureCache, AnImageDrawnScaledAndUnscaledIsHeldOnceAndDrawsAsTheRendererAlone) {
+    const std::string png = FIXTURES + "red-blue.png"; // 16 x 8
+    const TempSvg svg("twice", R"(width="20" height="10")");
+    for (const std::string& path : {png, svg.path.string()}) {
+        SCOPED_TRACE(path);
+        DrawList list;
+        list.SetCanvas(200, 100);
+        list.Sprite(path, {60, 40, 16, 8});  // unscaled, into the surface
+        list.Sprite(path, {10, 10, 40, 20}); // scaled, by the renderer
+        list.Sprite(path, {90, 60, 16, 8});
+        Screen screen;
+        screen.renderer.Draw(list);
+        screen.renderer.Draw(list);
+        const CachedTexture& t = screen.renderer.Textures().Get(path);
+        ASSERT_NE(t.texture, nullptr);
+        EXPECT_EQ(screen.renderer.Textures().Bytes(),
+                  static_cast<std::size_t>(t.textureW * t.textureH * 4));
+
+        SDL_Surface* alone =
+            SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(alone);
+        {
+            DrawRenderer byRenderer(sdl);
+            byRenderer.Draw(list);
+            SDL_RenderFlush(sdl);
+        }
+        int differing = 0;
+        for (int y = 0; y < 100; ++y)
+            differing +=
+                std::memcmp(static_cast<Uint8*>(alone->pixels) + y * alone->pitch,
+                            static_cast<Uint8*>(screen.surface->pixels) + y * screen.surface->pitch,
+                            200 * 4) != 0;
+        EXPECT_EQ(differing, 0) << "rows that differ";
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(alone);
     }
 }
 
