@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corvane {
 namespace {
@@ -82,6 +83,49 @@ bool Covers(const DrawRenderer::Direct& d, const SDL_Rect& band) {
 
 } // namespace
 
+bool DrawRenderer::CopyThenCover(const Direct& copy, const Direct& cover, const SDL_Rect& clip) {
+    // A plain copy of a whole part of its source, then a translucent fill over at least every
+    // pixel the copy wrote (a background under a dimming cover): both in one pass there.
+    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Rect whole{0, 0, copy.source->w, copy.source->h};
+    SDL_Rect within{0, 0, 0, 0};
+    if (copy.blend || std::memcmp(&copy.colour, &white, sizeof white) != 0 || cover.source ||
+        !cover.blend || cover.colour.a == 0 || cover.colour.a == 255 ||
+        !SDL_IntersectRect(&copy.rect, &whole, &within) || within.x != copy.rect.x ||
+        within.y != copy.rect.y || within.w != copy.rect.w || within.h != copy.rect.h)
+        return false;
+    const SDL_Rect placed{copy.at.x, copy.at.y, copy.rect.w, copy.rect.h};
+    const SDL_Rect surface{0, 0, target_->w, target_->h};
+    SDL_Rect written{0, 0, 0, 0}, coverClip{0, 0, 0, 0}, covered{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&placed, &clip, &written) ||
+        !SDL_IntersectRect(&written, &surface, &written) ||
+        !SDL_IntersectRect(&cover.clip, &clip, &coverClip) ||
+        !SDL_IntersectRect(&cover.rect, &coverClip, &covered) ||
+        !SDL_IntersectRect(&covered, &surface, &covered))
+        return false;
+    const auto contains = [](const SDL_Rect& outer, const SDL_Rect& inner) {
+        return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
+               outer.y + outer.h >= inner.y + inner.h;
+    };
+    if (!contains(covered, written))
+        return false;
+    BlitSurfaceRect(copy.source, copy.rect, target_, copy.at.x, copy.at.y, written, copy.colour,
+                    false, copy.spans, &cover.colour);
+    // The cover's pixels around what was copied: the rows above and below, then beside it.
+    const int right = written.x + written.w, bottom = written.y + written.h;
+    const int coverRight = covered.x + covered.w, coverBottom = covered.y + covered.h;
+    const SDL_Rect around[] = {
+        {covered.x, covered.y, covered.w, written.y - covered.y},
+        {covered.x, bottom, covered.w, coverBottom - bottom},
+        {covered.x, written.y, written.x - covered.x, written.h},
+        {right, written.y, coverRight - right, written.h},
+    };
+    for (const SDL_Rect& part : around)
+        if (part.w > 0 && part.h > 0)
+            FillSurfaceRect(target_, cover.rect, part, cover.colour, true);
+    return true;
+}
+
 void DrawRenderer::DrawCollected() {
     if (collected_.empty())
         return;
@@ -98,6 +142,11 @@ void DrawRenderer::DrawCollected() {
             SDL_Rect clip{0, 0, 0, 0};
             if (!SDL_IntersectRect(&d.clip, &band, &clip))
                 continue;
+            if (d.source && i + 1 < collected_.size() &&
+                CopyThenCover(d, collected_[i + 1], clip)) {
+                ++i;
+                continue;
+            }
             if (d.source)
                 BlitSurfaceRect(d.source, d.rect, target_, d.at.x, d.at.y, clip, d.colour, d.blend,
                                 d.spans);

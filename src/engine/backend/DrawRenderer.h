@@ -70,6 +70,9 @@ private:
               bool blend, const RowSpan* spans = nullptr);
     /// Draws what was collected; to be called before the renderer draws anything.
     void DrawCollected();
+    /// Draws `copy` and then `cover` within `clip` in one pass where that gives the same
+    /// pixels; false (nothing drawn) where it does not.
+    bool CopyThenCover(const Direct& copy, const Direct& cover, const SDL_Rect& clip);
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_ = nullptr;

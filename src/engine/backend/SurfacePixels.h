@@ -31,9 +31,11 @@ void FillSurfaceRect(SDL_Surface* dst, const SDL_Rect& rect, const SDL_Rect& cli
 /// with `blend` the result is blended over the pixels by its alpha, without it it replaces
 /// them. Both surfaces must be ARGB8888 and must not overlap. `spans`, when given, are the
 /// source's RowSpans: a blended copy then leaves the transparent ends of each row alone, as
-/// blending them would leave the pixels as they are.
+/// blending them would leave the pixels as they are. `cover`, given with a plain copy (neither
+/// blended nor tinted), is a colour blended over the copied pixels in the same pass, as
+/// FillSurfaceRect would blend it over them afterwards.
 void BlitSurfaceRect(const SDL_Surface* src, const SDL_Rect& srcRect, SDL_Surface* dst, int x,
                      int y, const SDL_Rect& clip, SDL_Color tint, bool blend,
-                     const RowSpan* spans = nullptr);
+                     const RowSpan* spans = nullptr, const SDL_Color* cover = nullptr);
 
 } // namespace corvane

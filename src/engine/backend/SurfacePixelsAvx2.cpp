@@ -44,13 +44,14 @@ inline bool All(__m256i mask) {
 
 } // namespace
 
-int FillBlendRow(std::uint32_t* d, int n, const unsigned premultiplied[4], unsigned alpha) {
+int FillBlendRow(const std::uint32_t* s, std::uint32_t* d, int n, const unsigned premultiplied[4],
+                 unsigned alpha) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i source = SetLanes(premultiplied);
     const __m256i inv = _mm256_set1_epi16(static_cast<short>(255 - alpha));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i px = Load(d + i);
+        const __m256i px = Load(s + i);
         const __m256i lo = _mm256_unpacklo_epi8(px, zero), hi = _mm256_unpackhi_epi8(px, zero);
         const __m256i outLo = _mm256_add_epi16(source, Div255(_mm256_mullo_epi16(lo, inv)));
         const __m256i outHi = _mm256_add_epi16(source, Div255(_mm256_mullo_epi16(hi, inv)));

@@ -172,7 +172,11 @@ TEST(DrawRenderer, DrawingIntoTheSurfaceGivesTheFrameTheSoftwareRendererGives) {
         list.Clear();
         list.SetCanvas(canvasW, canvasH);
         list.Sprite(FIXTURES + "green.svg", {0, 0, 200, 120});
+        // A background under a dimming cover, then a picture under a larger one.
+        list.Solid({0, 0, 200, 120}, Colour{0.2f, 0.3f, 0.9f, 0.4f});
         list.Solid({10.5f, 3.25f, 80.7f, 40.2f}, Colour{0.8f, 0.1f, 0.3f, 1});
+        list.Sprite(FIXTURES + "red-blue.png", {20, 60, 16, 8});
+        list.Solid({14, 55, 30, 22}, Colour{0.9f, 0.8f, 0.1f, 0.6f});
         list.Sprite(FIXTURES + "red-blue.png", {20.4f, 30.6f, 16, 8});
         list.Sprite(FIXTURES + "red-blue.png", {40, 30, 37, 19});
         SpriteStyle tinted;
