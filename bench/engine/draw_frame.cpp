@@ -3,14 +3,21 @@
 // of evidence icons, a translucent cover, a clipped scroll list and several lines of text.
 // Reports the time per frame and the allocations per frame once the caches are warm (C++
 // allocations and SDL's own).
+//
+// The floor beside it: writing every pixel of a 1920x1080 frame once, which no drawing of a full
+// frame can beat. The busy frame reports its time as a multiple of that floor, measured in the
+// same run (`vs_floor`), since both move together with the machine's load.
 
 #include "engine/backend/DrawRenderer.h"
+#include "engine/backend/SdlBackend.h"
 #include "engine/text/TextLayout.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -119,6 +126,39 @@ struct BusyScreen {
     }
 };
 
+// One pass over the frame's pixels, each written once with a value the compiler cannot know.
+void WriteEveryPixel(SDL_Surface* surface, Uint32 value) {
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                              static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        std::fill(row, row + surface->w, value + static_cast<Uint32>(y));
+    }
+    benchmark::ClobberMemory();
+}
+
+// Seconds of the fastest of a few passes over the frame (the fastest is the least disturbed).
+double FloorSeconds(SDL_Surface* surface) {
+    double best = 1e9;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        WriteEveryPixel(surface, static_cast<Uint32>(i));
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+void WriteEveryPixelOnce(benchmark::State& state) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
+    Uint32 value = 0;
+    for (auto _ : state)
+        WriteEveryPixel(surface, ++value);
+    SDL_FreeSurface(surface);
+}
+
+BENCHMARK(WriteEveryPixelOnce)->Unit(benchmark::kMillisecond);
+
 void DrawBusyFrame(benchmark::State& state) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -138,12 +178,19 @@ void DrawBusyFrame(benchmark::State& state) {
         }
         const size_t texturesBefore = renderer.Textures().Created();
         const long before = allocations.load();
+        double fastest = 1e9;
         for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
             screen.Record(list);
             renderer.Draw(list);
             SDL_RenderFlush(sdl);
             benchmark::DoNotOptimize(surface->pixels);
+            fastest = std::min(
+                fastest,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
+        // The fastest frame against the fastest floor pass, both taken in this run.
+        state.counters["vs_floor"] = fastest / FloorSeconds(surface);
         const double frames = static_cast<double>(state.iterations());
         state.counters["allocs_per_frame"] =
             static_cast<double>(allocations.load() - before) / frames;
@@ -157,5 +204,41 @@ void DrawBusyFrame(benchmark::State& state) {
 }
 
 BENCHMARK(DrawBusyFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame drawn and shown by the windowed backend at 1920x1080, as the main thread of a
+// game in a window spends it (no pacing). Which renderer it is depends on the machine: with no
+// graphics device (the offscreen driver, a virtual X server) the window's surface is drawn
+// into in software.
+void DrawBusyFrameInWindow(benchmark::State& state) {
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SdlOptions options;
+    options.width = 1920;
+    options.height = 1080;
+    options.vsync = false;
+    try {
+        SdlBackend backend(options);
+        BusyScreen screen;
+        DrawList list;
+        for (int warm = 0; warm < 3; ++warm) {
+            backend.BeginFrame();
+            screen.Record(list);
+            backend.EndFrame(list);
+        }
+        for (auto _ : state) {
+            backend.BeginFrame();
+            screen.Record(list);
+            backend.EndFrame(list);
+        }
+        SDL_RendererInfo info;
+        SDL_GetRendererInfo(SDL_GetRenderer(backend.Window()), &info);
+        state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + ", " +
+                       (backend.Renderer().DrawsIntoSurface() ? "window surface" : info.name));
+    } catch (const BackendError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+BENCHMARK(DrawBusyFrameInWindow)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -359,3 +359,31 @@ TEST(CommandLine, KeysAloneLeadFromTheTitleIntoTheDemo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CommandLine, FrameTimesHaveOneWorkTimeForEachFrameRun) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("corvane-frame-times-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto times = dir / "times.txt";
+    auto run = RunCorvane("--headless --frames 90 --frame-times " + times.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream in(times);
+    int lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) {
+        std::size_t used = 0;
+        const double ms = std::stod(line, &used);
+        EXPECT_EQ(used, line.size()) << line;
+        EXPECT_GE(ms, 0.0) << line;
+    }
+    EXPECT_EQ(lines, 90);
+
+    auto refused =
+        RunCorvane("--headless --frames 1 --frame-times " + (dir / "no/such/dir.txt").string());
+    EXPECT_EQ(refused.exitCode, 2) << refused.output;
+    EXPECT_NE(refused.output.find("--frame-times"), std::string::npos) << refused.output;
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

@@ -39,6 +39,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 
@@ -84,6 +85,11 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
     std::vector<std::string> saves;
     cli.add_option("--save-at", saves, "FRAME:SLOT: at that frame, save into the slot");
     cli.add_option("--dump-state", options.dumpState, "write the live save text to FILE at exit");
+    cli.add_option("--texture-budget", options.textureBudget,
+                   "MiB of sprite images kept between frames (default 96)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--frame-times", options.frameTimes,
+                   "write each frame's work time (milliseconds, one line a frame) to FILE");
     cli.add_flag("--auto", options.autoPlay, "the automated playthrough answers every choice");
     cli.add_flag("--fast", options.fast, "with --auto: reveal and leave lines as fast as possible");
     cli.add_option("--coverage", options.coverage,
@@ -438,6 +444,8 @@ int Run(const AppOptions& options) {
             return fail(EXIT_RUNTIME, e.what());
         }
         engine.SetBackend(backend.get());
+        if (options.textureBudget)
+            backend->SetTextureBudget(static_cast<std::size_t>(*options.textureBudget * 1048576.0));
         // The scene's players and sounds talk to the backend until they are gone, so the scene
         // is taken down before the backend whatever way this function is left.
         struct SceneBeforeBackend {
@@ -528,10 +536,18 @@ int Run(const AppOptions& options) {
             return std::chrono::duration<double>(Clock::now() - started).count();
         };
 
+        // A frame's work is all it does but wait for the frame rate.
+        std::ofstream frameTimes;
+        if (options.frameTimes) {
+            frameTimes.open(*options.frameTimes, std::ios::trunc);
+            if (!frameTimes)
+                return fail(EXIT_USAGE, "--frame-times: cannot write " + *options.frameTimes);
+        }
         DrawList frame;
         int64_t frames = 0;
         std::string stalled; // where a stalled run waits
         while (state.endReason.empty()) {
+            const auto frameStarted = Clock::now();
             if (showProgress && Clock::now() - lastShown > std::chrono::milliseconds(200)) {
                 lastShown = Clock::now();
                 char progress[320];
@@ -580,8 +596,17 @@ int Run(const AppOptions& options) {
                                                  " yet: no line has been shown"}});
                     }
             frame.Clear();
-            engine.Record(frame);
+            if (backend->DrawsFrame())
+                engine.Record(frame);
+            else
+                engine.SkipDrawing();
             backend->EndFrame(frame);
+            if (frameTimes.is_open()) {
+                const double work =
+                    std::chrono::duration<double>(Clock::now() - frameStarted).count() -
+                    backend->LastWait();
+                frameTimes << std::fixed << std::setprecision(3) << work * 1000.0 << '\n';
+            }
             ++frames;
             if (playsGame && engine.SceneLoads() != loadsAtStart && state.endReason.empty())
                 state.endReason = "title";

@@ -37,6 +37,8 @@ struct AppOptions {
     std::optional<int> loadSlot;                            ///< resume this save slot at once
     std::vector<std::pair<int64_t, int>> saveAt;            ///< frame and slot to save into
     std::optional<std::string> dumpState;                   ///< live save text at exit
+    std::optional<std::string> frameTimes;                  ///< each frame's work time, in ms
+    std::optional<double> textureBudget;                    ///< MiB of sprite images kept
     bool autoPlay = false;                                  ///< the automated playthrough
     bool fast = false;                                      ///< ... in its fast mode
     std::optional<std::string> coverage;                    ///< script coverage file to write

@@ -25,7 +25,8 @@
 //         const corvane::FrameClock& clock = backend->Clock();
 //         ... run the frame with clock.deltaTime, reading backend->Input() ...
 //         list.Clear();
-//         gui.Record(list);                      // fill in drawing order
+//         if (backend->DrawsFrame())
+//             gui.Record(list);                  // fill in drawing order
 //         backend->EndFrame(list);               // draw (when needed), screenshots, present
 //     }
 //
@@ -37,6 +38,7 @@
 #include "engine/backend/FrameClock.h"
 #include "engine/input/InputDevices.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -76,6 +78,11 @@ public:
     /// the target frame rate. Throws BackendError when a screenshot cannot be written.
     virtual void EndFrame(const DrawList& list) = 0;
     virtual const FrameClock& Clock() const = 0;
+    /// Seconds the last EndFrame spent waiting to pace the frame rate rather than working.
+    virtual double LastWait() const { return 0.0; }
+    /// Whether EndFrame of the current frame will draw what it is given. When it will not, the
+    /// frame's drawing need not be recorded at all (an empty list does).
+    virtual bool DrawsFrame() const { return true; }
     /// Makes the next BeginFrame return false.
     virtual void Quit() = 0;
 
@@ -111,6 +118,9 @@ public:
     int QualityLevel() const { return quality_; }
     virtual void SetTextureLimit(TextureLimit limit) = 0;
     virtual TextureLimit GetTextureLimit() const = 0;
+    /// Bytes of sprite images the drawing may keep between frames (least recently drawn
+    /// released first); TextureCache::DEFAULT_BUDGET unless set.
+    virtual void SetTextureBudget(std::size_t bytes) = 0;
 
 private:
     int quality_ = 2;

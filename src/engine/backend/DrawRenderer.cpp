@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corvane {
 namespace {
@@ -42,7 +43,10 @@ float RadialStart(int origin) {
 
 DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SDL_Surface* target)
     : renderer_(renderer), textures_(renderer), atlas_(renderer) {
-    if (target && target->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    // A window's surface without alpha lays its pixels out the same way; what is written to
+    // its unused alpha bytes never shows.
+    if (target && (target->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                   target->format->format == SDL_PIXELFORMAT_RGB888)) {
         target_ = target;
         post_.SetTarget(target_);
         textures_.KeepPixels(true);
@@ -51,12 +55,12 @@ DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SDL_Surface* target)
 }
 
 void DrawRenderer::Fill(const SDL_Rect& rect, SDL_Color colour, bool blend) {
-    collected_.push_back({nullptr, rect, {0, 0}, clips_.back(), colour, blend});
+    collected_.push_back({nullptr, rect, {0, 0}, clips_.back(), colour, blend, nullptr});
 }
 
 void DrawRenderer::Blit(const SDL_Surface* source, const SDL_Rect& part, SDL_Point at,
-                        SDL_Color tint, bool blend) {
-    collected_.push_back({source, part, at, clips_.back(), tint, blend});
+                        SDL_Color tint, bool blend, const RowSpan* spans) {
+    collected_.push_back({source, part, at, clips_.back(), tint, blend, spans});
 }
 
 namespace {
@@ -79,6 +83,49 @@ bool Covers(const DrawRenderer::Direct& d, const SDL_Rect& band) {
 
 } // namespace
 
+bool DrawRenderer::CopyThenCover(const Direct& copy, const Direct& cover, const SDL_Rect& clip) {
+    // A plain copy of a whole part of its source, then a translucent fill over at least every
+    // pixel the copy wrote (a background under a dimming cover): both in one pass there.
+    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Rect whole{0, 0, copy.source->w, copy.source->h};
+    SDL_Rect within{0, 0, 0, 0};
+    if (copy.blend || std::memcmp(&copy.colour, &white, sizeof white) != 0 || cover.source ||
+        !cover.blend || cover.colour.a == 0 || cover.colour.a == 255 ||
+        !SDL_IntersectRect(&copy.rect, &whole, &within) || within.x != copy.rect.x ||
+        within.y != copy.rect.y || within.w != copy.rect.w || within.h != copy.rect.h)
+        return false;
+    const SDL_Rect placed{copy.at.x, copy.at.y, copy.rect.w, copy.rect.h};
+    const SDL_Rect surface{0, 0, target_->w, target_->h};
+    SDL_Rect written{0, 0, 0, 0}, coverClip{0, 0, 0, 0}, covered{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&placed, &clip, &written) ||
+        !SDL_IntersectRect(&written, &surface, &written) ||
+        !SDL_IntersectRect(&cover.clip, &clip, &coverClip) ||
+        !SDL_IntersectRect(&cover.rect, &coverClip, &covered) ||
+        !SDL_IntersectRect(&covered, &surface, &covered))
+        return false;
+    const auto contains = [](const SDL_Rect& outer, const SDL_Rect& inner) {
+        return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
+               outer.y + outer.h >= inner.y + inner.h;
+    };
+    if (!contains(covered, written))
+        return false;
+    BlitSurfaceRect(copy.source, copy.rect, target_, copy.at.x, copy.at.y, written, copy.colour,
+                    false, copy.spans, &cover.colour);
+    // The cover's pixels around what was copied: the rows above and below, then beside it.
+    const int right = written.x + written.w, bottom = written.y + written.h;
+    const int coverRight = covered.x + covered.w, coverBottom = covered.y + covered.h;
+    const SDL_Rect around[] = {
+        {covered.x, covered.y, covered.w, written.y - covered.y},
+        {covered.x, bottom, covered.w, coverBottom - bottom},
+        {covered.x, written.y, written.x - covered.x, written.h},
+        {right, written.y, coverRight - right, written.h},
+    };
+    for (const SDL_Rect& part : around)
+        if (part.w > 0 && part.h > 0)
+            FillSurfaceRect(target_, cover.rect, part, cover.colour, true);
+    return true;
+}
+
 void DrawRenderer::DrawCollected() {
     if (collected_.empty())
         return;
@@ -95,8 +142,14 @@ void DrawRenderer::DrawCollected() {
             SDL_Rect clip{0, 0, 0, 0};
             if (!SDL_IntersectRect(&d.clip, &band, &clip))
                 continue;
+            if (d.source && i + 1 < collected_.size() &&
+                CopyThenCover(d, collected_[i + 1], clip)) {
+                ++i;
+                continue;
+            }
             if (d.source)
-                BlitSurfaceRect(d.source, d.rect, target_, d.at.x, d.at.y, clip, d.colour, d.blend);
+                BlitSurfaceRect(d.source, d.rect, target_, d.at.x, d.at.y, clip, d.colour, d.blend,
+                                d.spans);
             else
                 FillSurfaceRect(target_, d.rect, clip, d.colour, d.blend);
         }
@@ -160,6 +213,8 @@ void DrawRenderer::Draw(const DrawList& list) {
         DrawCollected();
     SDL_RenderSetClipRect(renderer_, nullptr);
     post_.Apply(list);
+    textures_.FrameDone();
+    atlas_.FrameDone();
 }
 
 void DrawRenderer::ApplyClip() {
@@ -214,7 +269,7 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
         return;
     const std::string& path = list.Names()[c.name];
     const CachedTexture& loaded = textures_.Get(path);
-    if (!loaded.texture)
+    if (!loaded.loaded)
         return;
 
     DrawRect src = style.source;
@@ -269,12 +324,15 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
                            src.y * sy / static_cast<float>(t.textureH),
                            src.w * sx / static_cast<float>(t.textureW),
                            src.h * sy / static_cast<float>(t.textureH)};
-        SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(t.texture, tint.a);
-        SDL_SetTextureBlendMode(t.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_Texture* texture = textures_.Texture(t);
+        if (!texture)
+            return;
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, tint.a);
+        SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         if (target_)
             DrawCollected();
-        DrawRadial(t.texture, dstF, uv, style);
+        DrawRadial(texture, dstF, uv, style);
         return;
     }
     const SDL_Rect srcPx{static_cast<int>(std::lround(src.x * sx)),
@@ -291,16 +349,21 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
         const SDL_Rect to{static_cast<int>(dstF.x), static_cast<int>(dstF.y),
                           static_cast<int>(dstF.w), static_cast<int>(dstF.h)};
         if (from.w == to.w && from.h == to.h) {
-            Blit(t.pixels, from, {to.x, to.y}, tint, blend);
+            Blit(t.pixels, from, {to.x, to.y}, tint, blend,
+                 t.spans.size() == static_cast<std::size_t>(t.pixels->h) ? t.spans.data()
+                                                                         : nullptr);
             return;
         }
     }
+    SDL_Texture* texture = textures_.Texture(t);
+    if (!texture)
+        return;
     if (target_)
         DrawCollected();
-    SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(t.texture, tint.a);
-    SDL_SetTextureBlendMode(t.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_RenderCopyF(renderer_, t.texture, &srcPx, &dstF);
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_RenderCopyF(renderer_, texture, &srcPx, &dstF);
 }
 
 void DrawRenderer::DrawRadial(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FRect& uv,

@@ -24,9 +24,9 @@ namespace corvane {
 class DrawRenderer {
 public:
     /// Does not take ownership of `renderer`, which must outlive this object. `target`, when
-    /// given, is the ARGB8888 surface that `renderer` - a software renderer made with
-    /// SDL_CreateSoftwareRenderer - draws into; it must outlive this object too. A surface of
-    /// another format is not drawn into directly.
+    /// given, is the ARGB8888 (or RGB888) surface that `renderer` - a software renderer made
+    /// with SDL_CreateSoftwareRenderer - draws into; it must outlive this object too. A surface
+    /// of another format is not drawn into directly.
     explicit DrawRenderer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
 
     /// Whether drawing writes into the target surface's pixels itself.
@@ -50,6 +50,7 @@ public:
         SDL_Rect clip;
         SDL_Color colour; // fill colour or tint
         bool blend;
+        const RowSpan* spans; // the source's, when known
     };
 
 private:
@@ -66,9 +67,12 @@ private:
     // before anything is left to the renderer, and at the end of the frame.
     void Fill(const SDL_Rect& rect, SDL_Color colour, bool blend);
     void Blit(const SDL_Surface* source, const SDL_Rect& part, SDL_Point at, SDL_Color tint,
-              bool blend);
+              bool blend, const RowSpan* spans = nullptr);
     /// Draws what was collected; to be called before the renderer draws anything.
     void DrawCollected();
+    /// Draws `copy` and then `cover` within `clip` in one pass where that gives the same
+    /// pixels; false (nothing drawn) where it does not.
+    bool CopyThenCover(const Direct& copy, const Direct& cover, const SDL_Rect& clip);
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_ = nullptr;

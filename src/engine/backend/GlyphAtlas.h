@@ -4,6 +4,8 @@
 // identified by font file, pixel size, style and code point (the text module's GlyphKey); its
 // atlas image is exactly what FontCache::RenderGlyph makes (the glyph's ink box, white, coverage
 // in alpha), so it fills the quad the text layout gave it and the renderer tints it per corner.
+// The pages have a budget: a frame that ends with more than MAX_PAGES of them (text in many
+// sizes over a long run) starts the atlas afresh, and the next frame places what it draws.
 
 #include "engine/text/FontCache.h"
 
@@ -26,6 +28,8 @@ struct AtlasGlyph {
 class GlyphAtlas {
 public:
     static constexpr int PAGE_SIZE = 1024;
+    /// 4 MiB each (twice that with their pixels kept).
+    static constexpr std::size_t MAX_PAGES = 6;
 
     /// Glyphs come from `fonts`, which must outlive the atlas.
     explicit GlyphAtlas(SDL_Renderer* renderer, FontCache& fonts = FontCache::Shared());
@@ -48,6 +52,11 @@ public:
     /// Changing it drops every glyph.
     void KeepPixels(bool keep);
     std::size_t PageCount() const { return pages_.size(); }
+    /// Ends a drawn frame: drops every page when there are more than MAX_PAGES.
+    void FrameDone() {
+        if (pages_.size() > MAX_PAGES)
+            DropPages();
+    }
     std::size_t GlyphCount() const { return glyphs_.size(); }
 
 private:

@@ -71,6 +71,7 @@ void HeadlessBackend::EnsureSurface() {
         throw BackendError(std::string("Cannot start the software renderer: ") + SDL_GetError());
     renderer_ = std::make_unique<DrawRenderer>(sdlRenderer_.get(), surface_.get());
     renderer_->Textures().SetSizeLimit(static_cast<int>(textureLimit_));
+    renderer_->Textures().SetBudget(textureBudget_);
 }
 
 void HeadlessBackend::EndFrame(const DrawList& list) {
@@ -100,6 +101,12 @@ void HeadlessBackend::SetResolution(int width, int height, bool fullscreen) {
         height_ = height;
     }
     fullscreen_ = fullscreen;
+}
+
+void HeadlessBackend::SetTextureBudget(std::size_t bytes) {
+    textureBudget_ = bytes;
+    if (renderer_)
+        renderer_->Textures().SetBudget(bytes);
 }
 
 void HeadlessBackend::SetTextureLimit(TextureLimit limit) {

@@ -8,6 +8,7 @@
 #include "engine/backend/Backend.h"
 #include "engine/backend/MixerAudio.h"
 #include "engine/backend/SdlHandles.h"
+#include "engine/backend/TextureCache.h"
 #include "engine/input/InputScript.h"
 
 #include <SDL.h>
@@ -42,6 +43,8 @@ public:
     bool BeginFrame() override;
     void EndFrame(const DrawList& list) override;
     const FrameClock& Clock() const override { return clock_; }
+    /// Only frames with a screenshot are drawn.
+    bool DrawsFrame() const override { return screenshots_.count(clock_.frame) != 0; }
     void Quit() override { quit_ = true; }
 
     InputDevices& Input() override { return input_; }
@@ -60,6 +63,7 @@ public:
     void SetVSync(bool on) override { vsync_ = on; }
     void SetTextureLimit(TextureLimit limit) override;
     TextureLimit GetTextureLimit() const override { return textureLimit_; }
+    void SetTextureBudget(std::size_t bytes) override;
 
     /// Frames drawn so far (only screenshot frames are drawn).
     int DrawnFrames() const { return drawnFrames_; }
@@ -82,6 +86,7 @@ private:
     int targetFps_ = 0;
     bool vsync_ = true;
     TextureLimit textureLimit_ = TextureLimit::Full;
+    std::size_t textureBudget_ = TextureCache::DEFAULT_BUDGET;
 
     std::multimap<std::int64_t, std::string> screenshots_;
     SurfacePtr surface_;

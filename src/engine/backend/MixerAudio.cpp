@@ -24,7 +24,9 @@ MixerAudio::MixerAudio(bool silent) : channelVoice_(CHANNELS, 0) {
     }
     subsystem_ = true;
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(RATE, AUDIO_S16SYS, 2, 1024) != 0) {
+    // A silent device only converts clips; its short buffer keeps the dummy driver's mixing
+    // thread, which closing the device waits for, from sleeping long.
+    if (Mix_OpenAudio(RATE, AUDIO_S16SYS, 2, silent ? 128 : 1024) != 0) {
         SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "No audio device: %s", Mix_GetError());
         return;
     }
@@ -201,8 +203,57 @@ float NullAudio::AudibleVolume(int voice) const {
     return 0.0f;
 }
 
+NullAudio::~NullAudio() = default;
+
+namespace {
+
+bool IsWav(const std::string& path) {
+    if (path.size() < 4)
+        return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".wav";
+}
+
+// The length of a WAV file in seconds from its own sample rate, without converting it to an
+// output format; 0 when it cannot be read.
+double WavLength(const std::string& path) {
+    SDL_AudioSpec spec;
+    Uint8* samples = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &samples, &bytes))
+        return 0.0;
+    SDL_FreeWAV(samples);
+    const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    if (frameBytes <= 0 || spec.freq <= 0)
+        return 0.0;
+    return static_cast<double>(bytes / static_cast<Uint32>(frameBytes)) / spec.freq;
+}
+
+} // namespace
+
+double NullAudio::ClipLength(const std::string& path) {
+    if (const auto it = lengths_.find(path); it != lengths_.end())
+        return it->second;
+    double length = 0.0;
+    if (IsWav(path)) {
+        length = WavLength(path);
+        if (length <= 0.0)
+            Log::Once("audio clip: " + path,
+                      "the audio clip " + path + " cannot be loaded: " + SDL_GetError(),
+                      Log::Level::Error);
+    } else {
+        if (!decoder_)
+            decoder_ = std::make_unique<MixerAudio>(true);
+        length = decoder_->ClipLength(path);
+    }
+    lengths_.emplace(path, length);
+    return length;
+}
+
 int NullAudio::Play(const std::string& path, const PlayOptions& options) {
-    const double length = lengths_.ClipLength(path);
+    const double length = ClipLength(path);
     if (length <= 0.0)
         return 0;
     const int id = nextVoice_++;
@@ -240,12 +291,10 @@ void NullAudio::SetVolume(int voice, float volume) {
     }
 }
 
-double NullAudio::ClipLength(const std::string& path) {
-    return lengths_.ClipLength(path);
-}
-
 void NullAudio::Release(const std::string& path) {
-    lengths_.Release(path);
+    lengths_.erase(path);
+    if (decoder_)
+        decoder_->Release(path);
 }
 
 } // namespace corvane

@@ -73,6 +73,7 @@ class NullAudio : public AudioOutput {
 public:
     /// `clock` gives the current frame and time; it must outlive this object.
     explicit NullAudio(const FrameClock& clock);
+    ~NullAudio() override;
 
     int Play(const std::string& path, const PlayOptions& options = {}) override;
     void Stop(int voice) override;
@@ -113,7 +114,10 @@ private:
     };
 
     const FrameClock& clock_;
-    MixerAudio lengths_{true};
+    // Clip lengths by path. A WAV file's length is read from the file itself; other clips are
+    // decoded by a silent mixer, made on first need (its device costs a thread).
+    std::unordered_map<std::string, double> lengths_;
+    std::unique_ptr<MixerAudio> decoder_;
     int nextVoice_ = 1;
     float clipGain_ = 1.0f;
     std::vector<Voice> voices_;

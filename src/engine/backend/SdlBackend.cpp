@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace corvane {
 namespace {
@@ -71,6 +73,32 @@ KeyCode MouseButton(Uint8 button) {
 
 float StickValue(Sint16 raw) {
     return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+}
+
+// Whether the machine has a graphics device at all: without a DRM device node, OpenGL can
+// only be a software rasteriser.
+bool HasGraphicsDevice() {
+#ifdef __linux__
+    std::error_code error;
+    return std::filesystem::exists("/dev/dri", error);
+#else
+    return true;
+#endif
+}
+
+// Whether an accelerated renderer is one in name only: OpenGL on a software rasteriser.
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01;
+    const unsigned char* name = getString ? getString(GL_RENDERER_NAME) : nullptr;
+    const std::string what = name ? reinterpret_cast<const char*>(name) : "";
+    return what.find("llvmpipe") != std::string::npos ||
+           what.find("softpipe") != std::string::npos ||
+           what.find("Software Rasterizer") != std::string::npos;
 }
 
 } // namespace
@@ -244,15 +272,20 @@ SdlBackend::SdlBackend(const SdlOptions& options) : vsync_(options.vsync) {
         throw BackendError("No display to open a window on (" + why +
                            "); run with --headless to play without one");
     }
-    // The offscreen driver has no screen to present on; drawing there is done in software
-    // (its GPU path would load a whole graphics stack for nothing).
+    // A graphics processor draws best through SDL's accelerated renderer. Without one (the
+    // offscreen driver, a virtual X server, Mesa's software rasterisers) the frame is drawn in
+    // software straight into the window's own surface, which is both faster and lighter than
+    // going through a software OpenGL.
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool offscreen = driver && std::string(driver) == "offscreen";
-    if (offscreen)
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    else
+    if (!offscreen && HasGraphicsDevice()) {
         sdlRenderer_.reset(SDL_CreateRenderer(
             window_.get(), -1, SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0)));
+        if (sdlRenderer_ && DrawsInSoftware(sdlRenderer_.get()))
+            sdlRenderer_.reset();
+    }
+    if (!sdlRenderer_)
+        UseWindowSurface();
     if (!sdlRenderer_)
         sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!sdlRenderer_) {
@@ -261,7 +294,8 @@ SdlBackend::SdlBackend(const SdlOptions& options) : vsync_(options.vsync) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
         throw BackendError("Cannot draw in the window: " + why);
     }
-    renderer_ = std::make_unique<DrawRenderer>(sdlRenderer_.get());
+    if (!renderer_)
+        renderer_ = std::make_unique<DrawRenderer>(sdlRenderer_.get());
     audio_ = std::make_unique<MixerAudio>(false);
     InputDevices::SetCurrent(&input_);
 }
@@ -371,6 +405,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
         break;
     }
     case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            surfaceStale_ = true;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             input_.ReleaseAll();
         else if (e.window.event == SDL_WINDOWEVENT_LEAVE)
@@ -427,7 +463,29 @@ void SdlBackend::RequestScreenshot(std::int64_t frame, const std::string& path) 
     screenshots_.emplace(frame, path);
 }
 
+bool SdlBackend::UseWindowSurface() {
+    // Left to itself SDL would show the surface through a texture of an accelerated renderer,
+    // which here is the software OpenGL this path avoids.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    windowSurface_ = SDL_GetWindowSurface(window_.get());
+    SDL_Renderer* software = windowSurface_ ? SDL_CreateSoftwareRenderer(windowSurface_) : nullptr;
+    if (!software) {
+        windowSurface_ = nullptr;
+        return false;
+    }
+    renderer_.reset();
+    sdlRenderer_.reset(software);
+    renderer_ = std::make_unique<DrawRenderer>(sdlRenderer_.get(), windowSurface_);
+    renderer_->Textures().SetSizeLimit(static_cast<int>(textureLimit_));
+    renderer_->Textures().SetBudget(textureBudget_);
+    surfaceStale_ = false;
+    return true;
+}
+
 void SdlBackend::EndFrame(const DrawList& list) {
+    // A resized window has a new surface; what was drawn for the old one starts again.
+    if (windowSurface_ && surfaceStale_ && !UseWindowSurface())
+        throw BackendError(std::string("Cannot draw in the resized window: ") + SDL_GetError());
     renderer_->Draw(list);
     const auto [first, last] = screenshots_.equal_range(clock_.frame);
     if (first != last) {
@@ -441,15 +499,37 @@ void SdlBackend::EndFrame(const DrawList& list) {
             SaveScreenshot(shot.get(), it->second);
         screenshots_.erase(first, last);
     }
-    SDL_RenderPresent(sdlRenderer_.get());
+    // Presenting is counted as work: a renderer that draws in software does its drawing there.
+    if (windowSurface_)
+        SDL_UpdateWindowSurface(window_.get());
+    else
+        SDL_RenderPresent(sdlRenderer_.get());
+    const Uint64 pacing = SDL_GetPerformanceCounter();
+    // The first frame loads what the opening screen shows; that is not time played, so the
+    // next frame follows it one ordinary step later whatever the loading took.
+    if (clock_.frame == 0)
+        lastCounter_ =
+            pacing -
+            static_cast<Uint64>(FIRST_STEP * static_cast<double>(SDL_GetPerformanceFrequency()));
     Pace();
+    waited_ = static_cast<double>(SDL_GetPerformanceCounter() - pacing) /
+              static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void SdlBackend::Pace() {
-    if (targetFps_ <= 0)
+    // Drawing into the window's surface has no vsync to wait for; pacing to the display's
+    // rate stands in for it.
+    int fps = targetFps_;
+    if (fps <= 0 && windowSurface_ && vsync_) {
+        SDL_DisplayMode mode;
+        fps = SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0
+                  ? mode.refresh_rate
+                  : 60;
+    }
+    if (fps <= 0)
         return;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const double budget = 1.0 / targetFps_;
+    const double budget = 1.0 / fps;
     for (;;) {
         const double spent =
             static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / frequency;
@@ -514,6 +594,11 @@ bool SdlBackend::Fullscreen() const {
 void SdlBackend::SetVSync(bool on) {
     vsync_ = on;
     SDL_RenderSetVSync(sdlRenderer_.get(), on ? 1 : 0);
+}
+
+void SdlBackend::SetTextureBudget(std::size_t bytes) {
+    textureBudget_ = bytes;
+    renderer_->Textures().SetBudget(bytes);
 }
 
 void SdlBackend::SetTextureLimit(TextureLimit limit) {

@@ -7,6 +7,7 @@
 #include "engine/backend/Backend.h"
 #include "engine/backend/MixerAudio.h"
 #include "engine/backend/SdlHandles.h"
+#include "engine/backend/TextureCache.h"
 
 #include <SDL.h>
 
@@ -40,6 +41,7 @@ public:
     bool BeginFrame() override;
     void EndFrame(const DrawList& list) override;
     const FrameClock& Clock() const override { return clock_; }
+    double LastWait() const override { return waited_; }
     void Quit() override { quit_ = true; }
 
     InputDevices& Input() override { return input_; }
@@ -56,6 +58,7 @@ public:
     void SetVSync(bool on) override;
     void SetTextureLimit(TextureLimit limit) override;
     TextureLimit GetTextureLimit() const override { return textureLimit_; }
+    void SetTextureBudget(std::size_t bytes) override;
 
     SDL_Window* Window() const { return window_.get(); }
     DrawRenderer& Renderer() { return *renderer_; }
@@ -69,6 +72,8 @@ private:
     void CloseController(SDL_JoystickID id);
     void UseController(SDL_GameController* pad);
     void Pace();
+    /// Draws into the window's own surface in software from now on; false when it cannot.
+    bool UseWindowSurface();
 
     FrameClock clock_;
     InputDevices input_;
@@ -84,6 +89,10 @@ private:
     TextureLimit textureLimit_ = TextureLimit::Full;
     Uint64 lastCounter_ = 0;
     Uint64 frameStart_ = 0;
+    double waited_ = 0.0;                  // seconds of the last EndFrame spent pacing
+    SDL_Surface* windowSurface_ = nullptr; // drawn into directly when there is no GPU
+    bool surfaceStale_ = false;            // the window was resized since it was taken
+    std::size_t textureBudget_ = TextureCache::DEFAULT_BUDGET;
     std::multimap<std::int64_t, std::string> screenshots_;
 };
 

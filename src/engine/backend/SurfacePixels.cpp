@@ -34,9 +34,9 @@ struct Lanes {
 };
 
 #if defined(__SSE2__)
+// As Div255 above for x up to 255 * 255, in two steps: (x * 0x8081) >> 23.
 inline __m128i Div255(__m128i x) {
-    const __m128i one = _mm_set1_epi16(1);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // Every 16-bit lane of a pixel pair set to that pixel's alpha.
@@ -54,17 +54,17 @@ const __m128i ALPHA_LANES = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
 const __m128i ALL_255 = _mm_set1_epi16(255);
 #endif
 
-// A colour blended over the pixels: the colour premultiplied by its alpha, plus what the
-// alpha leaves of the pixel.
-void FillBlendRow(Pixel* d, int n, const Lanes& premultiplied, unsigned alpha) {
+// A colour blended over the pixels `s` (which may be `d` itself), written to `d`: the colour
+// premultiplied by its alpha, plus what the alpha leaves of the pixel.
+void FillBlendRow(const Pixel* s, Pixel* d, int n, const Lanes& premultiplied, unsigned alpha) {
     const unsigned inverse = 255 - alpha;
-    int i = avx2::Available() ? avx2::FillBlendRow(d, n, premultiplied.v, alpha) : 0;
+    int i = avx2::Available() ? avx2::FillBlendRow(s, d, n, premultiplied.v, alpha) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i source = SetLanes(premultiplied);
     const __m128i inv = _mm_set1_epi16(static_cast<short>(inverse));
     for (; i + 4 <= n; i += 4) {
-        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
         const __m128i outLo = _mm_add_epi16(source, Div255(_mm_mullo_epi16(lo, inv)));
         const __m128i outHi = _mm_add_epi16(source, Div255(_mm_mullo_epi16(hi, inv)));
@@ -72,7 +72,7 @@ void FillBlendRow(Pixel* d, int n, const Lanes& premultiplied, unsigned alpha) {
     }
 #endif
     for (; i < n; ++i) {
-        const Pixel p = d[i];
+        const Pixel p = s[i];
         d[i] = Pack(premultiplied.v[3] + Div255(inverse * Channel(p, 24)),
                     premultiplied.v[2] + Div255(inverse * Channel(p, 16)),
                     premultiplied.v[1] + Div255(inverse * Channel(p, 8)),
@@ -205,6 +205,12 @@ const Pixel* Row(const SDL_Surface* s, int x, int y) {
            x;
 }
 
+// A blended fill's colour as it is added to what it covers.
+Lanes Premultiplied(SDL_Color colour) {
+    const unsigned a = colour.a;
+    return {{Div255(colour.b * a), Div255(colour.g * a), Div255(colour.r * a), a}};
+}
+
 // `clip` cut to the surface.
 SDL_Rect Bounds(const SDL_Surface* s, const SDL_Rect& clip) {
     SDL_Rect whole{0, 0, s->w, s->h}, out{0, 0, 0, 0};
@@ -245,15 +251,29 @@ void FillSurfaceRect(SDL_Surface* dst, const SDL_Rect& rect, const SDL_Rect& cli
             std::fill_n(Row(dst, r.x, y), r.w, value);
         return;
     }
-    const unsigned a = colour.a;
-    const Lanes premultiplied{
-        {Div255(colour.b * a), Div255(colour.g * a), Div255(colour.r * a), a}};
+    const Lanes premultiplied = Premultiplied(colour);
     for (int y = r.y; y < r.y + r.h; ++y)
-        FillBlendRow(Row(dst, r.x, y), r.w, premultiplied, a);
+        FillBlendRow(Row(dst, r.x, y), Row(dst, r.x, y), r.w, premultiplied, colour.a);
+}
+
+std::vector<RowSpan> RowSpans(const SDL_Surface* s) {
+    std::vector<RowSpan> spans(static_cast<std::size_t>(std::max(0, s->h)));
+    Locked lock(const_cast<SDL_Surface*>(s));
+    for (int y = 0; y < s->h; ++y) {
+        const Pixel* row = Row(s, 0, y);
+        int begin = 0, end = s->w;
+        while (begin < end && (row[begin] >> 24) == 0)
+            ++begin;
+        while (end > begin && (row[end - 1] >> 24) == 0)
+            --end;
+        spans[static_cast<std::size_t>(y)] = {begin, end};
+    }
+    return spans;
 }
 
 void BlitSurfaceRect(const SDL_Surface* src, const SDL_Rect& srcRect, SDL_Surface* dst, int x,
-                     int y, const SDL_Rect& clip, SDL_Color tint, bool blend) {
+                     int y, const SDL_Rect& clip, SDL_Color tint, bool blend, const RowSpan* spans,
+                     const SDL_Color* cover) {
     // The part of the source that exists, then the part of that which lands inside the clip.
     int sx = srcRect.x, sy = srcRect.y, w = srcRect.w, h = srcRect.h;
     if (sx < 0) {
@@ -288,9 +308,27 @@ void BlitSurfaceRect(const SDL_Surface* src, const SDL_Rect& srcRect, SDL_Surfac
     Locked lockSrc(const_cast<SDL_Surface*>(src));
     const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
     const Lanes mod{{tint.b, tint.g, tint.r, tint.a}};
+    if (cover && !blend && !tinted && cover->a != 0 && cover->a != 255) {
+        // One pass instead of a copy and then a pass of the cover over the copy.
+        const Lanes premultiplied = Premultiplied(*cover);
+        for (int row = 0; row < h; ++row)
+            FillBlendRow(Row(src, sx, sy + row), Row(dst, x, y + row), w, premultiplied, cover->a);
+        return;
+    }
     for (int row = 0; row < h; ++row) {
         const Pixel* s = Row(src, sx, sy + row);
         Pixel* d = Row(dst, x, y + row);
+        if (blend && spans) {
+            const RowSpan& span = spans[sy + row];
+            const int from = std::max(0, span.begin - sx), to = std::min(w, span.end - sx);
+            if (from >= to)
+                continue;
+            if (tinted)
+                BlendTintedRow(s + from, d + from, to - from, mod);
+            else
+                BlendPlainRow(s + from, d + from, to - from);
+            continue;
+        }
         if (!blend && !tinted)
             std::memcpy(d, s, static_cast<std::size_t>(w) * sizeof(Pixel));
         else if (!blend)

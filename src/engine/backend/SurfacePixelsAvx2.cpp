@@ -12,10 +12,11 @@
 namespace corvane::avx2 {
 namespace {
 
+// x / 255 rounded down, for x up to 255 * 255: (x * 0x8081) >> 23 gives the same for every
+// such x in two steps instead of four.
 inline __m256i Div255(__m256i x) {
-    const __m256i one = _mm256_set1_epi16(1);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)),
-                             8);
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))),
+                             7);
 }
 
 inline __m256i BroadcastAlpha(__m256i pairs) {
@@ -43,13 +44,14 @@ inline bool All(__m256i mask) {
 
 } // namespace
 
-int FillBlendRow(std::uint32_t* d, int n, const unsigned premultiplied[4], unsigned alpha) {
+int FillBlendRow(const std::uint32_t* s, std::uint32_t* d, int n, const unsigned premultiplied[4],
+                 unsigned alpha) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i source = SetLanes(premultiplied);
     const __m256i inv = _mm256_set1_epi16(static_cast<short>(255 - alpha));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i px = Load(d + i);
+        const __m256i px = Load(s + i);
         const __m256i lo = _mm256_unpacklo_epi8(px, zero), hi = _mm256_unpackhi_epi8(px, zero);
         const __m256i outLo = _mm256_add_epi16(source, Div255(_mm256_mullo_epi16(lo, inv)));
         const __m256i outHi = _mm256_add_epi16(source, Div255(_mm256_mullo_epi16(hi, inv)));

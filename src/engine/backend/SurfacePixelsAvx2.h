@@ -18,7 +18,8 @@ inline bool Available() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
-int FillBlendRow(std::uint32_t* d, int n, const unsigned premultiplied[4], unsigned alpha);
+int FillBlendRow(const std::uint32_t* s, std::uint32_t* d, int n, const unsigned premultiplied[4],
+                 unsigned alpha);
 int BlendPlainRow(const std::uint32_t* s, std::uint32_t* d, int n);
 int BlendTintedRow(const std::uint32_t* s, std::uint32_t* d, int n, const unsigned tint[4]);
 int CopyTintedRow(const std::uint32_t* s, std::uint32_t* d, int n, const unsigned tint[4]);
@@ -26,7 +27,7 @@ int CopyTintedRow(const std::uint32_t* s, std::uint32_t* d, int n, const unsigne
 inline bool Available() {
     return false;
 }
-inline int FillBlendRow(std::uint32_t*, int, const unsigned*, unsigned) {
+inline int FillBlendRow(const std::uint32_t*, std::uint32_t*, int, const unsigned*, unsigned) {
     return 0;
 }
 inline int BlendPlainRow(const std::uint32_t*, std::uint32_t*, int) {

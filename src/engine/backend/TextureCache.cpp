@@ -1,11 +1,17 @@
 #include "engine/backend/TextureCache.h"
 
+#include "engine/backend/ImageFile.h"
 #include "engine/services/Log.h"
 
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace corvane {
 namespace {
@@ -60,23 +66,95 @@ void TextureCache::ReportOnce(const std::string& path, const char* why) {
         Log::Warn("Sprite " + path + " " + why + ": " + SDL_GetError());
 }
 
-SDL_Texture* TextureCache::Upload(SDL_Surface* argb, CachedTexture& entry) {
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, argb);
-    if (!texture) {
-        SDL_FreeSurface(argb);
+namespace {
+
+SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* argb, bool opaque) {
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, argb);
+    if (!texture)
         return nullptr;
-    }
-    ++created_;
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+} // namespace
+
+bool TextureCache::Upload(SDL_Surface* argb, CachedTexture& entry) {
     entry.textureW = argb->w;
     entry.textureH = argb->h;
     entry.opaque = IsOpaque(argb);
-    SDL_SetTextureBlendMode(texture, entry.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (keepPixels_)
+    // Pixels that are kept are drawn from directly; their texture is made only if the
+    // renderer is ever asked to draw them, so most images are held once, not twice.
+    if (keepPixels_) {
         entry.pixels = argb;
-    else
+        entry.spans = RowSpans(argb);
+    } else {
+        entry.texture = MakeTexture(renderer_, argb, entry.opaque);
         SDL_FreeSurface(argb);
-    return texture;
+        if (!entry.texture)
+            return false;
+    }
+    ++created_;
+    entry.loaded = true;
+    return true;
+}
+
+SDL_Texture* TextureCache::Texture(const CachedTexture& entry) {
+    if (entry.texture || !entry.loaded || !entry.pixels)
+        return entry.texture;
+    // Entries live in the map's nodes, which the caller reached through Get.
+    auto& kept = const_cast<CachedTexture&>(entry);
+    if (!ShareTexture(kept))
+        kept.texture = MakeTexture(renderer_, kept.pixels, kept.opaque);
+    Account(kept);
+    return kept.texture;
+}
+
+bool TextureCache::ShareTexture(CachedTexture& entry) {
+    // A software renderer's streaming texture is a surface whose pixels stay where locking
+    // them shows them; the kept pixels move there, so the image is held once, not twice.
+    if (!softwareRenderer_)
+        return false;
+    SDL_Surface* own = entry.pixels;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, own->w, own->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        if (texture)
+            SDL_DestroyTexture(texture);
+        return false;
+    }
+    const std::size_t row = static_cast<std::size_t>(own->w) * 4;
+    for (int y = 0; y < own->h; ++y)
+        std::memcpy(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
+                    static_cast<const Uint8*>(own->pixels) +
+                        static_cast<std::ptrdiff_t>(y) * own->pitch,
+                    row);
+    SDL_UnlockTexture(texture);
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, own->w, own->h, 32, pitch,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!view) {
+        SDL_DestroyTexture(texture);
+        return false;
+    }
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(texture, entry.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // Drawing collected this frame may still read the old pixels.
+    replaced_.push_back(own);
+    entry.pixels = view;
+    entry.texture = texture;
+    entry.shared = true;
+    return true;
+}
+
+void TextureCache::Account(CachedTexture& entry) {
+    bytes_ -= entry.bytes;
+    const std::size_t image =
+        static_cast<std::size_t>(entry.textureW) * static_cast<std::size_t>(entry.textureH) * 4;
+    entry.bytes = entry.shared ? image : (entry.pixels ? image : 0) + (entry.texture ? image : 0);
+    bytes_ += entry.bytes;
+    peak_ = std::max(peak_, bytes_);
 }
 
 void TextureCache::Drop(CachedTexture& entry) {
@@ -86,9 +164,54 @@ void TextureCache::Drop(CachedTexture& entry) {
         SDL_FreeSurface(entry.pixels);
     entry.texture = nullptr;
     entry.pixels = nullptr;
+    entry.shared = false;
+    bytes_ -= entry.bytes;
+    entry.bytes = 0;
+}
+
+void TextureCache::FrameDone() {
+    const std::uint64_t finished = frame_++;
+    ReleaseIdle(finished, 0, finished);
+}
+
+void TextureCache::MakeRoom(std::size_t bytes) {
+    if (bytes_ + bytes > budget_)
+        ReleaseIdle(frame_, bytes, 0);
+}
+
+void TextureCache::ReleaseIdle(std::uint64_t drawnBefore, std::size_t room,
+                               std::uint64_t finished) {
+    std::vector<std::pair<std::uint64_t, const std::string*>> idle;
+    for (auto& [path, entry] : entries_)
+        if (entry.loaded && entry.lastDrawn < drawnBefore)
+            idle.emplace_back(entry.lastDrawn, &path);
+    if (idle.empty())
+        return;
+    std::sort(idle.begin(), idle.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool released = false;
+    for (const auto& [lastDrawn, path] : idle) {
+        if (bytes_ + room <= budget_ && lastDrawn + IDLE_FRAMES >= finished)
+            break;
+        Release(*path);
+        released = true;
+    }
+#ifdef __GLIBC__
+    // Images are large and freed in any order, so the allocator is left with free holes between
+    // the images still kept, which it does not give back by itself; what the budget released
+    // should leave the process.
+    if (released)
+        malloc_trim(0);
+#endif
 }
 
 void TextureCache::Load(const std::string& path, CachedTexture& entry) {
+    // An SVG is rasterised at the size it is drawn at; its own size is all that is needed now.
+    if (EndsWithSvg(path) && SvgFileSize(path, entry.imageW, entry.imageH)) {
+        entry.vector = true;
+        entry.loaded = true;
+        return;
+    }
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
         ReportOnce(path, "cannot be loaded");
@@ -103,6 +226,7 @@ void TextureCache::Load(const std::string& path, CachedTexture& entry) {
     entry.imageW = argb->w;
     entry.imageH = argb->h;
     entry.vector = EndsWithSvg(path);
+    MakeRoom(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h) * 4);
     const int shift = entry.vector ? 0 : limit_;
     if (shift > 0) {
         const int w = std::max(1, argb->w >> shift), h = std::max(1, argb->h >> shift);
@@ -114,9 +238,9 @@ void TextureCache::Load(const std::string& path, CachedTexture& entry) {
             SDL_FreeSurface(small);
         }
     }
-    entry.texture = Upload(argb, entry);
-    if (!entry.texture)
+    if (!Upload(argb, entry))
         ReportOnce(path, "cannot be made a texture");
+    Account(entry);
 }
 
 void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int w, int h,
@@ -133,6 +257,10 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
         askH = std::clamp(static_cast<int>(std::ceil(entry.imageH * scale - 1e-6)), 1,
                           MAX_RASTER_SIDE);
     }
+    // Room is made before the new raster is, so that a scene change does not hold the last
+    // scene's images and the new ones at once.
+    MakeRoom(static_cast<std::size_t>(std::max(askW, w)) *
+             static_cast<std::size_t>(std::max(askH, h)) * 4);
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw)
         return;
@@ -155,14 +283,23 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
     }
     CachedTexture sized = entry;
     sized.pixels = nullptr;
-    if (SDL_Texture* texture = Upload(argb, sized)) {
+    sized.texture = nullptr;
+    sized.shared = false;
+    sized.bytes = 0;
+    if (Upload(argb, sized)) {
         if (entry.pixels) {
             replaced_.push_back(entry.pixels);
+            replacedSpans_.push_back(std::move(entry.spans));
             entry.pixels = nullptr;
+            // Pixels shared with the texture live as long as it.
+            if (entry.shared) {
+                replacedTextures_.push_back(entry.texture);
+                entry.texture = nullptr;
+            }
         }
         Drop(entry);
         entry = sized;
-        entry.texture = texture;
+        Account(entry);
     }
 }
 
@@ -172,6 +309,7 @@ const CachedTexture& TextureCache::Get(const std::string& path) {
         it = entries_.emplace(path, CachedTexture{}).first;
         Load(path, it->second);
     }
+    it->second.lastDrawn = frame_;
     return it->second;
 }
 
@@ -182,7 +320,8 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
         it = entries_.find(path);
     }
     CachedTexture& entry = it->second;
-    if (entry.texture && entry.vector) {
+    entry.lastDrawn = frame_;
+    if (entry.loaded && entry.vector) {
         const float divisor = static_cast<float>(1 << limit_);
         if (!entry.sized) {
             const int exactW =
@@ -192,21 +331,30 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
             if (exactW != entry.textureW || exactH != entry.textureH)
                 Rasterise(path, entry, exactW, exactH, true);
             entry.sized = true;
+            entry.servesW = exactW;
+            entry.servesH = exactH;
+            if (!entry.pixels && !entry.texture) {
+                entry.loaded = false;
+                ReportOnce(path, "cannot be rasterised");
+            }
             return entry;
         }
-        const float needW = drawW / divisor, needH = drawH / divisor;
-        if (needW > static_cast<float>(entry.textureW) + 0.5f ||
-            needH > static_cast<float>(entry.textureH) + 0.5f) {
-            const float grow =
-                std::max(static_cast<float>(StepUp(needW)) / static_cast<float>(entry.textureW),
-                         static_cast<float>(StepUp(needH)) / static_cast<float>(entry.textureH));
-            const int w =
-                std::min(MAX_RASTER_SIDE,
-                         static_cast<int>(std::ceil(static_cast<float>(entry.textureW) * grow)));
-            const int h =
-                std::min(MAX_RASTER_SIDE,
-                         static_cast<int>(std::ceil(static_cast<float>(entry.textureH) * grow)));
+        // Growth is measured against the size the raster was asked for, not the size it came
+        // out at: the rasteriser keeps the image's shape, so a drawing stretched out of that
+        // shape, or beyond the largest raster, would otherwise be rasterised again every frame.
+        const float most = static_cast<float>(MAX_RASTER_SIDE);
+        const float needW = std::min(drawW / divisor, most),
+                    needH = std::min(drawH / divisor, most);
+        const float hadW = static_cast<float>(entry.servesW),
+                    hadH = static_cast<float>(entry.servesH);
+        if (needW > hadW + 0.5f || needH > hadH + 0.5f) {
+            const float grow = std::max(static_cast<float>(StepUp(needW)) / hadW,
+                                        static_cast<float>(StepUp(needH)) / hadH);
+            const int w = std::min(MAX_RASTER_SIDE, static_cast<int>(std::ceil(hadW * grow)));
+            const int h = std::min(MAX_RASTER_SIDE, static_cast<int>(std::ceil(hadH * grow)));
             Rasterise(path, entry, w, h, false);
+            entry.servesW = w;
+            entry.servesH = h;
         }
     }
     return entry;
@@ -224,6 +372,9 @@ void TextureCache::KeepPixels(bool keep) {
     if (keep == keepPixels_)
         return;
     keepPixels_ = keep;
+    SDL_RendererInfo info;
+    softwareRenderer_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     ReleaseAll();
 }
 
@@ -239,6 +390,7 @@ void TextureCache::ReleaseAll() {
     for (auto& [path, entry] : entries_)
         Drop(entry);
     entries_.clear();
+    bytes_ = 0;
     ReleaseReplaced();
 }
 
@@ -246,6 +398,10 @@ void TextureCache::ReleaseReplaced() {
     for (SDL_Surface* pixels : replaced_)
         SDL_FreeSurface(pixels);
     replaced_.clear();
+    replacedSpans_.clear();
+    for (SDL_Texture* texture : replacedTextures_)
+        SDL_DestroyTexture(texture);
+    replacedTextures_.clear();
 }
 
 } // namespace corvane

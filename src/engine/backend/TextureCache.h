@@ -5,10 +5,19 @@
 // steps, only when drawn larger; they are never shrunk, so nothing is rasterised every frame.
 // The texture size limit (0 full, 1 half, 2 quarter size per side) shrinks what is kept. A file
 // that cannot be loaded is reported once on the log and then draws nothing.
+//
+// What is kept has a memory budget. Before a new image is made, and at the end of each drawn
+// frame (FrameDone), images that the frame did not draw are released, least recently drawn
+// first, until the cache is within its budget; an image not drawn for a while (IDLE_FRAMES drawn
+// frames) is released whatever the budget, since nothing on screen uses it any more. What a
+// frame draws is never released during it.
+
+#include "engine/backend/SurfacePixels.h"
 
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,13 +25,19 @@
 namespace corvane {
 
 struct CachedTexture {
-    SDL_Texture* texture = nullptr; // nullptr: the file could not be loaded
+    bool loaded = false;            // false: the file could not be loaded
+    SDL_Texture* texture = nullptr; // made on first use by the renderer (TextureCache::Texture)
     int imageW = 0, imageH = 0;     // size of the image as the file describes it
     int textureW = 0, textureH = 0; // size actually kept
     bool opaque = false;            // no pixel is transparent: drawn without blending
     bool vector = false;            // an SVG, rasterised at the size it is drawn at
     bool sized = false;             // an SVG rasterised for the size it is drawn at
+    int servesW = 0, servesH = 0;   // of an SVG: the drawn size its raster was asked for
     SDL_Surface* pixels = nullptr;  // the texture's pixels, when the cache keeps them
+    bool shared = false;            // `pixels` are the texture's own (a software renderer's)
+    std::vector<RowSpan> spans;     // of the kept pixels: where each row is not transparent
+    std::size_t bytes = 0;          // memory held for it, pixels and texture
+    std::uint64_t lastDrawn = 0;    // the cache's frame count when it was last asked for
 };
 
 class TextureCache {
@@ -32,8 +47,16 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    /// The texture for `path`, loaded on first use. A failed load has a null `texture`.
+    /// 96 MiB: a few full-screen backgrounds with the portraits and icons in front of them.
+    static constexpr std::size_t DEFAULT_BUDGET = std::size_t{96} << 20;
+    /// Drawn frames after which an image that was not drawn is released.
+    static constexpr std::uint64_t IDLE_FRAMES = 600;
+
+    /// The image for `path`, loaded on first use. A failed load is not `loaded`.
     const CachedTexture& Get(const std::string& path);
+    /// The renderer's texture of a loaded image, made when first asked for; null when it
+    /// cannot be made.
+    SDL_Texture* Texture(const CachedTexture& entry);
     /// For an SVG: makes sure its texture is sharp when the whole image is drawn at
     /// `fullW` x `fullH` output pixels. Other images are left alone.
     const CachedTexture& Sharpen(const std::string& path, float fullW, float fullH);
@@ -52,24 +75,48 @@ public:
     /// until then, so that drawing that still refers to them can be finished first.
     void ReleaseReplaced();
 
+    /// Bytes of images the cache may keep beyond what the current frame draws.
+    void SetBudget(std::size_t bytes) { budget_ = bytes; }
+    std::size_t Budget() const { return budget_; }
+    /// Bytes kept now, and the most kept at any time.
+    std::size_t Bytes() const { return bytes_; }
+    std::size_t PeakBytes() const { return peak_; }
+    /// Ends a drawn frame: releases what the budget and the idle rule ask for (see above).
+    void FrameDone();
+
     std::size_t Count() const { return entries_.size(); }
-    /// How many textures have been created so far (to check nothing is made per frame).
+    /// How many images have been made so far (to check nothing is made per frame).
     std::size_t Created() const { return created_; }
 
 private:
     void Load(const std::string& path, CachedTexture& entry);
     void Rasterise(const std::string& path, CachedTexture& entry, int w, int h, bool exact);
-    /// Makes the texture of `argb`, which it takes over.
-    SDL_Texture* Upload(SDL_Surface* argb, CachedTexture& entry);
+    /// Keeps `argb` (which it takes over) as the entry's image; false when that fails.
+    bool Upload(SDL_Surface* argb, CachedTexture& entry);
+    /// Makes the entry's texture hold its kept pixels in place of them; false when it cannot.
+    bool ShareTexture(CachedTexture& entry);
     void Drop(CachedTexture& entry);
+    /// Releases images the current frame has not drawn until `bytes` more fit the budget.
+    void MakeRoom(std::size_t bytes);
+    /// Releases images last drawn before frame `drawnBefore`, least recently drawn first, until
+    /// `room` more bytes fit the budget; also those idle since before `finished` - IDLE_FRAMES.
+    void ReleaseIdle(std::uint64_t drawnBefore, std::size_t room, std::uint64_t finished);
+    void Account(CachedTexture& entry);
     void ReportOnce(const std::string& path, const char* why);
 
     SDL_Renderer* renderer_;
     int limit_ = 0;
     bool keepPixels_ = false;
+    bool softwareRenderer_ = false;
     std::size_t created_ = 0;
+    std::size_t budget_ = DEFAULT_BUDGET;
+    std::size_t bytes_ = 0;
+    std::size_t peak_ = 0;
+    std::uint64_t frame_ = 1;
     std::unordered_map<std::string, CachedTexture> entries_;
     std::vector<SDL_Surface*> replaced_;
+    std::vector<std::vector<RowSpan>> replacedSpans_; // theirs, moved so they stay where they are
+    std::vector<SDL_Texture*> replacedTextures_;      // holding replaced pixels that were shared
     std::unordered_map<std::string, bool> reported_;
 };
 

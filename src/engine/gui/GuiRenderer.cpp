@@ -12,8 +12,8 @@ namespace corvane {
 struct GuiRenderer::Pass {
     GuiRenderer& renderer;
     DrawList& list;
-    float k;             // list units per canvas unit
-    float canvasHeight;  // in canvas units
+    float k;            // list units per canvas unit
+    float canvasHeight; // in canvas units
 
     DrawRect ToList(const Rect& r) const {
         return {r.x * k, (canvasHeight - r.YMax()) * k, r.width * k, r.height * k};
@@ -165,6 +165,14 @@ void GuiRenderer::Collect(Canvas& canvas, DrawList& list) {
     Vec2 size = canvas.Size();
     list.SetCanvas(size.x, size.y);
     Record(canvas, list, 1, size.y);
+}
+
+void GuiRenderer::FlushAll() {
+    for (Canvas* c : Canvas::RunningRoots()) {
+        Object* root = c->GetObject();
+        if (root && root->ActiveInHierarchy())
+            c->FlushLayout();
+    }
 }
 
 void GuiRenderer::CollectAll(DrawList& list) {

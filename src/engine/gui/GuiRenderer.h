@@ -34,6 +34,8 @@ public:
     /// Records every running root canvas into `list` and sets the list's canvas to the first
     /// one's size (the others are scaled to it).
     void CollectAll(DrawList& list);
+    /// Rebuilds the waiting layout of every running root canvas, as CollectAll does first.
+    void FlushAll();
     /// Records one canvas into `list` and sets the list's canvas to its size.
     void Collect(Canvas& canvas, DrawList& list);
 

@@ -9,10 +9,10 @@
 #include "engine/gui/SpriteInfo.h"
 #include "engine/input/KeyCode.h"
 
-#include <unordered_map>
 #include "engine/core/Template.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/Log.h"
+#include <unordered_map>
 
 namespace corvane {
 
@@ -137,6 +137,10 @@ void Engine::Record(DrawList& list) {
     gui_.CollectAll(list);
     PostProcessVolume::RecordLooks(list);
     VideoPlayer::RecordOverlay(list);
+}
+
+void Engine::SkipDrawing() {
+    gui_.FlushAll();
 }
 
 void Engine::FeedGui() {

@@ -29,8 +29,8 @@ class Backend;
 class DrawList;
 
 struct EngineOptions {
-    std::filesystem::path content;               ///< the content root directory
-    std::optional<std::filesystem::path> prefs;  ///< the preference file; default per content id
+    std::filesystem::path content;              ///< the content root directory
+    std::optional<std::filesystem::path> prefs; ///< the preference file; default per content id
 };
 
 class Engine {
@@ -87,6 +87,9 @@ public:
 
     /// Records what the frame looks like, in drawing order, for the backend to draw.
     void Record(DrawList& list);
+    /// What a frame that is not drawn does in place of Record: the layout that Record would
+    /// have rebuilt is rebuilt all the same, so that the next frame reads the same rectangles.
+    void SkipDrawing();
     /// Gives the GUI this frame's screen size and pointer, from the backend's devices.
     void FeedGui();
 

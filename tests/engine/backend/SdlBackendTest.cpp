@@ -101,6 +101,40 @@ TEST(SdlBackend, ScreenshotIsTheFrameAsDrawn) {
     std::filesystem::remove(path);
 }
 
+TEST(SdlBackend, AResizedWindowIsDrawnWholeAtItsNewSize) {
+    SdlOptions o;
+    o.width = 64;
+    o.height = 32;
+    SdlBackend backend(o);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("corvane-sdl-resized-" + std::to_string(::getpid()) + ".png"))
+                                 .string();
+    backend.RequestScreenshot(2, path);
+    DrawList list;
+    for (int f = 0; f < 3; ++f) {
+        if (f == 1)
+            backend.SetResolution(96, 48, false);
+        ASSERT_TRUE(backend.BeginFrame());
+        list.Clear();
+        list.SetCanvas(64, 32);
+        list.Solid({0, 0, 64, 32}, Colour{0, 1, 0, 1});
+        backend.EndFrame(list);
+    }
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_EQ(shot->w, 96);
+    ASSERT_EQ(shot->h, 48);
+    const auto at = [shot](int x, int y) {
+        return static_cast<const Uint32*>(shot->pixels)[y * shot->pitch / 4 + x] & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(1, 1), 0x00FF00u);
+    EXPECT_EQ(at(94, 46), 0x00FF00u);
+    SDL_FreeSurface(shot);
+    std::filesystem::remove(path);
+}
+
 TEST(SdlBackend, WithoutADisplayItSaysSoAndPointsToHeadless) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "no-such-display", SDL_HINT_OVERRIDE);
     try {

@@ -172,18 +172,26 @@ TEST(DrawRenderer, DrawingIntoTheSurfaceGivesTheFrameTheSoftwareRendererGives) {
         list.Clear();
         list.SetCanvas(canvasW, canvasH);
         list.Sprite(FIXTURES + "green.svg", {0, 0, 200, 120});
+        // A background under a dimming cover, then a picture under a larger one.
+        list.Solid({0, 0, 200, 120}, Colour{0.2f, 0.3f, 0.9f, 0.4f});
         list.Solid({10.5f, 3.25f, 80.7f, 40.2f}, Colour{0.8f, 0.1f, 0.3f, 1});
+        list.Sprite(FIXTURES + "red-blue.png", {20, 60, 16, 8});
+        list.Solid({14, 55, 30, 22}, Colour{0.9f, 0.8f, 0.1f, 0.6f});
         list.Sprite(FIXTURES + "red-blue.png", {20.4f, 30.6f, 16, 8});
         list.Sprite(FIXTURES + "red-blue.png", {40, 30, 37, 19});
         SpriteStyle tinted;
         tinted.tint = Colour{0.3f, 1, 0.6f, 0.7f};
         list.Sprite(FIXTURES + "red-blue.png", {60, 50, 16, 8}, tinted);
+        // Transparent margins and a hole, whole, tinted and cut by the clip below.
+        list.Sprite(FIXTURES + "ring.svg", {150, 5, 40, 30});
+        list.Sprite(FIXTURES + "ring.svg", {150, 40, 40, 30}, tinted);
         list.Solid({0, 0, 200, 120}, Colour{0, 0, 0, 0.25f});
         list.PushClip({15.5f, 20, 120, 70.3f});
         list.Solid({0, 0, 150, 100}, Colour{0.1f, 0.1f, 0.2f, 0.8f});
         list.PushAlpha(0.95f);
         list.Text(text.quads, 12.6f, 24.5f);
         list.Sprite(FIXTURES + "green.svg", {100, 60, 30, 30});
+        list.Sprite(FIXTURES + "ring.svg", {110, 72, 40, 30});
         list.PopAlpha();
         list.PopClip();
         SpriteStyle radial;
