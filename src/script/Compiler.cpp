@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <fstream>
 #include <set>
-#include <unordered_set>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
 
 #include "script/Checker.h"
 #include "script/Parser.h"
@@ -34,10 +35,14 @@ int Complexity(const Expr* condition, bool once) {
 
 int Complexity(const WhenHeader& header) {
     switch (header.kind) {
-    case WhenHeader::Kind::Always: return 0;
-    case WhenHeader::Kind::Once: return 1;
-    case WhenHeader::Kind::Condition: return 1 + BooleanOperators(*header.condition);
-    case WhenHeader::Kind::OnceIf: return 2 + BooleanOperators(*header.condition);
+    case WhenHeader::Kind::Always:
+        return 0;
+    case WhenHeader::Kind::Once:
+        return 1;
+    case WhenHeader::Kind::Condition:
+        return 1 + BooleanOperators(*header.condition);
+    case WhenHeader::Kind::OnceIf:
+        return 2 + BooleanOperators(*header.condition);
     }
     return 0;
 }
@@ -57,6 +62,17 @@ struct ProjectContext {
         int line = 0;
     };
     std::vector<Shadow> shadows;
+    /// One shared text for every instruction that names the same line, label or variable.
+    std::unordered_map<std::string_view, Operand> texts;
+
+    Operand Intern(const std::string& text) {
+        auto found = texts.find(text);
+        if (found != texts.end())
+            return found->second;
+        Operand operand(text);
+        texts.emplace(operand.Text(), operand);
+        return operand;
+    }
 };
 
 std::string FileStem(const std::string& path) {
@@ -155,6 +171,12 @@ private:
         instruction.operands.push_back(std::move(a));
         instruction.operands.push_back(std::move(b));
     }
+    Operand Intern(const std::string& text) { return context.Intern(text); }
+    void Emit(OpCode code, const std::string& a) { Emit(code, Intern(a)); }
+    void Emit(OpCode code, const std::string& a, const std::string& b) {
+        Emit(code, Intern(a), Intern(b));
+    }
+    void Emit(OpCode code, const std::string& a, float b) { Emit(code, Intern(a), Operand(b)); }
 
     std::string NewLabel(const char* purpose) {
         std::string label = "L";
@@ -323,9 +345,9 @@ private:
             CompileLineGroup(statement);
             return;
         case StmtKind::Once: {
-            std::string flag = OnceVariable(Crc32Name("'once' statement in file " + file +
-                                                      ", node " + title + ", line " +
-                                                      std::to_string(statement.line)));
+            std::string flag =
+                OnceVariable(Crc32Name("'once' statement in file " + file + ", node " + title +
+                                       ", line " + std::to_string(statement.line)));
             std::string alternate = NewLabel("onceelse");
             std::string end = NewLabel("endonce");
             CompileCondition(statement.clauses[0].condition.get(), true, flag);
@@ -405,8 +427,8 @@ private:
         std::vector<std::string> ids;
         for (const OptionAst& item : group.options) {
             sourceLine = item.line;
-            std::string id = RegisterLine(item.text, item.tags, item.lineID, item.line,
-                                          item.shadowOf);
+            std::string id =
+                RegisterLine(item.text, item.tags, item.lineID, item.line, item.shadowOf);
             ids.push_back(id);
             bodies.push_back(NewLabel("item"));
             if (item.condition || item.once)
@@ -414,8 +436,9 @@ private:
             else
                 Emit(OpCode::PushBool, true);
             Instruction& add = Emit(OpCode::AddSaliencyCandidate);
-            add.operands = {id, static_cast<float>(Complexity(item.condition.get(), item.once)),
-                            bodies.back()};
+            add.operands = {Intern(id),
+                            static_cast<float>(Complexity(item.condition.get(), item.once)),
+                            Intern(bodies.back())};
         }
         Emit(OpCode::SelectSaliencyCandidate);
         Emit(OpCode::JumpIfFalse, end);
@@ -443,8 +466,8 @@ private:
         std::vector<std::string> ids;
         for (const OptionAst& option : group.options) {
             sourceLine = option.line;
-            std::string id = RegisterLine(option.text, option.tags, option.lineID, option.line,
-                                          option.shadowOf);
+            std::string id =
+                RegisterLine(option.text, option.tags, option.lineID, option.line, option.shadowOf);
             ids.push_back(id);
             std::string body = NewLabel("option");
             bodies.push_back(body);
@@ -453,8 +476,8 @@ private:
                 CompileCondition(option.condition.get(), option.once, OnceVariable(id));
             CompileSubstitutions(option.text);
             Instruction& add = Emit(OpCode::AddOption);
-            add.operands = {id, body, static_cast<float>(option.text.expressions.size()),
-                            conditional};
+            add.operands = {Intern(id), Intern(body),
+                            static_cast<float>(option.text.expressions.size()), conditional};
         }
         Emit(OpCode::ShowOptions, end);
         Emit(OpCode::PeekAndJump);
@@ -476,10 +499,10 @@ void CheckJumps(const Block& block, const Program& program, const std::string& f
     for (const auto& statement : block) {
         bool jump = statement->kind == StmtKind::Jump || statement->kind == StmtKind::Detour;
         if (jump && !statement->value && !program.nodes.count(statement->target))
-            errors.push_back({file, statement->line, statement->column,
-                              std::string(statement->kind == StmtKind::Jump ? "<<jump>>"
-                                                                            : "<<detour>>") +
-                                  " to '" + statement->target + "', but no node has that title"});
+            errors.push_back(
+                {file, statement->line, statement->column,
+                 std::string(statement->kind == StmtKind::Jump ? "<<jump>>" : "<<detour>>") +
+                     " to '" + statement->target + "', but no node has that title"});
         for (const IfClause& clause : statement->clauses)
             CheckJumps(clause.body, program, file, errors);
         for (const OptionAst& option : statement->options)
@@ -632,8 +655,8 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
                                           subtitle->second + "'"});
                 source.name = title + "." + subtitle->second;
             } else {
-                source.name = title + "." + Crc32Name(source.file->name + title +
-                                                      std::to_string(ast.line));
+                source.name =
+                    title + "." + Crc32Name(source.file->name + title + std::to_string(ast.line));
             }
             sources.push_back(source);
         }
@@ -650,7 +673,7 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         node.lineNumber = ast.line;
     }
 
-    ProjectContext context{program, explicitIDs, errors, types.smartVariables, {}};
+    ProjectContext context{program, explicitIDs, errors, types.smartVariables, {}, {}};
 
     // The node named after each group, and one condition node per `when:` header.
     for (const std::string& title : groupTitles) {
@@ -704,9 +727,8 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         hub.name = title;
         hub.headers["title"] = title;
         hub.headers[headers::NODE_GROUP_HUB] = "1";
-        const NodeSource& first = *std::find_if(sources.begin(), sources.end(), [&](auto& s) {
-            return s.ast->title == title;
-        });
+        const NodeSource& first = *std::find_if(sources.begin(), sources.end(),
+                                                [&](auto& s) { return s.ast->title == title; });
         hub.file = first.file->name;
         hub.lineNumber = first.ast->line;
         if (tracked && !allUntracked)
