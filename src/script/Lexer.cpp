@@ -26,7 +26,7 @@ std::vector<SourceLine> SplitLines(const std::string& text) {
         line.contentStart = i;
         bool empty = i == line.text.size();
         line.whitespaceOnly = empty && i > 0;
-        line.comment = line.text.compare(i, 2, "//") == 0;
+        line.comment = HasPair(line.text, i, '/', '/');
         line.blank = empty || line.comment;
         lines.push_back(std::move(line));
         if (end == text.size())
@@ -36,7 +36,9 @@ std::vector<SourceLine> SplitLines(const std::string& text) {
     return lines;
 }
 
-static bool IsIdentifierStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+static bool IsIdentifierStart(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
 static bool IsIdentifierPart(unsigned char c) {
     return std::isalnum(c) || c == '_' || c == '.' || c >= 0x80;
 }
@@ -46,11 +48,14 @@ static TokenKind KeywordKind(const std::string& word) {
         const char* word;
         TokenKind kind;
     } keywords[] = {
-        {"true", TokenKind::True},   {"false", TokenKind::False},     {"and", TokenKind::And},
-        {"or", TokenKind::Or},       {"xor", TokenKind::Xor},         {"not", TokenKind::Not},
-        {"is", TokenKind::Equal},    {"eq", TokenKind::Equal},        {"neq", TokenKind::NotEqual},
-        {"gt", TokenKind::Greater},  {"lt", TokenKind::Less},         {"gte", TokenKind::GreaterEqual},
-        {"lte", TokenKind::LessEqual}, {"to", TokenKind::Assign},     {"as", TokenKind::As},
+        {"true", TokenKind::True},     {"false", TokenKind::False},
+        {"and", TokenKind::And},       {"or", TokenKind::Or},
+        {"xor", TokenKind::Xor},       {"not", TokenKind::Not},
+        {"is", TokenKind::Equal},      {"eq", TokenKind::Equal},
+        {"neq", TokenKind::NotEqual},  {"gt", TokenKind::Greater},
+        {"lt", TokenKind::Less},       {"gte", TokenKind::GreaterEqual},
+        {"lte", TokenKind::LessEqual}, {"to", TokenKind::Assign},
+        {"as", TokenKind::As},
     };
     for (const auto& keyword : keywords)
         if (word == keyword.word)
@@ -61,6 +66,7 @@ static TokenKind KeywordKind(const std::string& word) {
 std::vector<Token> TokenizeExpression(const std::string& text, size_t& pos, ExpressionEnd end,
                                       int line, const std::string& file, Diagnostics& errors) {
     std::vector<Token> tokens;
+    tokens.reserve(8);
     auto error = [&](size_t at, const std::string& message) {
         errors.push_back({file, line, static_cast<int>(at) + 1, message});
     };
@@ -85,7 +91,7 @@ std::vector<Token> TokenizeExpression(const std::string& text, size_t& pos, Expr
             closed = true;
             break;
         }
-        if (end == ExpressionEnd::Statement && text.compare(pos, 2, ">>") == 0) {
+        if (end == ExpressionEnd::Statement && HasPair(text, pos, '>', '>')) {
             closed = true;
             break;
         }
@@ -168,33 +174,93 @@ std::vector<Token> TokenizeExpression(const std::string& text, size_t& pos, Expr
             add(KeywordKind(word), start, pos - start);
             continue;
         }
-        auto two = [&](const char* symbol) { return text.compare(pos, 2, symbol) == 0; };
-        if (two("==")) { add(TokenKind::Equal, pos, 2); continue; }
-        if (two("!=")) { add(TokenKind::NotEqual, pos, 2); continue; }
-        if (two("<=")) { add(TokenKind::LessEqual, pos, 2); continue; }
-        if (two(">=")) { add(TokenKind::GreaterEqual, pos, 2); continue; }
-        if (two("&&")) { add(TokenKind::And, pos, 2); continue; }
-        if (two("||")) { add(TokenKind::Or, pos, 2); continue; }
-        if (two("+=")) { add(TokenKind::PlusAssign, pos, 2); continue; }
-        if (two("-=")) { add(TokenKind::MinusAssign, pos, 2); continue; }
-        if (two("*=")) { add(TokenKind::StarAssign, pos, 2); continue; }
-        if (two("/=")) { add(TokenKind::SlashAssign, pos, 2); continue; }
-        if (two("%=")) { add(TokenKind::PercentAssign, pos, 2); continue; }
+        auto two = [&](const char* symbol) { return HasPair(text, pos, symbol[0], symbol[1]); };
+        if (two("==")) {
+            add(TokenKind::Equal, pos, 2);
+            continue;
+        }
+        if (two("!=")) {
+            add(TokenKind::NotEqual, pos, 2);
+            continue;
+        }
+        if (two("<=")) {
+            add(TokenKind::LessEqual, pos, 2);
+            continue;
+        }
+        if (two(">=")) {
+            add(TokenKind::GreaterEqual, pos, 2);
+            continue;
+        }
+        if (two("&&")) {
+            add(TokenKind::And, pos, 2);
+            continue;
+        }
+        if (two("||")) {
+            add(TokenKind::Or, pos, 2);
+            continue;
+        }
+        if (two("+=")) {
+            add(TokenKind::PlusAssign, pos, 2);
+            continue;
+        }
+        if (two("-=")) {
+            add(TokenKind::MinusAssign, pos, 2);
+            continue;
+        }
+        if (two("*=")) {
+            add(TokenKind::StarAssign, pos, 2);
+            continue;
+        }
+        if (two("/=")) {
+            add(TokenKind::SlashAssign, pos, 2);
+            continue;
+        }
+        if (two("%=")) {
+            add(TokenKind::PercentAssign, pos, 2);
+            continue;
+        }
         switch (c) {
-        case '+': add(TokenKind::Plus, pos, 1); continue;
-        case '-': add(TokenKind::Minus, pos, 1); continue;
-        case '*': add(TokenKind::Star, pos, 1); continue;
-        case '/': add(TokenKind::Slash, pos, 1); continue;
-        case '%': add(TokenKind::Percent, pos, 1); continue;
-        case '(': add(TokenKind::LeftParen, pos, 1); continue;
-        case ')': add(TokenKind::RightParen, pos, 1); continue;
-        case ',': add(TokenKind::Comma, pos, 1); continue;
-        case '<': add(TokenKind::Less, pos, 1); continue;
-        case '>': add(TokenKind::Greater, pos, 1); continue;
-        case '!': add(TokenKind::Not, pos, 1); continue;
-        case '^': add(TokenKind::Xor, pos, 1); continue;
-        case '=': add(TokenKind::Assign, pos, 1); continue;
-        default: break;
+        case '+':
+            add(TokenKind::Plus, pos, 1);
+            continue;
+        case '-':
+            add(TokenKind::Minus, pos, 1);
+            continue;
+        case '*':
+            add(TokenKind::Star, pos, 1);
+            continue;
+        case '/':
+            add(TokenKind::Slash, pos, 1);
+            continue;
+        case '%':
+            add(TokenKind::Percent, pos, 1);
+            continue;
+        case '(':
+            add(TokenKind::LeftParen, pos, 1);
+            continue;
+        case ')':
+            add(TokenKind::RightParen, pos, 1);
+            continue;
+        case ',':
+            add(TokenKind::Comma, pos, 1);
+            continue;
+        case '<':
+            add(TokenKind::Less, pos, 1);
+            continue;
+        case '>':
+            add(TokenKind::Greater, pos, 1);
+            continue;
+        case '!':
+            add(TokenKind::Not, pos, 1);
+            continue;
+        case '^':
+            add(TokenKind::Xor, pos, 1);
+            continue;
+        case '=':
+            add(TokenKind::Assign, pos, 1);
+            continue;
+        default:
+            break;
         }
         error(pos, std::string("unexpected character '") + text[pos] + "' in an expression");
         ++pos;

@@ -2,11 +2,17 @@
 // Splits script text into source lines and expression text into tokens.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/Diagnostic.h"
 
 namespace corvane::script {
+
+/// Whether `text` holds the characters `a`, `b` at `at`.
+inline bool HasPair(std::string_view text, size_t at, char a, char b) {
+    return at + 1 < text.size() && text[at] == a && text[at + 1] == b;
+}
 
 /// One line of a script file.
 struct SourceLine {
