@@ -565,6 +565,20 @@ void CollectVisited(const Block& block, std::set<std::string>& names) {
     }
 }
 
+/// Moves every declaration out of `block` (into `kept`), whose values smart variables read.
+void KeepDeclarations(Block& block, Block& kept) {
+    for (auto& statement : block) {
+        if (!statement)
+            continue;
+        for (IfClause& clause : statement->clauses)
+            KeepDeclarations(clause.body, kept);
+        for (OptionAst& option : statement->options)
+            KeepDeclarations(option.body, kept);
+        if (statement->kind == StmtKind::Declare)
+            kept.push_back(std::move(statement));
+    }
+}
+
 bool IsValidSubtitle(const std::string& subtitle) {
     if (subtitle.empty() || std::isdigit(static_cast<unsigned char>(subtitle[0])))
         return false;
@@ -674,6 +688,7 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     }
 
     ProjectContext context{program, explicitIDs, errors, types.smartVariables, {}, {}};
+    Block declarations;
 
     // The node named after each group, and one condition node per `when:` header.
     for (const std::string& title : groupTitles) {
@@ -748,6 +763,10 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         CheckJumps(source.ast->body, program, source.file->name, errors);
         NodeCompiler compiler(context, node, source.file->name, source.ast->title);
         compiler.CompileBody(source.ast->body);
+        // The statements are done with, and the program's instructions take the memory they
+        // held; the declarations stay, as the nodes still to compile may read smart variables.
+        KeepDeclarations(source.ast->body, declarations);
+        Block().swap(source.ast->body);
     }
     for (auto& [name, node] : program.nodes) {
         auto variable = node.headers.find(headers::TRACKING_VARIABLE);
@@ -788,14 +807,26 @@ CompileResult CompileFiles(const std::vector<std::string>& paths, const CompileO
     std::vector<SourceFile> files;
     Diagnostics readErrors;
     for (const std::string& path : paths) {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
         if (!in) {
             readErrors.push_back({path, 0, 0, "cannot read this file"});
             continue;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        files.push_back({path, text.str()});
+        // Read straight into the text, sized from the file, rather than through a stream copy.
+        std::string text;
+        std::streamoff size = in.tellg();
+        if (size > 0) {
+            text.resize(static_cast<size_t>(size));
+            in.seekg(0);
+            in.read(text.data(), size);
+            text.resize(static_cast<size_t>(in.gcount()));
+        } else {
+            std::ostringstream rest;
+            in.seekg(0);
+            rest << in.rdbuf();
+            text = rest.str();
+        }
+        files.push_back({path, std::move(text)});
     }
     CompileResult result = Compile(files, options);
     if (!readErrors.empty()) {
