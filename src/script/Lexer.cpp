@@ -1,5 +1,6 @@
 #include "script/Lexer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -7,6 +8,7 @@ namespace corvane::script {
 
 std::vector<SourceLine> SplitLines(const std::string& text) {
     std::vector<SourceLine> lines;
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t start = 0;
     int number = 1;
     while (start <= text.size()) {
@@ -15,9 +17,9 @@ std::vector<SourceLine> SplitLines(const std::string& text) {
             end = text.size();
         SourceLine line;
         line.number = number++;
-        line.text = text.substr(start, end - start);
+        line.text = std::string_view(text).substr(start, end - start);
         if (!line.text.empty() && line.text.back() == '\r')
-            line.text.pop_back();
+            line.text.remove_suffix(1);
         size_t i = 0;
         while (i < line.text.size() && (line.text[i] == ' ' || line.text[i] == '\t')) {
             line.indent += line.text[i] == '\t' ? 4 : 1;
@@ -43,7 +45,7 @@ static bool IsIdentifierPart(unsigned char c) {
     return std::isalnum(c) || c == '_' || c == '.' || c >= 0x80;
 }
 
-static TokenKind KeywordKind(const std::string& word) {
+static TokenKind KeywordKind(std::string_view word) {
     static const struct {
         const char* word;
         TokenKind kind;
@@ -63,7 +65,7 @@ static TokenKind KeywordKind(const std::string& word) {
     return TokenKind::Identifier;
 }
 
-std::vector<Token> TokenizeExpression(const std::string& text, size_t& pos, ExpressionEnd end,
+std::vector<Token> TokenizeExpression(std::string_view text, size_t& pos, ExpressionEnd end,
                                       int line, const std::string& file, Diagnostics& errors) {
     std::vector<Token> tokens;
     tokens.reserve(8);
@@ -170,7 +172,7 @@ std::vector<Token> TokenizeExpression(const std::string& text, size_t& pos, Expr
             size_t start = pos++;
             while (pos < text.size() && IsIdentifierPart(static_cast<unsigned char>(text[pos])))
                 ++pos;
-            std::string word = text.substr(start, pos - start);
+            std::string_view word = text.substr(start, pos - start);
             add(KeywordKind(word), start, pos - start);
             continue;
         }

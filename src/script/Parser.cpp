@@ -415,7 +415,7 @@ private:
     void ParseWhen(const SourceLine& line, size_t from, NodeAst& node) {
         // The condition is read as if it were a statement's, so it is given the end a statement
         // has.
-        std::string text = line.text.substr(0, from);
+        std::string text(line.text.substr(0, from));
         bool inString = false;
         size_t end = line.text.size();
         for (size_t k = from; k < line.text.size(); ++k) {
@@ -496,13 +496,13 @@ private:
         while (i < line.text.size() &&
                (std::isalnum(static_cast<unsigned char>(line.text[i])) || line.text[i] == '_'))
             ++i;
-        std::string word = line.text.substr(start, i - start);
+        std::string_view word = line.text.substr(start, i - start);
         static const char* keywords[] = {"if",     "elseif", "else", "endif",   "set",  "declare",
                                          "jump",   "stop",   "once", "endonce", "call", "detour",
                                          "return", "enum",   "case", "endenum"};
         for (const char* keyword : keywords)
             if (word == keyword)
-                return word;
+                return std::string(word);
         return "";
     }
 
@@ -589,7 +589,7 @@ private:
     /// Hashtags and a comment are all that may follow a statement, line or option.
     void ParseTrailer(const SourceLine& line, size_t i, std::vector<std::string>& tags,
                       std::string* lineID, std::string* shadowOf = nullptr) {
-        const std::string& text = line.text;
+        std::string_view text = line.text;
         while (i < text.size()) {
             char c = text[i];
             if (c == ' ' || c == '\t') {
@@ -606,7 +606,7 @@ private:
             while (i < text.size() && text[i] != ' ' && text[i] != '\t' &&
                    !HasPair(text, i, '/', '/'))
                 ++i;
-            std::string tag = text.substr(start, i - start);
+            std::string tag(text.substr(start, i - start));
             if (tag.empty()) {
                 Error(line.number, start - 1, "a hashtag needs a name after #");
                 continue;
@@ -645,7 +645,7 @@ private:
     void ParseLineContent(const SourceLine& line, size_t i, FormattedText& out, ExprPtr& condition,
                           std::vector<std::string>& tags, std::string& lineID, bool* once,
                           std::string* shadowOf) {
-        const std::string& text = line.text;
+        std::string_view text = line.text;
         int bracketDepth = 0;
         bool inQuote = false;
         size_t kept = 0;
@@ -998,7 +998,7 @@ private:
                                          std::unique_ptr<Statement> statement,
                                          const std::string& keyword) {
         statement->kind = keyword == "jump" ? StmtKind::Jump : StmtKind::Detour;
-        const std::string& text = line.text;
+        std::string_view text = line.text;
         size_t i = AfterKeyword(line, keyword);
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
             ++i;
@@ -1195,7 +1195,7 @@ private:
     std::unique_ptr<Statement> ParseCommand(const SourceLine& line,
                                             std::unique_ptr<Statement> statement) {
         statement->kind = StmtKind::Command;
-        const std::string& text = line.text;
+        std::string_view text = line.text;
         size_t i = line.contentStart + 2;
         bool closed = false;
         while (i < text.size()) {
