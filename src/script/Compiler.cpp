@@ -62,7 +62,8 @@ struct ProjectContext {
         int line = 0;
     };
     std::vector<Shadow> shadows;
-    /// One shared text for every instruction that names the same line, label or variable.
+    /// One shared text for every instruction that names the same variable, function, command
+    /// or node.
     std::unordered_map<std::string_view, Operand> texts;
 
     Operand Intern(const std::string& text) {
@@ -122,12 +123,12 @@ public:
     /// into the one chosen (setting its once flag first), or returns at once.
     void CompileHub(const std::vector<std::pair<std::string, bool>>& members, int line) {
         sourceLine = line;
-        std::vector<std::string> labels;
+        std::vector<Operand> labels;
         for (const auto& [member, once] : members) {
             labels.push_back(NewLabel("member"));
-            Emit(OpCode::AddSaliencyCandidateFromNode, member, labels.back());
+            Emit(OpCode::AddSaliencyCandidateFromNode, Intern(member), labels.back());
         }
-        std::string none = NewLabel("nomember");
+        Operand none = NewLabel("nomember");
         Emit(OpCode::SelectSaliencyCandidate);
         Emit(OpCode::JumpIfFalse, none);
         Emit(OpCode::PeekAndJump);
@@ -178,20 +179,22 @@ private:
     }
     void Emit(OpCode code, const std::string& a, float b) { Emit(code, Intern(a), Operand(b)); }
 
-    std::string NewLabel(const char* purpose) {
+    /// A label of this node. It is not interned: its few uses share this one text.
+    Operand NewLabel(const char* purpose) {
         std::string label = "L";
         label += std::to_string(labelCount++);
         label += '_';
         label += purpose;
-        return label;
+        return Operand(std::move(label));
     }
-    void Mark(const std::string& label) {
-        node.labels[label] = static_cast<int>(node.instructions.size());
+    void Mark(const Operand& label) {
+        node.labels[label.Text()] = static_cast<int>(node.instructions.size());
     }
 
-    std::string RegisterLine(const FormattedText& text, const std::vector<std::string>& tags,
-                             const std::string& explicitID, int lineNumber,
-                             const std::string& shadowOf = "") {
+    /// Adds the line to the string table; returns its ID, as the text its instructions share.
+    Operand RegisterLine(const FormattedText& text, const std::vector<std::string>& tags,
+                         const std::string& explicitID, int lineNumber,
+                         const std::string& shadowOf = "") {
         std::string id = explicitID;
         if (!shadowOf.empty()) {
             do {
@@ -201,7 +204,8 @@ private:
                 {id, shadowOf, text.text, !text.expressions.empty(), file, lineNumber});
         } else if (id.empty()) {
             do {
-                id = "line:" + stem + "-" + node.name + "-" + std::to_string(lineCount++);
+                id.assign("line:").append(stem).append(1, '-').append(node.name).append(1, '-');
+                id += std::to_string(lineCount++);
             } while (explicitIDs.count(id) || program.lines.count(id));
         }
         auto [entry, added] = program.lines.try_emplace(id);
@@ -218,7 +222,7 @@ private:
         info.lineNumber = lineNumber;
         info.tags = tags;
         info.shadowOf = shadowOf;
-        return id;
+        return Operand(std::move(id));
     }
 
     /// Declares a once flag or similar bool the program keeps in the variable storage.
@@ -300,9 +304,9 @@ private:
             CompileExpr(*expr);
     }
 
-    void EmitWithValues(OpCode begin, OpCode deliver, const std::string& operand,
+    void EmitWithValues(OpCode begin, OpCode deliver, const Operand& operand,
                         const FormattedText& text) {
-        float count = static_cast<float>(text.expressions.size());
+        Operand count(static_cast<float>(text.expressions.size()));
         Emit(begin, operand, count);
         if (text.expressions.empty())
             return;
@@ -319,23 +323,24 @@ private:
         sourceLine = statement.line;
         switch (statement.kind) {
         case StmtKind::Line: {
-            std::string id = RegisterLine(statement.text, statement.tags, statement.lineID,
-                                          statement.line, statement.shadowOf);
-            std::string skip;
+            Operand id = RegisterLine(statement.text, statement.tags, statement.lineID,
+                                      statement.line, statement.shadowOf);
+            Operand skip;
             if (statement.condition || statement.once) {
                 skip = NewLabel("skipline");
-                CompileCondition(statement.condition.get(), statement.once, OnceVariable(id));
+                CompileCondition(statement.condition.get(), statement.once,
+                                 OnceVariable(id.Text()));
                 Emit(OpCode::JumpIfFalse, skip);
                 if (statement.once)
-                    SetFlag(OnceVariable(id));
+                    SetFlag(OnceVariable(id.Text()));
             }
             EmitWithValues(OpCode::RunLine, OpCode::DeliverLine, id, statement.text);
-            if (!skip.empty())
+            if (skip.IsText())
                 Mark(skip);
             return;
         }
         case StmtKind::Command:
-            EmitWithValues(OpCode::RunCommand, OpCode::DeliverCommand, statement.text.text,
+            EmitWithValues(OpCode::RunCommand, OpCode::DeliverCommand, Intern(statement.text.text),
                            statement.text);
             return;
         case StmtKind::OptionGroup:
@@ -348,8 +353,8 @@ private:
             std::string flag =
                 OnceVariable(Crc32Name("'once' statement in file " + file + ", node " + title +
                                        ", line " + std::to_string(statement.line)));
-            std::string alternate = NewLabel("onceelse");
-            std::string end = NewLabel("endonce");
+            Operand alternate = NewLabel("onceelse");
+            Operand end = NewLabel("endonce");
             CompileCondition(statement.clauses[0].condition.get(), true, flag);
             Emit(OpCode::JumpIfFalse, alternate);
             SetFlag(flag);
@@ -379,9 +384,9 @@ private:
         case StmtKind::Enum:
             return;
         case StmtKind::If: {
-            std::string end = NewLabel("endif");
+            Operand end = NewLabel("endif");
             for (const IfClause& clause : statement.clauses) {
-                std::string next;
+                Operand next;
                 if (clause.condition) {
                     next = NewLabel("else");
                     CompileExpr(*clause.condition);
@@ -389,7 +394,7 @@ private:
                 }
                 CompileBlock(clause.body);
                 Emit(OpCode::JumpTo, end);
-                if (!next.empty())
+                if (next.IsText())
                     Mark(next);
             }
             Mark(end);
@@ -422,23 +427,21 @@ private:
     // The chosen item's label is popped before its line, so the stack inside an item's body holds
     // what it held before the group.
     void CompileLineGroup(const Statement& group) {
-        std::string end = NewLabel("endgroup");
-        std::vector<std::string> bodies;
-        std::vector<std::string> ids;
+        Operand end = NewLabel("endgroup");
+        std::vector<Operand> bodies;
+        std::vector<Operand> ids;
         for (const OptionAst& item : group.options) {
             sourceLine = item.line;
-            std::string id =
-                RegisterLine(item.text, item.tags, item.lineID, item.line, item.shadowOf);
+            Operand id = RegisterLine(item.text, item.tags, item.lineID, item.line, item.shadowOf);
             ids.push_back(id);
             bodies.push_back(NewLabel("item"));
             if (item.condition || item.once)
-                CompileCondition(item.condition.get(), item.once, OnceVariable(id));
+                CompileCondition(item.condition.get(), item.once, OnceVariable(id.Text()));
             else
                 Emit(OpCode::PushBool, true);
             Instruction& add = Emit(OpCode::AddSaliencyCandidate);
-            add.operands = {Intern(id),
-                            static_cast<float>(Complexity(item.condition.get(), item.once)),
-                            Intern(bodies.back())};
+            add.operands = {id, static_cast<float>(Complexity(item.condition.get(), item.once)),
+                            bodies.back()};
         }
         Emit(OpCode::SelectSaliencyCandidate);
         Emit(OpCode::JumpIfFalse, end);
@@ -449,7 +452,7 @@ private:
             Mark(bodies[i]);
             Emit(OpCode::Pop);
             if (item.once)
-                SetFlag(OnceVariable(ids[i]));
+                SetFlag(OnceVariable(ids[i].Text()));
             EmitWithValues(OpCode::RunLine, OpCode::DeliverLine, ids[i], item.text);
             CompileBlock(item.body);
             Emit(OpCode::JumpTo, end);
@@ -461,23 +464,23 @@ private:
     // where the bodies join; so inside a body the stack holds one value per enclosing option
     // set, which a resumed node can stand in for with empty texts.
     void CompileOptions(const Statement& group) {
-        std::string end = NewLabel("endoptions");
-        std::vector<std::string> bodies;
-        std::vector<std::string> ids;
+        Operand end = NewLabel("endoptions");
+        std::vector<Operand> bodies;
+        std::vector<Operand> ids;
         for (const OptionAst& option : group.options) {
             sourceLine = option.line;
-            std::string id =
+            Operand id =
                 RegisterLine(option.text, option.tags, option.lineID, option.line, option.shadowOf);
             ids.push_back(id);
-            std::string body = NewLabel("option");
+            Operand body = NewLabel("option");
             bodies.push_back(body);
             bool conditional = option.condition || option.once;
             if (conditional)
-                CompileCondition(option.condition.get(), option.once, OnceVariable(id));
+                CompileCondition(option.condition.get(), option.once, OnceVariable(id.Text()));
             CompileSubstitutions(option.text);
             Instruction& add = Emit(OpCode::AddOption);
-            add.operands = {Intern(id), Intern(body),
-                            static_cast<float>(option.text.expressions.size()), conditional};
+            add.operands = {id, body, static_cast<float>(option.text.expressions.size()),
+                            conditional};
         }
         Emit(OpCode::ShowOptions, end);
         Emit(OpCode::PeekAndJump);
@@ -485,7 +488,7 @@ private:
             sourceLine = group.options[i].line;
             Mark(bodies[i]);
             if (group.options[i].once)
-                SetFlag(OnceVariable(ids[i]));
+                SetFlag(OnceVariable(ids[i].Text()));
             CompileBlock(group.options[i].body);
             Emit(OpCode::JumpTo, end);
         }

@@ -89,7 +89,7 @@ private:
             return nullptr;
         ExprPtr left = ParseAnd(depth);
         while (left && (Peek().kind == TokenKind::Or || Peek().kind == TokenKind::Xor)) {
-            Token op = Peek();
+            const Token& op = Peek();
             Advance();
             ExprPtr right = ParseAnd(depth);
             if (!right)
@@ -103,7 +103,7 @@ private:
     ExprPtr ParseAnd(int depth) {
         ExprPtr left = ParseEquality(depth);
         while (left && Peek().kind == TokenKind::And) {
-            Token op = Peek();
+            const Token& op = Peek();
             Advance();
             ExprPtr right = ParseEquality(depth);
             if (!right)
@@ -116,7 +116,7 @@ private:
     ExprPtr ParseEquality(int depth) {
         ExprPtr left = ParseComparison(depth);
         while (left && (Peek().kind == TokenKind::Equal || Peek().kind == TokenKind::NotEqual)) {
-            Token op = Peek();
+            const Token& op = Peek();
             Advance();
             ExprPtr right = ParseComparison(depth);
             if (!right)
@@ -148,7 +148,7 @@ private:
             default:
                 return left;
             }
-            Token op = Peek();
+            const Token& op = Peek();
             Advance();
             ExprPtr right = ParseAdditive(depth);
             if (!right)
@@ -161,7 +161,7 @@ private:
     ExprPtr ParseAdditive(int depth) {
         ExprPtr left = ParseMultiplicative(depth);
         while (left && (Peek().kind == TokenKind::Plus || Peek().kind == TokenKind::Minus)) {
-            Token op = Peek();
+            const Token& op = Peek();
             Advance();
             ExprPtr right = ParseMultiplicative(depth);
             if (!right)
@@ -190,7 +190,7 @@ private:
             default:
                 return left;
             }
-            Token op = Peek();
+            const Token& op = Peek();
             Advance();
             ExprPtr right = ParseUnary(depth);
             if (!right)
@@ -204,7 +204,7 @@ private:
         if (TooDeep(depth))
             return nullptr;
         if (Peek().kind == TokenKind::Minus || Peek().kind == TokenKind::Not) {
-            Token op = Peek();
+            const Token& op = Peek();
             Advance();
             ExprPtr operand = ParseUnary(depth + 1);
             if (!operand)
@@ -219,7 +219,7 @@ private:
     }
 
     ExprPtr ParsePrimary(int depth) {
-        Token token = Peek();
+        const Token& token = Peek();
         switch (token.kind) {
         case TokenKind::Number: {
             Advance();
