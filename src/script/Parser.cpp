@@ -25,6 +25,24 @@ std::string Trim(std::string_view text) {
     return std::string(TrimView(text));
 }
 
+/// The characters that a line's text reader looks at one by one: escapes, inline
+/// expressions, comments, hashtags, statements, quotes and markup brackets.
+bool IsLineTextSpecial(char c) {
+    switch (c) {
+    case '\\':
+    case '{':
+    case '/':
+    case '#':
+    case '<':
+    case '"':
+    case '[':
+    case ']':
+        return true;
+    default:
+        return false;
+    }
+}
+
 /// Parses a token list into an expression tree (precedence climbing).
 class ExpressionParser {
 public:
@@ -529,7 +547,7 @@ private:
             if (parentIndent >= 0 && line.indent <= parentIndent)
                 break;
             std::string keyword = StatementKeyword(line);
-            if (IsClauseKeyword(keyword)) {
+            if (!keyword.empty() && IsClauseKeyword(keyword)) {
                 if (insideIf)
                     break;
                 Error(line.number, line.contentStart,
@@ -538,7 +556,12 @@ private:
                 ++pos;
                 continue;
             }
-            if (keyword == "if") {
+            // Most lines are text: no keyword to tell apart.
+            if (keyword.empty() && !StartsWith(line, "->") && !StartsWith(line, "=>") &&
+                !StartsWith(line, "<<")) {
+                block.push_back(ParseLine(line));
+                ++pos;
+            } else if (keyword == "if") {
                 block.push_back(ParseIf(parentIndent));
             } else if (keyword == "once") {
                 block.push_back(ParseOnce(parentIndent));
@@ -652,6 +675,15 @@ private:
         if (i < text.size())
             out.text.reserve(text.size() - i);
         while (i < text.size()) {
+            // Plain characters, the most of a line, are copied a run at a time.
+            size_t run = i;
+            while (run < text.size() && !IsLineTextSpecial(text[run]))
+                ++run;
+            if (run > i) {
+                out.text.append(text.substr(i, run - i));
+                i = run;
+                continue;
+            }
             char c = text[i];
             if (c == '\\' && i + 1 < text.size()) {
                 out.text += c;
