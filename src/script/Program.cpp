@@ -95,10 +95,11 @@ const char* OpCodeName(OpCode code) {
     return "Unknown";
 }
 
-Operand::Operand(const std::string& value) : text(new SharedText{{1}, value}), kind(Kind::Text) {}
+Operand::Operand(const std::string& value)
+    : bits(reinterpret_cast<uintptr_t>(new SharedText{{1}, value})) {}
 
 Operand::Operand(std::string&& value)
-    : text(new SharedText{{1}, std::move(value)}), kind(Kind::Text) {}
+    : bits(reinterpret_cast<uintptr_t>(new SharedText{{1}, std::move(value)})) {}
 
 const std::string& Operand::EmptyText() {
     static const std::string empty;
@@ -106,17 +107,13 @@ const std::string& Operand::EmptyText() {
 }
 
 bool Operand::operator==(const Operand& other) const {
-    if (kind != other.kind)
+    if ((bits & TAG) != (other.bits & TAG))
         return false;
-    switch (kind) {
-    case Kind::Number:
-        return number == other.number;
-    case Kind::Bool:
-        return flag == other.flag;
-    case Kind::Text:
-        return text == other.text || text->value == other.text->value;
-    }
-    return false;
+    if (IsNumber())
+        return Number() == other.Number();
+    if (IsBool())
+        return bits == other.bits;
+    return bits == other.bits || Text() == other.Text();
 }
 
 Instruction Instruction::JumpToLabel(std::string label) {

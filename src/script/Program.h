@@ -108,47 +108,53 @@ const char* OpCodeName(OpCode code);
 
 /// One operand: a text, a number or a bool. A text is immutable and shared by every copy of the
 /// operand: the compiler gives the instructions that name the same line, label or variable one
-/// text, and copying a program copies no characters. Sixteen bytes, so that a program of many
-/// instructions stays small.
+/// text, and copying a program copies no characters. Eight bytes (a text's address, or a number
+/// or bool beside a tag in the low bits), so that a program of many instructions stays small.
 class Operand {
 public:
-    Operand() noexcept : number(0), kind(Kind::Number) {}
+    Operand() noexcept : bits(NUMBER) {}
     Operand(const std::string& value);
     Operand(std::string&& value);
     Operand(const char* value) : Operand(std::string(value)) {}
-    Operand(float value) noexcept : number(value), kind(Kind::Number) {}
-    Operand(bool value) noexcept : flag(value), kind(Kind::Bool) {}
-    Operand(const Operand& other) noexcept : kind(other.kind) {
-        CopyPayload(other);
-        if (kind == Kind::Text)
-            text->references.fetch_add(1, std::memory_order_relaxed);
+    Operand(float value) noexcept {
+        uint32_t raw = 0;
+        std::memcpy(&raw, &value, sizeof raw);
+        bits = (static_cast<uint64_t>(raw) << 32) | NUMBER;
     }
-    Operand(Operand&& other) noexcept : kind(other.kind) {
-        CopyPayload(other);
-        other.kind = Kind::Number;
-        other.number = 0;
+    Operand(bool value) noexcept : bits((static_cast<uint64_t>(value) << 32) | BOOL) {}
+    Operand(const Operand& other) noexcept : bits(other.bits) {
+        if (IsText())
+            Shared()->references.fetch_add(1, std::memory_order_relaxed);
     }
+    Operand(Operand&& other) noexcept : bits(other.bits) { other.bits = NUMBER; }
     Operand& operator=(const Operand& other) noexcept {
         Operand copy(other);
-        Swap(copy);
+        std::swap(bits, copy.bits);
         return *this;
     }
     Operand& operator=(Operand&& other) noexcept {
         Operand taken(std::move(other));
-        Swap(taken);
+        std::swap(bits, taken.bits);
         return *this;
     }
     ~Operand() { Release(); }
 
-    bool IsText() const { return kind == Kind::Text; }
-    bool IsNumber() const { return kind == Kind::Number; }
-    bool IsBool() const { return kind == Kind::Bool; }
+    bool IsText() const { return (bits & TAG) == TEXT; }
+    bool IsNumber() const { return (bits & TAG) == NUMBER; }
+    bool IsBool() const { return (bits & TAG) == BOOL; }
     /// The text; "" for an operand of another kind.
-    const std::string& Text() const { return kind == Kind::Text ? text->value : EmptyText(); }
+    const std::string& Text() const { return IsText() ? Shared()->value : EmptyText(); }
     /// The number; 0 for an operand of another kind.
-    float Number() const { return kind == Kind::Number ? number : 0.0f; }
+    float Number() const {
+        if (!IsNumber())
+            return 0.0f;
+        uint32_t raw = static_cast<uint32_t>(bits >> 32);
+        float value = 0;
+        std::memcpy(&value, &raw, sizeof value);
+        return value;
+    }
     /// The bool; false for an operand of another kind.
-    bool Bool() const { return kind == Kind::Bool && flag; }
+    bool Bool() const { return IsBool() && (bits >> 32) != 0; }
     /// Whether both operands are of one kind with equal values.
     bool operator==(const Operand& other) const;
 
@@ -157,41 +163,22 @@ private:
         std::atomic<uint32_t> references;
         std::string value;
     };
-    enum class Kind : uint8_t { Number, Bool, Text };
-    union {
-        float number;
-        bool flag;
-        SharedText* text;
-    };
-    Kind kind;
+    // A text's address is a multiple of eight, so its low bits are free for the tag.
+    static constexpr uint64_t TAG = 3, TEXT = 0, NUMBER = 1, BOOL = 2;
+    static_assert(alignof(SharedText) >= 4);
+    uint64_t bits;
 
+    SharedText* Shared() const {
+        return reinterpret_cast<SharedText*>(static_cast<uintptr_t>(bits));
+    }
     static const std::string& EmptyText();
-    void CopyPayload(const Operand& other) noexcept {
-        switch (other.kind) {
-        case Kind::Number:
-            number = other.number;
-            break;
-        case Kind::Bool:
-            flag = other.flag;
-            break;
-        case Kind::Text:
-            text = other.text;
-            break;
-        }
-    }
-    void Swap(Operand& other) noexcept {
-        Operand* a = this;
-        Operand* b = &other;
-        unsigned char buffer[sizeof(Operand)];
-        std::memcpy(buffer, static_cast<void*>(a), sizeof(Operand));
-        std::memcpy(static_cast<void*>(a), static_cast<void*>(b), sizeof(Operand));
-        std::memcpy(static_cast<void*>(b), buffer, sizeof(Operand));
-    }
     void Release() noexcept {
-        if (kind == Kind::Text && text->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete text;
+        if (IsText() && Shared()->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete Shared();
     }
 };
+
+static_assert(sizeof(Operand) == 8, "an operand is eight bytes");
 
 /// The operands of an instruction, held in the instruction itself (no instruction takes more
 /// than four), so that a program of many instructions is not as many small allocations.

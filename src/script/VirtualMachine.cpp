@@ -863,8 +863,7 @@ void VirtualMachine::ShowOptions() {
     ++pc;
     state = State::WaitingForOptions;
     node = nullptr;
-    std::vector<PendingOption> copy = offered;
-    delegate.OnOptions(copy);
+    delegate.OnOptions(offered);
 }
 
 void VirtualMachine::CallFunction(const Instruction& instruction) {

@@ -59,6 +59,8 @@ public:
     /// `substitutions` is the machine's own buffer, valid for the call.
     virtual void OnLine(const std::string& lineID,
                         const std::vector<std::string>& substitutions) = 0;
+    /// `options` is the set on offer; a choice made during the call empties it, so read it
+    /// before anything can choose.
     virtual void OnOptions(const std::vector<PendingOption>& options) = 0;
     virtual CommandResult OnCommand(const std::string& text) = 0;
     virtual void OnNodeStart(const std::string& node) = 0;
