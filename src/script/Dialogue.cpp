@@ -284,6 +284,15 @@ void SubstituteLine(const std::string& text, const std::vector<std::string>& val
         return;
     }
     for (size_t i = 0; i < text.size(); ++i) {
+        // Text up to the next escape or marker is copied as it is.
+        size_t special = i;
+        while (special < text.size() && text[special] != '\\' && text[special] != '{')
+            ++special;
+        if (special > i) {
+            out.append(text, i, special - i);
+            i = special - 1;
+            continue;
+        }
         char c = text[i];
         if (c == '\\' && i + 1 < text.size()) {
             out += c;
