@@ -65,6 +65,9 @@ struct ProjectContext {
     /// One shared text for every instruction that names the same variable, function, command
     /// or node.
     std::unordered_map<std::string_view, Operand> texts;
+    /// Where a node's instructions are gathered before the node gets them at their exact size:
+    /// its capacity carries over from node to node.
+    std::vector<Instruction> code;
 
     Operand Intern(const std::string& text) {
         auto found = texts.find(text);
@@ -89,7 +92,19 @@ public:
     NodeCompiler(ProjectContext& context, Node& node, const std::string& file,
                  const std::string& title)
         : context(context), program(context.program), node(node), file(file), title(title),
-          stem(FileStem(file)), explicitIDs(context.explicitIDs), errors(context.errors) {}
+          stem(FileStem(file)), explicitIDs(context.explicitIDs), errors(context.errors),
+          gathered(context.code) {
+        gathered.clear();
+    }
+    NodeCompiler(const NodeCompiler&) = delete;
+    NodeCompiler& operator=(const NodeCompiler&) = delete;
+    /// Hands the instructions gathered to the node.
+    ~NodeCompiler() {
+        node.instructions.reserve(node.instructions.size() + gathered.size());
+        for (Instruction& instruction : gathered)
+            node.instructions.push_back(std::move(instruction));
+        gathered.clear();
+    }
 
     void CompileBody(const Block& block) {
         CompileBlock(block);
@@ -158,13 +173,14 @@ private:
     int lineCount = 0;
     /// The line of the statement being compiled, recorded in each instruction.
     int sourceLine = 0;
+    std::vector<Instruction>& gathered;
 
     Instruction& Emit(OpCode code) {
         Instruction instruction;
         instruction.opcode = code;
         instruction.line = sourceLine;
-        node.instructions.push_back(std::move(instruction));
-        return node.instructions.back();
+        gathered.push_back(std::move(instruction));
+        return gathered.back();
     }
     void Emit(OpCode code, Operand a) { Emit(code).operands.push_back(std::move(a)); }
     void Emit(OpCode code, Operand a, Operand b) {
@@ -188,7 +204,7 @@ private:
         return Operand(std::move(label));
     }
     void Mark(const Operand& label) {
-        node.labels[label.Text()] = static_cast<int>(node.instructions.size());
+        node.labels[label.Text()] = static_cast<int>(gathered.size());
     }
 
     /// Adds the line to the string table; returns its ID, as the text its instructions share.
@@ -690,7 +706,7 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         node.lineNumber = ast.line;
     }
 
-    ProjectContext context{program, explicitIDs, errors, types.smartVariables, {}, {}};
+    ProjectContext context{program, explicitIDs, errors, types.smartVariables, {}, {}, {}};
     Block declarations;
 
     // The node named after each group, and one condition node per `when:` header.
