@@ -110,22 +110,19 @@ public:
         owner.optionsShowing = false;
         if (owner.nodeStart)
             owner.nodeStart(node);
-        for (DialogueView* view : std::vector<DialogueView*>(owner.views))
-            view->NodeStarted(node);
+        ForEachView([&](DialogueView* view) { view->NodeStarted(node); });
     }
     void OnNodeComplete(const std::string& node) override {
         if (owner.nodeComplete)
             owner.nodeComplete(node);
-        for (DialogueView* view : std::vector<DialogueView*>(owner.views))
-            view->NodeComplete(node);
+        ForEachView([&](DialogueView* view) { view->NodeComplete(node); });
     }
     void OnDialogueComplete() override {
         owner.lineShowing = false;
         owner.optionsShowing = false;
         if (owner.dialogueComplete)
             owner.dialogueComplete();
-        for (DialogueView* view : std::vector<DialogueView*>(owner.views))
-            view->DialogueComplete();
+        ForEachView([&](DialogueView* view) { view->DialogueComplete(); });
     }
     void OnError(const std::string& message) override {
         owner.lineShowing = false;
@@ -138,6 +135,22 @@ public:
 
 private:
     Dialogue& owner;
+
+    /// Calls `call` for each view, over a copy of the list (a view may add or remove views);
+    /// the copy is on the stack for the few views a game has.
+    template <class F> void ForEachView(F call) {
+        constexpr size_t LOCAL = 8;
+        size_t count = owner.views.size();
+        if (count > LOCAL) {
+            for (DialogueView* view : std::vector<DialogueView*>(owner.views))
+                call(view);
+            return;
+        }
+        DialogueView* local[LOCAL];
+        std::copy(owner.views.begin(), owner.views.end(), local);
+        for (size_t i = 0; i < count; ++i)
+            call(local[i]);
+    }
 };
 
 /// A callback handed to a view holds an anchor and a ticket: sixteen bytes that a
