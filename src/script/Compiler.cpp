@@ -5,9 +5,11 @@
 #include <cctype>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 
 #include "script/Checker.h"
@@ -218,13 +220,20 @@ private:
             } while (explicitIDs.count(id) || program.lines.count(id));
             context.shadows.push_back(
                 {id, shadowOf, text.text, !text.expressions.empty(), file, lineNumber});
-        } else if (id.empty()) {
-            do {
+        }
+        decltype(program.lines)::iterator entry;
+        bool added = false;
+        if (!id.empty()) {
+            std::tie(entry, added) = program.lines.try_emplace(id);
+        } else {
+            // A generated ID skips those written in the scripts and those already taken.
+            while (!added) {
                 id.assign("line:").append(stem).append(1, '-').append(node.name).append(1, '-');
                 id += std::to_string(lineCount++);
-            } while (explicitIDs.count(id) || program.lines.count(id));
+                if (!explicitIDs.count(id))
+                    std::tie(entry, added) = program.lines.try_emplace(id);
+            }
         }
-        auto [entry, added] = program.lines.try_emplace(id);
         if (!added) {
             const LineInfo& other = entry->second;
             errors.push_back({file, lineNumber, 1,
@@ -624,8 +633,11 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     for (const SourceFile& file : files)
         trees.push_back(Parse(file.name, file.text, errors));
 
-    Library standard;
-    const Library& library = options.library ? *options.library : standard;
+    // The standard functions are made only when the caller gives no library of its own.
+    std::optional<Library> standard;
+    if (!options.library)
+        standard.emplace();
+    const Library& library = options.library ? *options.library : *standard;
     CheckResult types = Check(trees, library, options.requireKnownFunctions, errors);
 
     Program program;
