@@ -46,8 +46,8 @@ static bool IsIdentifierPart(unsigned char c) {
 }
 
 static TokenKind KeywordKind(std::string_view word) {
-    static const struct {
-        const char* word;
+    static constexpr struct {
+        std::string_view word;
         TokenKind kind;
     } keywords[] = {
         {"true", TokenKind::True},     {"false", TokenKind::False},

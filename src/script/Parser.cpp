@@ -515,10 +515,12 @@ private:
                (std::isalnum(static_cast<unsigned char>(line.text[i])) || line.text[i] == '_'))
             ++i;
         std::string_view word = line.text.substr(start, i - start);
-        static const char* keywords[] = {"if",     "elseif", "else", "endif",   "set",  "declare",
-                                         "jump",   "stop",   "once", "endonce", "call", "detour",
-                                         "return", "enum",   "case", "endenum"};
-        for (const char* keyword : keywords)
+        static constexpr std::string_view keywords[] = {
+            "if",   "elseif", "else",   "endif", "set",  "declare", "jump",   "stop",
+            "once", "endonce", "call",  "detour", "return", "enum", "case", "endenum"};
+        if (word.empty())
+            return "";
+        for (std::string_view keyword : keywords)
             if (word == keyword)
                 return std::string(word);
         return "";
