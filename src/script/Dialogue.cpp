@@ -462,25 +462,37 @@ void Dialogue::RequestInterrupt() {
 }
 
 void Dialogue::DeliverOptions(const std::vector<PendingOption>& pending) {
-    std::vector<Option> options;
-    options.reserve(pending.size());
+    // Built in the storage of the set before, as lines are.
+    const Program* program = machine.GetProgram().get();
+    currentOptions.resize(pending.size());
     for (size_t i = 0; i < pending.size(); ++i) {
-        Option option;
-        option.line = MakeLine(pending[i].lineID, pending[i].substitutions);
+        Option& option = currentOptions[i];
+        Line& line = option.line;
+        line.id = pending[i].lineID;
+        line.substitutions = pending[i].substitutions;
+        if (const LineInfo* info = program ? program->GetLine(line.id) : nullptr) {
+            FillLine(line, *info, substitutedText, markup);
+        } else {
+            line.characterName.clear();
+            line.text.clear();
+            line.fullText.clear();
+            line.tags.clear();
+            ResizeReusing(line.attributes, 0);
+            ResizeReusing(line.fullAttributes, 0);
+        }
         option.available = pending[i].available;
         option.index = static_cast<int>(i);
-        options.push_back(std::move(option));
     }
-    currentOptions = options;
     uint64_t ticket = TakeTickets(1);
     optionTicket = ticket;
     optionsShowing = true;
-    std::vector<DialogueView*> targets = views;
+    // As for lines: the machine offers no options while views are being given some.
+    lineTargets.assign(views.begin(), views.end());
     Anchor* to = anchor;
-    for (DialogueView* view : targets) {
+    for (size_t i = 0; i < lineTargets.size(); ++i) {
         if (optionTicket != ticket || !optionsShowing)
             return;
-        view->RunOptions(options, [to, ticket](int index) {
+        lineTargets[i]->RunOptions(currentOptions, [to, ticket](int index) {
             if (Dialogue* owner = to->owner)
                 owner->Choose(ticket, index);
         });

@@ -516,8 +516,8 @@ private:
             ++i;
         std::string_view word = line.text.substr(start, i - start);
         static constexpr std::string_view keywords[] = {
-            "if",   "elseif", "else",   "endif", "set",  "declare", "jump",   "stop",
-            "once", "endonce", "call",  "detour", "return", "enum", "case", "endenum"};
+            "if",   "elseif",  "else", "endif",  "set",    "declare", "jump", "stop",
+            "once", "endonce", "call", "detour", "return", "enum",    "case", "endenum"};
         if (word.empty())
             return "";
         for (std::string_view keyword : keywords)
