@@ -49,7 +49,22 @@ public:
     ExpressionParser(const std::vector<Token>& tokens, const std::string& file, Diagnostics& errors)
         : tokens(tokens), file(file), errors(errors) {}
 
-    ExprPtr ParseExpression() { return ParseOr(0); }
+    ExprPtr ParseExpression() {
+        // A lone value (as in "{$count}") needs no climb through the operator levels.
+        if (pos + 1 < tokens.size() && tokens[pos + 1].kind == TokenKind::End) {
+            switch (tokens[pos].kind) {
+            case TokenKind::Number:
+            case TokenKind::String:
+            case TokenKind::True:
+            case TokenKind::False:
+            case TokenKind::Variable:
+                return ParsePrimary(0);
+            default:
+                break;
+            }
+        }
+        return ParseOr(0);
+    }
     const Token& Peek() const { return tokens[pos]; }
     size_t Position() const { return pos; }
     void Advance() {
