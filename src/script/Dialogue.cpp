@@ -356,21 +356,27 @@ void Dialogue::FillLine(Line& line, const LineInfo& info, std::string& substitut
     line.tags = info.tags;
     SubstituteLine(info.text, line.substitutions, substituted);
     ParseMarkup(substituted, markup);
-    line.fullText = markup.text;
-    AssignReusing(line.fullAttributes, markup.attributes);
-    const MarkupAttribute* character = markup.Find("character");
+    // The parse's buffers become the line's, and the line's old ones serve the next parse.
+    line.fullText.swap(markup.text);
+    line.fullAttributes.swap(markup.attributes);
+    const MarkupAttribute* character = nullptr;
+    for (const MarkupAttribute& attribute : line.fullAttributes)
+        if (attribute.name == "character") {
+            character = &attribute;
+            break;
+        }
     line.characterName.clear();
     if (!character) {
-        line.text = markup.text;
-        AssignReusing(line.attributes, markup.attributes);
+        line.text = line.fullText;
+        AssignReusing(line.attributes, line.fullAttributes);
         return;
     }
     if (const MarkupValue* name = character->Property("name"))
         name->WriteText(line.characterName);
     int cut = character->length;
-    line.text.assign(markup.text, CodePointOffset(markup.text, cut));
+    line.text.assign(line.fullText, CodePointOffset(line.fullText, cut));
     size_t kept = 0;
-    for (const MarkupAttribute& attribute : markup.attributes) {
+    for (const MarkupAttribute& attribute : line.fullAttributes) {
         if (&attribute == character)
             continue;
         int end = attribute.position + attribute.length;
