@@ -1,13 +1,39 @@
 // Running the generated script through, every line done at once and options chosen by a fixed
-// rule (target: over 2 million instructions per second).
+// rule (target: over 2 million instructions per second), and the allocations made while lines are
+// delivered once the program is loaded (target: none).
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include "GeneratedScript.h"
 #include "script/Compiler.h"
 #include "script/Dialogue.h"
 
 using namespace corvane::script;
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long long> allocations{0};
+} // namespace
+
+// Not inlined: the compiler would otherwise see free() given what operator new returned and warn
+// of a mismatch that is none (operator new takes the memory from malloc).
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    if (counting.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* pointer = std::malloc(size ? size : 1))
+        return pointer;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* pointer) noexcept {
+    std::free(pointer);
+}
+[[gnu::noinline]] void operator delete(void* pointer, std::size_t) noexcept {
+    std::free(pointer);
+}
 
 namespace {
 
@@ -48,7 +74,8 @@ static void BM_RunGeneratedScript(benchmark::State& state) {
         Dialogue dialogue(storage);
         InstantView view;
         dialogue.AddView(view);
-        dialogue.SetUnhandledCommandHandler([](const std::string&) { return CommandResult::Continue; });
+        dialogue.SetUnhandledCommandHandler(
+            [](const std::string&) { return CommandResult::Continue; });
         dialogue.SetProgram(program);
         dialogue.Start("Node0");
         if (dialogue.IsActive()) {
@@ -63,3 +90,42 @@ static void BM_RunGeneratedScript(benchmark::State& state) {
     state.counters["lines"] = lines;
 }
 BENCHMARK(BM_RunGeneratedScript)->Unit(benchmark::kMillisecond);
+
+/// A node of nothing but lines, of four shapes: speakers, markup with properties, a replacement
+/// marker, inline values, hashtags, and a line without a speaker.
+static std::string LinesOnlyScript(int groups) {
+    std::string out = "title: Lines\n---\n<<declare $n = 0>>\n<<declare $who = \"Mae\">>\n";
+    for (int i = 0; i < groups; ++i)
+        out += "Mae: Line {$n} with [b]bold[/b] text and a [p/] pause. #emo:Happy\n"
+               "Narrator: Twice {$n * 2}, [plural value={$n} one=\"% time\" other=\"% times\"/].\n"
+               "{$who}: [mind mind=\"a thought\"]Thinking[/mind] aloud.\n"
+               "A line without a speaker, as long as a sentence of a story gets.\n";
+    return out + "===\n";
+}
+
+static void BM_DeliverLines(benchmark::State& state) {
+    CompileResult result = Compile({{"lines.yarn", LinesOnlyScript(250)}});
+    if (!result.Succeeded()) {
+        state.SkipWithError(result.errors.front().ToString().c_str());
+        return;
+    }
+    std::shared_ptr<Program> program = result.project.MakeProgram();
+    MemoryVariableStorage storage;
+    Dialogue dialogue(storage);
+    InstantView view;
+    dialogue.AddView(view);
+    dialogue.SetProgram(program);
+    dialogue.Start("Lines"); // the first run sizes the buffers lines are built in
+    long long before = allocations.load();
+    int linesBefore = view.lines;
+    for (auto _ : state) {
+        counting = true;
+        dialogue.Start("Lines");
+        counting = false;
+    }
+    double lines = view.lines - linesBefore;
+    state.counters["lines/s"] = benchmark::Counter(lines, benchmark::Counter::kIsRate);
+    // Starting and ending the node allocates once; the lines themselves not at all.
+    state.counters["allocations/line"] = static_cast<double>(allocations.load() - before) / lines;
+}
+BENCHMARK(BM_DeliverLines)->Unit(benchmark::kMillisecond);

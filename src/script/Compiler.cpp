@@ -5,9 +5,12 @@
 #include <cctype>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <set>
-#include <unordered_set>
 #include <sstream>
+#include <string_view>
+#include <tuple>
+#include <unordered_set>
 
 #include "script/Checker.h"
 #include "script/Parser.h"
@@ -34,10 +37,14 @@ int Complexity(const Expr* condition, bool once) {
 
 int Complexity(const WhenHeader& header) {
     switch (header.kind) {
-    case WhenHeader::Kind::Always: return 0;
-    case WhenHeader::Kind::Once: return 1;
-    case WhenHeader::Kind::Condition: return 1 + BooleanOperators(*header.condition);
-    case WhenHeader::Kind::OnceIf: return 2 + BooleanOperators(*header.condition);
+    case WhenHeader::Kind::Always:
+        return 0;
+    case WhenHeader::Kind::Once:
+        return 1;
+    case WhenHeader::Kind::Condition:
+        return 1 + BooleanOperators(*header.condition);
+    case WhenHeader::Kind::OnceIf:
+        return 2 + BooleanOperators(*header.condition);
     }
     return 0;
 }
@@ -57,6 +64,21 @@ struct ProjectContext {
         int line = 0;
     };
     std::vector<Shadow> shadows;
+    /// One shared text for every instruction that names the same variable, function, command
+    /// or node.
+    std::unordered_map<std::string_view, Operand> texts;
+    /// Where a node's instructions are gathered before the node gets them at their exact size:
+    /// its capacity carries over from node to node.
+    std::vector<Instruction> code;
+
+    Operand Intern(const std::string& text) {
+        auto found = texts.find(text);
+        if (found != texts.end())
+            return found->second;
+        Operand operand(text);
+        texts.emplace(operand.Text(), operand);
+        return operand;
+    }
 };
 
 std::string FileStem(const std::string& path) {
@@ -72,7 +94,19 @@ public:
     NodeCompiler(ProjectContext& context, Node& node, const std::string& file,
                  const std::string& title)
         : context(context), program(context.program), node(node), file(file), title(title),
-          stem(FileStem(file)), explicitIDs(context.explicitIDs), errors(context.errors) {}
+          stem(FileStem(file)), explicitIDs(context.explicitIDs), errors(context.errors),
+          gathered(context.code) {
+        gathered.clear();
+    }
+    NodeCompiler(const NodeCompiler&) = delete;
+    NodeCompiler& operator=(const NodeCompiler&) = delete;
+    /// Hands the instructions gathered to the node.
+    ~NodeCompiler() {
+        node.instructions.reserve(node.instructions.size() + gathered.size());
+        for (Instruction& instruction : gathered)
+            node.instructions.push_back(std::move(instruction));
+        gathered.clear();
+    }
 
     void CompileBody(const Block& block) {
         CompileBlock(block);
@@ -106,12 +140,12 @@ public:
     /// into the one chosen (setting its once flag first), or returns at once.
     void CompileHub(const std::vector<std::pair<std::string, bool>>& members, int line) {
         sourceLine = line;
-        std::vector<std::string> labels;
+        std::vector<Operand> labels;
         for (const auto& [member, once] : members) {
             labels.push_back(NewLabel("member"));
-            Emit(OpCode::AddSaliencyCandidateFromNode, member, labels.back());
+            Emit(OpCode::AddSaliencyCandidateFromNode, Intern(member), labels.back());
         }
-        std::string none = NewLabel("nomember");
+        Operand none = NewLabel("nomember");
         Emit(OpCode::SelectSaliencyCandidate);
         Emit(OpCode::JumpIfFalse, none);
         Emit(OpCode::PeekAndJump);
@@ -141,13 +175,14 @@ private:
     int lineCount = 0;
     /// The line of the statement being compiled, recorded in each instruction.
     int sourceLine = 0;
+    std::vector<Instruction>& gathered;
 
     Instruction& Emit(OpCode code) {
         Instruction instruction;
         instruction.opcode = code;
         instruction.line = sourceLine;
-        node.instructions.push_back(std::move(instruction));
-        return node.instructions.back();
+        gathered.push_back(std::move(instruction));
+        return gathered.back();
     }
     void Emit(OpCode code, Operand a) { Emit(code).operands.push_back(std::move(a)); }
     void Emit(OpCode code, Operand a, Operand b) {
@@ -155,21 +190,29 @@ private:
         instruction.operands.push_back(std::move(a));
         instruction.operands.push_back(std::move(b));
     }
+    Operand Intern(const std::string& text) { return context.Intern(text); }
+    void Emit(OpCode code, const std::string& a) { Emit(code, Intern(a)); }
+    void Emit(OpCode code, const std::string& a, const std::string& b) {
+        Emit(code, Intern(a), Intern(b));
+    }
+    void Emit(OpCode code, const std::string& a, float b) { Emit(code, Intern(a), Operand(b)); }
 
-    std::string NewLabel(const char* purpose) {
+    /// A label of this node. It is not interned: its few uses share this one text.
+    Operand NewLabel(const char* purpose) {
         std::string label = "L";
         label += std::to_string(labelCount++);
         label += '_';
         label += purpose;
-        return label;
+        return Operand(std::move(label));
     }
-    void Mark(const std::string& label) {
-        node.labels[label] = static_cast<int>(node.instructions.size());
+    void Mark(const Operand& label) {
+        node.labels[label.Text()] = static_cast<int>(gathered.size());
     }
 
-    std::string RegisterLine(const FormattedText& text, const std::vector<std::string>& tags,
-                             const std::string& explicitID, int lineNumber,
-                             const std::string& shadowOf = "") {
+    /// Adds the line to the string table; returns its ID, as the text its instructions share.
+    Operand RegisterLine(const FormattedText& text, const std::vector<std::string>& tags,
+                         const std::string& explicitID, int lineNumber,
+                         const std::string& shadowOf = "") {
         std::string id = explicitID;
         if (!shadowOf.empty()) {
             do {
@@ -177,12 +220,20 @@ private:
             } while (explicitIDs.count(id) || program.lines.count(id));
             context.shadows.push_back(
                 {id, shadowOf, text.text, !text.expressions.empty(), file, lineNumber});
-        } else if (id.empty()) {
-            do {
-                id = "line:" + stem + "-" + node.name + "-" + std::to_string(lineCount++);
-            } while (explicitIDs.count(id) || program.lines.count(id));
         }
-        auto [entry, added] = program.lines.try_emplace(id);
+        decltype(program.lines)::iterator entry;
+        bool added = false;
+        if (!id.empty()) {
+            std::tie(entry, added) = program.lines.try_emplace(id);
+        } else {
+            // A generated ID skips those written in the scripts and those already taken.
+            while (!added) {
+                id.assign("line:").append(stem).append(1, '-').append(node.name).append(1, '-');
+                id += std::to_string(lineCount++);
+                if (!explicitIDs.count(id))
+                    std::tie(entry, added) = program.lines.try_emplace(id);
+            }
+        }
         if (!added) {
             const LineInfo& other = entry->second;
             errors.push_back({file, lineNumber, 1,
@@ -196,7 +247,7 @@ private:
         info.lineNumber = lineNumber;
         info.tags = tags;
         info.shadowOf = shadowOf;
-        return id;
+        return Operand(std::move(id));
     }
 
     /// Declares a once flag or similar bool the program keeps in the variable storage.
@@ -278,9 +329,9 @@ private:
             CompileExpr(*expr);
     }
 
-    void EmitWithValues(OpCode begin, OpCode deliver, const std::string& operand,
+    void EmitWithValues(OpCode begin, OpCode deliver, const Operand& operand,
                         const FormattedText& text) {
-        float count = static_cast<float>(text.expressions.size());
+        Operand count(static_cast<float>(text.expressions.size()));
         Emit(begin, operand, count);
         if (text.expressions.empty())
             return;
@@ -297,23 +348,24 @@ private:
         sourceLine = statement.line;
         switch (statement.kind) {
         case StmtKind::Line: {
-            std::string id = RegisterLine(statement.text, statement.tags, statement.lineID,
-                                          statement.line, statement.shadowOf);
-            std::string skip;
+            Operand id = RegisterLine(statement.text, statement.tags, statement.lineID,
+                                      statement.line, statement.shadowOf);
+            Operand skip;
             if (statement.condition || statement.once) {
                 skip = NewLabel("skipline");
-                CompileCondition(statement.condition.get(), statement.once, OnceVariable(id));
+                CompileCondition(statement.condition.get(), statement.once,
+                                 OnceVariable(id.Text()));
                 Emit(OpCode::JumpIfFalse, skip);
                 if (statement.once)
-                    SetFlag(OnceVariable(id));
+                    SetFlag(OnceVariable(id.Text()));
             }
             EmitWithValues(OpCode::RunLine, OpCode::DeliverLine, id, statement.text);
-            if (!skip.empty())
+            if (skip.IsText())
                 Mark(skip);
             return;
         }
         case StmtKind::Command:
-            EmitWithValues(OpCode::RunCommand, OpCode::DeliverCommand, statement.text.text,
+            EmitWithValues(OpCode::RunCommand, OpCode::DeliverCommand, Intern(statement.text.text),
                            statement.text);
             return;
         case StmtKind::OptionGroup:
@@ -323,11 +375,11 @@ private:
             CompileLineGroup(statement);
             return;
         case StmtKind::Once: {
-            std::string flag = OnceVariable(Crc32Name("'once' statement in file " + file +
-                                                      ", node " + title + ", line " +
-                                                      std::to_string(statement.line)));
-            std::string alternate = NewLabel("onceelse");
-            std::string end = NewLabel("endonce");
+            std::string flag =
+                OnceVariable(Crc32Name("'once' statement in file " + file + ", node " + title +
+                                       ", line " + std::to_string(statement.line)));
+            Operand alternate = NewLabel("onceelse");
+            Operand end = NewLabel("endonce");
             CompileCondition(statement.clauses[0].condition.get(), true, flag);
             Emit(OpCode::JumpIfFalse, alternate);
             SetFlag(flag);
@@ -357,9 +409,9 @@ private:
         case StmtKind::Enum:
             return;
         case StmtKind::If: {
-            std::string end = NewLabel("endif");
+            Operand end = NewLabel("endif");
             for (const IfClause& clause : statement.clauses) {
-                std::string next;
+                Operand next;
                 if (clause.condition) {
                     next = NewLabel("else");
                     CompileExpr(*clause.condition);
@@ -367,7 +419,7 @@ private:
                 }
                 CompileBlock(clause.body);
                 Emit(OpCode::JumpTo, end);
-                if (!next.empty())
+                if (next.IsText())
                     Mark(next);
             }
             Mark(end);
@@ -400,17 +452,16 @@ private:
     // The chosen item's label is popped before its line, so the stack inside an item's body holds
     // what it held before the group.
     void CompileLineGroup(const Statement& group) {
-        std::string end = NewLabel("endgroup");
-        std::vector<std::string> bodies;
-        std::vector<std::string> ids;
+        Operand end = NewLabel("endgroup");
+        std::vector<Operand> bodies;
+        std::vector<Operand> ids;
         for (const OptionAst& item : group.options) {
             sourceLine = item.line;
-            std::string id = RegisterLine(item.text, item.tags, item.lineID, item.line,
-                                          item.shadowOf);
+            Operand id = RegisterLine(item.text, item.tags, item.lineID, item.line, item.shadowOf);
             ids.push_back(id);
             bodies.push_back(NewLabel("item"));
             if (item.condition || item.once)
-                CompileCondition(item.condition.get(), item.once, OnceVariable(id));
+                CompileCondition(item.condition.get(), item.once, OnceVariable(id.Text()));
             else
                 Emit(OpCode::PushBool, true);
             Instruction& add = Emit(OpCode::AddSaliencyCandidate);
@@ -426,7 +477,7 @@ private:
             Mark(bodies[i]);
             Emit(OpCode::Pop);
             if (item.once)
-                SetFlag(OnceVariable(ids[i]));
+                SetFlag(OnceVariable(ids[i].Text()));
             EmitWithValues(OpCode::RunLine, OpCode::DeliverLine, ids[i], item.text);
             CompileBlock(item.body);
             Emit(OpCode::JumpTo, end);
@@ -438,19 +489,19 @@ private:
     // where the bodies join; so inside a body the stack holds one value per enclosing option
     // set, which a resumed node can stand in for with empty texts.
     void CompileOptions(const Statement& group) {
-        std::string end = NewLabel("endoptions");
-        std::vector<std::string> bodies;
-        std::vector<std::string> ids;
+        Operand end = NewLabel("endoptions");
+        std::vector<Operand> bodies;
+        std::vector<Operand> ids;
         for (const OptionAst& option : group.options) {
             sourceLine = option.line;
-            std::string id = RegisterLine(option.text, option.tags, option.lineID, option.line,
-                                          option.shadowOf);
+            Operand id =
+                RegisterLine(option.text, option.tags, option.lineID, option.line, option.shadowOf);
             ids.push_back(id);
-            std::string body = NewLabel("option");
+            Operand body = NewLabel("option");
             bodies.push_back(body);
             bool conditional = option.condition || option.once;
             if (conditional)
-                CompileCondition(option.condition.get(), option.once, OnceVariable(id));
+                CompileCondition(option.condition.get(), option.once, OnceVariable(id.Text()));
             CompileSubstitutions(option.text);
             Instruction& add = Emit(OpCode::AddOption);
             add.operands = {id, body, static_cast<float>(option.text.expressions.size()),
@@ -462,7 +513,7 @@ private:
             sourceLine = group.options[i].line;
             Mark(bodies[i]);
             if (group.options[i].once)
-                SetFlag(OnceVariable(ids[i]));
+                SetFlag(OnceVariable(ids[i].Text()));
             CompileBlock(group.options[i].body);
             Emit(OpCode::JumpTo, end);
         }
@@ -476,10 +527,10 @@ void CheckJumps(const Block& block, const Program& program, const std::string& f
     for (const auto& statement : block) {
         bool jump = statement->kind == StmtKind::Jump || statement->kind == StmtKind::Detour;
         if (jump && !statement->value && !program.nodes.count(statement->target))
-            errors.push_back({file, statement->line, statement->column,
-                              std::string(statement->kind == StmtKind::Jump ? "<<jump>>"
-                                                                            : "<<detour>>") +
-                                  " to '" + statement->target + "', but no node has that title"});
+            errors.push_back(
+                {file, statement->line, statement->column,
+                 std::string(statement->kind == StmtKind::Jump ? "<<jump>>" : "<<detour>>") +
+                     " to '" + statement->target + "', but no node has that title"});
         for (const IfClause& clause : statement->clauses)
             CheckJumps(clause.body, program, file, errors);
         for (const OptionAst& option : statement->options)
@@ -542,6 +593,20 @@ void CollectVisited(const Block& block, std::set<std::string>& names) {
     }
 }
 
+/// Moves every declaration out of `block` (into `kept`), whose values smart variables read.
+void KeepDeclarations(Block& block, Block& kept) {
+    for (auto& statement : block) {
+        if (!statement)
+            continue;
+        for (IfClause& clause : statement->clauses)
+            KeepDeclarations(clause.body, kept);
+        for (OptionAst& option : statement->options)
+            KeepDeclarations(option.body, kept);
+        if (statement->kind == StmtKind::Declare)
+            kept.push_back(std::move(statement));
+    }
+}
+
 bool IsValidSubtitle(const std::string& subtitle) {
     if (subtitle.empty() || std::isdigit(static_cast<unsigned char>(subtitle[0])))
         return false;
@@ -568,8 +633,11 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     for (const SourceFile& file : files)
         trees.push_back(Parse(file.name, file.text, errors));
 
-    Library standard;
-    const Library& library = options.library ? *options.library : standard;
+    // The standard functions are made only when the caller gives no library of its own.
+    std::optional<Library> standard;
+    if (!options.library)
+        standard.emplace();
+    const Library& library = options.library ? *options.library : *standard;
     CheckResult types = Check(trees, library, options.requireKnownFunctions, errors);
 
     Program program;
@@ -632,8 +700,8 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
                                           subtitle->second + "'"});
                 source.name = title + "." + subtitle->second;
             } else {
-                source.name = title + "." + Crc32Name(source.file->name + title +
-                                                      std::to_string(ast.line));
+                source.name =
+                    title + "." + Crc32Name(source.file->name + title + std::to_string(ast.line));
             }
             sources.push_back(source);
         }
@@ -650,7 +718,8 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         node.lineNumber = ast.line;
     }
 
-    ProjectContext context{program, explicitIDs, errors, types.smartVariables, {}};
+    ProjectContext context{program, explicitIDs, errors, types.smartVariables, {}, {}, {}};
+    Block declarations;
 
     // The node named after each group, and one condition node per `when:` header.
     for (const std::string& title : groupTitles) {
@@ -704,9 +773,8 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         hub.name = title;
         hub.headers["title"] = title;
         hub.headers[headers::NODE_GROUP_HUB] = "1";
-        const NodeSource& first = *std::find_if(sources.begin(), sources.end(), [&](auto& s) {
-            return s.ast->title == title;
-        });
+        const NodeSource& first = *std::find_if(sources.begin(), sources.end(),
+                                                [&](auto& s) { return s.ast->title == title; });
         hub.file = first.file->name;
         hub.lineNumber = first.ast->line;
         if (tracked && !allUntracked)
@@ -726,6 +794,10 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         CheckJumps(source.ast->body, program, source.file->name, errors);
         NodeCompiler compiler(context, node, source.file->name, source.ast->title);
         compiler.CompileBody(source.ast->body);
+        // The statements are done with, and the program's instructions take the memory they
+        // held; the declarations stay, as the nodes still to compile may read smart variables.
+        KeepDeclarations(source.ast->body, declarations);
+        Block().swap(source.ast->body);
     }
     for (auto& [name, node] : program.nodes) {
         auto variable = node.headers.find(headers::TRACKING_VARIABLE);
@@ -766,14 +838,26 @@ CompileResult CompileFiles(const std::vector<std::string>& paths, const CompileO
     std::vector<SourceFile> files;
     Diagnostics readErrors;
     for (const std::string& path : paths) {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
         if (!in) {
             readErrors.push_back({path, 0, 0, "cannot read this file"});
             continue;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        files.push_back({path, text.str()});
+        // Read straight into the text, sized from the file, rather than through a stream copy.
+        std::string text;
+        std::streamoff size = in.tellg();
+        if (size > 0) {
+            text.resize(static_cast<size_t>(size));
+            in.seekg(0);
+            in.read(text.data(), size);
+            text.resize(static_cast<size_t>(in.gcount()));
+        } else {
+            std::ostringstream rest;
+            in.seekg(0);
+            rest << in.rdbuf();
+            text = rest.str();
+        }
+        files.push_back({path, std::move(text)});
     }
     CompileResult result = Compile(files, options);
     if (!readErrors.empty()) {

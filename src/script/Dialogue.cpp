@@ -1,9 +1,11 @@
 #include "script/Dialogue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <iostream>
+#include <mutex>
 
 namespace corvane::script {
 
@@ -52,7 +54,9 @@ template <> bool ConvertWord<bool>(const std::string& word, bool& out) {
 
 } // namespace detail
 
-void DialogueView::InterruptLine(const Line&, std::function<void()> done) { done(); }
+void DialogueView::InterruptLine(const Line&, std::function<void()> done) {
+    done();
+}
 void DialogueView::RunOptions(const std::vector<Option>&, std::function<void(int)>) {}
 void DialogueView::NodeStarted(const std::string&) {}
 void DialogueView::NodeComplete(const std::string&) {}
@@ -94,8 +98,8 @@ std::vector<std::string> SplitCommandWords(const std::string& text) {
 class Dialogue::Delegate : public MachineDelegate {
 public:
     explicit Delegate(Dialogue& owner) : owner(owner) {}
-    void OnLine(const std::string& lineID, std::vector<std::string> substitutions) override {
-        owner.DeliverLine(lineID, std::move(substitutions));
+    void OnLine(const std::string& lineID, const std::vector<std::string>& substitutions) override {
+        owner.DeliverLine(lineID, substitutions);
     }
     void OnOptions(const std::vector<PendingOption>& options) override {
         owner.DeliverOptions(options);
@@ -106,22 +110,19 @@ public:
         owner.optionsShowing = false;
         if (owner.nodeStart)
             owner.nodeStart(node);
-        for (DialogueView* view : std::vector<DialogueView*>(owner.views))
-            view->NodeStarted(node);
+        ForEachView([&](DialogueView* view) { view->NodeStarted(node); });
     }
     void OnNodeComplete(const std::string& node) override {
         if (owner.nodeComplete)
             owner.nodeComplete(node);
-        for (DialogueView* view : std::vector<DialogueView*>(owner.views))
-            view->NodeComplete(node);
+        ForEachView([&](DialogueView* view) { view->NodeComplete(node); });
     }
     void OnDialogueComplete() override {
         owner.lineShowing = false;
         owner.optionsShowing = false;
         if (owner.dialogueComplete)
             owner.dialogueComplete();
-        for (DialogueView* view : std::vector<DialogueView*>(owner.views))
-            view->DialogueComplete();
+        ForEachView([&](DialogueView* view) { view->DialogueComplete(); });
     }
     void OnError(const std::string& message) override {
         owner.lineShowing = false;
@@ -134,26 +135,87 @@ public:
 
 private:
     Dialogue& owner;
+
+    /// Calls `call` for each view, over a copy of the list (a view may add or remove views);
+    /// the copy is on the stack for the few views a game has.
+    template <class F> void ForEachView(F call) {
+        constexpr size_t LOCAL = 8;
+        size_t count = owner.views.size();
+        if (count > LOCAL) {
+            for (DialogueView* view : std::vector<DialogueView*>(owner.views))
+                call(view);
+            return;
+        }
+        DialogueView* local[LOCAL];
+        std::copy(owner.views.begin(), owner.views.end(), local);
+        for (size_t i = 0; i < count; ++i)
+            call(local[i]);
+    }
 };
 
-Dialogue::Dialogue(VariableStorage& storage)
-    : delegate(std::make_unique<Delegate>(*this)),
-      machine(storage, library, *delegate), self(std::make_shared<Dialogue*>(this)) {
-    library.Add(FunctionInfo{"visited", {Type::String}, Type::Bool,
-                             [this](const std::vector<Value>& a) {
-                                 return Value(machine.VisitCount(a[0].AsString()) > 0);
-                             }});
-    library.Add(FunctionInfo{"visited_count", {Type::String}, Type::Number,
-                             [this](const std::vector<Value>& a) {
-                                 return Value(machine.VisitCount(a[0].AsString()));
-                             }});
-    library.Add(FunctionInfo{"has_any_content", {Type::String}, Type::Bool,
-                             [this](const std::vector<Value>& a) {
-                                 return Value(machine.HasAnyContent(a[0].AsString()));
-                             }});
+/// A callback handed to a view holds an anchor and a ticket: sixteen bytes that a
+/// `std::function` keeps without allocating. Anchors are never freed: a dialogue that ends leaves
+/// its anchor without an owner, for the next dialogue made to take, so a callback called after
+/// its dialogue is gone finds no owner, or an owner that never gave its ticket.
+struct Dialogue::Anchor {
+    Dialogue* owner = nullptr;
+};
+
+namespace {
+
+struct AnchorPool {
+    std::mutex mutex;
+    std::vector<void*> free;
+};
+
+AnchorPool& Anchors() {
+    // Never destroyed, so that anchors stay reachable (and callbacks safe) until the very end.
+    static AnchorPool* pool = new AnchorPool;
+    return *pool;
 }
 
-Dialogue::~Dialogue() { *self = nullptr; }
+std::atomic<uint64_t> nextTicket{1};
+
+/// Reserves `count` tickets and returns the first.
+uint64_t TakeTickets(size_t count) {
+    return nextTicket.fetch_add(count == 0 ? 1 : count, std::memory_order_relaxed);
+}
+
+} // namespace
+
+Dialogue::Dialogue(VariableStorage& storage)
+    : delegate(std::make_unique<Delegate>(*this)), machine(storage, library, *delegate) {
+    {
+        AnchorPool& pool = Anchors();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (pool.free.empty()) {
+            anchor = new Anchor;
+        } else {
+            anchor = static_cast<Anchor*>(pool.free.back());
+            pool.free.pop_back();
+        }
+    }
+    anchor->owner = this;
+    library.Add(
+        FunctionInfo{"visited", {Type::String}, Type::Bool, [this](const std::vector<Value>& a) {
+                         return Value(machine.VisitCount(a[0].AsString()) > 0);
+                     }});
+    library.Add(FunctionInfo{
+        "visited_count", {Type::String}, Type::Number, [this](const std::vector<Value>& a) {
+            return Value(machine.VisitCount(a[0].AsString()));
+        }});
+    library.Add(FunctionInfo{
+        "has_any_content", {Type::String}, Type::Bool, [this](const std::vector<Value>& a) {
+            return Value(machine.HasAnyContent(a[0].AsString()));
+        }});
+}
+
+Dialogue::~Dialogue() {
+    anchor->owner = nullptr;
+    AnchorPool& pool = Anchors();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.free.push_back(anchor);
+}
 
 void Dialogue::SetProgram(std::shared_ptr<Program> program) {
     lineShowing = false;
@@ -174,17 +236,19 @@ bool Dialogue::SetNode(const std::string& node) {
     return machine.SetNode(node);
 }
 
-void Dialogue::Continue() { machine.Continue(); }
+void Dialogue::Continue() {
+    machine.Continue();
+}
 
 void Dialogue::Stop() {
     lineShowing = false;
     optionsShowing = false;
-    ++lineSerial;
-    ++optionSerial;
     machine.Stop();
 }
 
-bool Dialogue::IsActive() const { return machine.GetState() != VirtualMachine::State::Stopped; }
+bool Dialogue::IsActive() const {
+    return machine.GetState() != VirtualMachine::State::Stopped;
+}
 
 void Dialogue::AddView(DialogueView& view) {
     if (std::find(views.begin(), views.end(), &view) == views.end())
@@ -214,23 +278,34 @@ void Dialogue::SetErrorHandler(std::function<void(const std::string&)> handler) 
 
 namespace {
 
-/// Fills the "{n}" markers of a line text with markup-escaped values; escapes are kept for the
-/// markup parser.
-std::string SubstituteLine(const std::string& text, const std::vector<std::string>& values) {
-    if (values.empty())
-        return text;
+/// Fills the "{n}" markers of a line text with markup-escaped values into `out` (its storage
+/// reused); escapes are kept for the markup parser.
+void SubstituteLine(const std::string& text, const std::vector<std::string>& values,
+                    std::string& out) {
+    out.clear();
+    if (values.empty()) {
+        out = text;
+        return;
+    }
     // A line that is nothing but one inserted value is that value as a whole line: its "Name:"
     // names the speaker (a function such as "evidenceMessage" composes the narrator's line).
     // Elsewhere a colon in a value stays text, so that "{$time}" cannot become a speaker.
     if (text == "{0}") {
-        std::string line = EscapeMarkup(values[0]);
-        if (size_t colon = line.find("\\:"); colon != std::string::npos)
-            line.erase(colon, 1);
-        return line;
+        AppendEscapedMarkup(out, values[0]);
+        if (size_t colon = out.find("\\:"); colon != std::string::npos)
+            out.erase(colon, 1);
+        return;
     }
-    std::string out;
-    out.reserve(text.size() + 16);
     for (size_t i = 0; i < text.size(); ++i) {
+        // Text up to the next escape or marker is copied as it is.
+        size_t special = i;
+        while (special < text.size() && text[special] != '\\' && text[special] != '{')
+            ++special;
+        if (special > i) {
+            out.append(text, i, special - i);
+            i = special - 1;
+            continue;
+        }
         char c = text[i];
         if (c == '\\' && i + 1 < text.size()) {
             out += c;
@@ -249,7 +324,7 @@ std::string SubstituteLine(const std::string& text, const std::vector<std::strin
                         index = index * 10 + static_cast<size_t>(text[k] - '0');
                 }
                 if (digits && index < values.size()) {
-                    out += EscapeMarkup(values[index]);
+                    AppendEscapedMarkup(out, values[index]);
                     i = close;
                     continue;
                 }
@@ -257,7 +332,6 @@ std::string SubstituteLine(const std::string& text, const std::vector<std::strin
         }
         out += c;
     }
-    return out;
 }
 
 } // namespace
@@ -271,39 +345,55 @@ Line Dialogue::MakeLine(const std::string& lineID,
     const LineInfo* info = program ? program->GetLine(lineID) : nullptr;
     if (!info)
         return line;
-    FillLine(line, *info);
+    std::string substituted;
+    MarkupParseResult markup;
+    FillLine(line, *info, substituted, markup);
     return line;
 }
 
-void Dialogue::FillLine(Line& line, const LineInfo& info) {
+void Dialogue::FillLine(Line& line, const LineInfo& info, std::string& substituted,
+                        MarkupParseResult& markup) {
     line.tags = info.tags;
-    MarkupParseResult full = ParseMarkup(SubstituteLine(info.text, line.substitutions));
-    line.fullText = full.text;
-    line.fullAttributes = full.attributes;
-    const MarkupAttribute* character = full.Find("character");
+    SubstituteLine(info.text, line.substitutions, substituted);
+    ParseMarkup(substituted, markup);
+    // The parse's buffers become the line's, and the line's old ones serve the next parse.
+    line.fullText.swap(markup.text);
+    line.fullAttributes.swap(markup.attributes);
+    const MarkupAttribute* character = nullptr;
+    for (const MarkupAttribute& attribute : line.fullAttributes)
+        if (attribute.name == "character") {
+            character = &attribute;
+            break;
+        }
+    line.characterName.clear();
     if (!character) {
-        line.text = std::move(full.text);
-        line.attributes = std::move(full.attributes);
+        line.text = line.fullText;
+        AssignReusing(line.attributes, line.fullAttributes);
         return;
     }
     if (const MarkupValue* name = character->Property("name"))
-        line.characterName = name->ToString();
+        name->WriteText(line.characterName);
     int cut = character->length;
-    line.text = CodePointSubstring(full.text, cut, CodePointLength(full.text));
-    for (const MarkupAttribute& attribute : full.attributes) {
+    line.text.assign(line.fullText, CodePointOffset(line.fullText, cut));
+    size_t kept = 0;
+    for (const MarkupAttribute& attribute : line.fullAttributes) {
         if (&attribute == character)
             continue;
-        MarkupAttribute moved = attribute;
         int end = attribute.position + attribute.length;
         if (end < cut || (end == cut && attribute.length > 0))
             continue;
+        if (kept == line.attributes.size())
+            ResizeReusing(line.attributes, kept + 1);
+        MarkupAttribute& moved = line.attributes[kept++];
+        moved = attribute;
         moved.position = std::max(0, attribute.position - cut);
         moved.length = end - cut - moved.position;
-        line.attributes.push_back(std::move(moved));
     }
+    ResizeReusing(line.attributes, kept);
 }
 
-void Dialogue::DeliverLine(const std::string& lineID, std::vector<std::string> substitutions) {
+void Dialogue::DeliverLine(const std::string& lineID,
+                           const std::vector<std::string>& substitutions) {
     const Program* program = machine.GetProgram().get();
     const LineInfo* info = program ? program->GetLine(lineID) : nullptr;
     if (!info) {
@@ -312,13 +402,13 @@ void Dialogue::DeliverLine(const std::string& lineID, std::vector<std::string> s
                           " is not in the string table");
         return;
     }
-    auto built = std::make_shared<Line>();
-    built->id = lineID;
-    built->substitutions = std::move(substitutions);
-    FillLine(*built, *info);
-    std::shared_ptr<const Line> shown = std::move(built);
-    currentLine = shown;
-    uint64_t serial = ++lineSerial;
+    currentLine ^= 1;
+    Line& shown = lines[currentLine];
+    shown.id = lineID;
+    shown.substitutions = substitutions;
+    FillLine(shown, *info, substitutedText, markup);
+    uint64_t first = TakeTickets(views.size());
+    lineTicket = first;
     lineShowing = true;
     lineInterrupted = false;
     viewDone.assign(views.size(), false);
@@ -328,28 +418,33 @@ void Dialogue::DeliverLine(const std::string& lineID, std::vector<std::string> s
         machine.LineComplete();
         return;
     }
-    std::vector<DialogueView*> targets = views;
-    std::weak_ptr<Dialogue*> weak = self;
-    for (size_t i = 0; i < targets.size(); ++i) {
-        if (lineSerial != serial || !lineShowing)
+    // The machine does not deliver a line while a view is being given one, so one list of
+    // targets serves; it is copied because a view may add or remove views.
+    lineTargets.assign(views.begin(), views.end());
+    Anchor* to = anchor;
+    for (size_t i = 0; i < lineTargets.size(); ++i) {
+        if (lineTicket != first || !lineShowing)
             return;
-        targets[i]->RunLine(*shown, [weak, serial, i] {
-            auto owner = weak.lock();
-            if (owner && *owner)
-                (*owner)->ViewFinishedLine(serial, i);
+        uint64_t ticket = first + i;
+        lineTargets[i]->RunLine(shown, [to, ticket] {
+            if (Dialogue* owner = to->owner)
+                owner->ViewFinishedLine(ticket);
         });
     }
 }
 
-void Dialogue::ViewFinishedLine(uint64_t serial, size_t view) {
-    if (serial != lineSerial || !lineShowing || view >= viewDone.size() || viewDone[view])
+void Dialogue::ViewFinishedLine(uint64_t ticket) {
+    if (!lineShowing || ticket < lineTicket || ticket - lineTicket >= viewDone.size())
+        return;
+    size_t view = static_cast<size_t>(ticket - lineTicket);
+    if (viewDone[view])
         return;
     viewDone[view] = true;
     if (--viewsPending > 0)
         return;
     lineShowing = false;
     if (lineComplete)
-        lineComplete(*currentLine);
+        lineComplete(lines[currentLine]);
     machine.LineComplete();
 }
 
@@ -357,49 +452,61 @@ void Dialogue::RequestInterrupt() {
     if (!lineShowing || lineInterrupted)
         return;
     lineInterrupted = true;
-    uint64_t serial = lineSerial;
+    uint64_t first = lineTicket;
     std::vector<DialogueView*> targets = views;
-    std::shared_ptr<const Line> line = currentLine;
-    std::weak_ptr<Dialogue*> weak = self;
+    const Line& line = lines[currentLine];
+    Anchor* to = anchor;
     for (size_t i = 0; i < targets.size(); ++i) {
-        if (lineSerial != serial || !lineShowing)
+        if (lineTicket != first || !lineShowing)
             return;
-        targets[i]->InterruptLine(*line, [weak, serial, i] {
-            auto owner = weak.lock();
-            if (owner && *owner)
-                (*owner)->ViewFinishedLine(serial, i);
+        uint64_t ticket = first + i;
+        targets[i]->InterruptLine(line, [to, ticket] {
+            if (Dialogue* owner = to->owner)
+                owner->ViewFinishedLine(ticket);
         });
     }
 }
 
 void Dialogue::DeliverOptions(const std::vector<PendingOption>& pending) {
-    std::vector<Option> options;
-    options.reserve(pending.size());
+    // Built in the storage of the set before, as lines are.
+    const Program* program = machine.GetProgram().get();
+    currentOptions.resize(pending.size());
     for (size_t i = 0; i < pending.size(); ++i) {
-        Option option;
-        option.line = MakeLine(pending[i].lineID, pending[i].substitutions);
+        Option& option = currentOptions[i];
+        Line& line = option.line;
+        line.id = pending[i].lineID;
+        line.substitutions = pending[i].substitutions;
+        if (const LineInfo* info = program ? program->GetLine(line.id) : nullptr) {
+            FillLine(line, *info, substitutedText, markup);
+        } else {
+            line.characterName.clear();
+            line.text.clear();
+            line.fullText.clear();
+            line.tags.clear();
+            ResizeReusing(line.attributes, 0);
+            ResizeReusing(line.fullAttributes, 0);
+        }
         option.available = pending[i].available;
         option.index = static_cast<int>(i);
-        options.push_back(std::move(option));
     }
-    currentOptions = options;
-    uint64_t serial = ++optionSerial;
+    uint64_t ticket = TakeTickets(1);
+    optionTicket = ticket;
     optionsShowing = true;
-    std::vector<DialogueView*> targets = views;
-    std::weak_ptr<Dialogue*> weak = self;
-    for (DialogueView* view : targets) {
-        if (optionSerial != serial || !optionsShowing)
+    // As for lines: the machine offers no options while views are being given some.
+    lineTargets.assign(views.begin(), views.end());
+    Anchor* to = anchor;
+    for (size_t i = 0; i < lineTargets.size(); ++i) {
+        if (optionTicket != ticket || !optionsShowing)
             return;
-        view->RunOptions(options, [weak, serial](int index) {
-            auto owner = weak.lock();
-            if (owner && *owner)
-                (*owner)->Choose(serial, index);
+        lineTargets[i]->RunOptions(currentOptions, [to, ticket](int index) {
+            if (Dialogue* owner = to->owner)
+                owner->Choose(ticket, index);
         });
     }
 }
 
-void Dialogue::Choose(uint64_t serial, int index) {
-    if (serial != optionSerial || !optionsShowing)
+void Dialogue::Choose(uint64_t ticket, int index) {
+    if (ticket != optionTicket || !optionsShowing)
         return;
     SelectOption(index);
 }
@@ -410,7 +517,7 @@ bool Dialogue::SelectOption(int index) {
     if (machine.GetState() != VirtualMachine::State::WaitingForOptions)
         return false;
     optionsShowing = false;
-    ++optionSerial;
+    optionTicket = 0;
     if (optionSelected && index >= 0 && size_t(index) < currentOptions.size())
         optionSelected(currentOptions[size_t(index)]);
     if (!machine.SelectOption(index)) {
@@ -447,7 +554,9 @@ CommandResult Dialogue::RunCommand(const std::string& text) {
     return result;
 }
 
-void Dialogue::CommandFinished() { machine.CommandComplete(); }
+void Dialogue::CommandFinished() {
+    machine.CommandComplete();
+}
 
 void Dialogue::SetLineCompleteHandler(std::function<void(const Line&)> handler) {
     lineComplete = std::move(handler);

@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "script/Library.h"
@@ -174,8 +174,8 @@ public:
     /// returns void (the script goes on) or `CommandResult` (`Hold` keeps the script until
     /// `CommandFinished`). Words that do not convert, too many words or missing words without a
     /// default are run-time errors. Replaces an earlier binding of the name.
-    template <class F> void AddCommand(const std::string& name, F callable,
-                                       std::vector<std::string> defaults = {}) {
+    template <class F>
+    void AddCommand(const std::string& name, F callable, std::vector<std::string> defaults = {}) {
         BindCommand(name, std::function{std::move(callable)}, std::move(defaults));
     }
     /// Removes a command binding.
@@ -219,8 +219,8 @@ public:
     Line MakeLine(const std::string& lineID, const std::vector<std::string>& substitutions) const;
 
 private:
-    using CommandCall = std::function<CommandResult(const std::vector<std::string>& words,
-                                                    std::string& error)>;
+    using CommandCall =
+        std::function<CommandResult(const std::vector<std::string>& words, std::string& error)>;
 
     class Delegate;
     friend class Delegate;
@@ -276,12 +276,15 @@ private:
         }
     }
 
-    void DeliverLine(const std::string& lineID, std::vector<std::string> substitutions);
-    static void FillLine(Line& line, const LineInfo& info);
+    void DeliverLine(const std::string& lineID, const std::vector<std::string>& substitutions);
+    /// Builds `line` (its `id` and `substitutions` set) from `info`, reusing the storage that
+    /// `line` and `markup` already hold.
+    static void FillLine(Line& line, const LineInfo& info, std::string& substituted,
+                         MarkupParseResult& markup);
     void DeliverOptions(const std::vector<PendingOption>& options);
     CommandResult RunCommand(const std::string& text);
-    void ViewFinishedLine(uint64_t serial, size_t view);
-    void Choose(uint64_t serial, int index);
+    void ViewFinishedLine(uint64_t ticket);
+    void Choose(uint64_t ticket, int index);
 
     Library library;
     std::unique_ptr<Delegate> delegate;
@@ -297,15 +300,26 @@ private:
     std::function<void(const Option&)> optionSelected;
     std::function<void(const std::vector<std::string>&)> commandObserver;
     std::vector<Option> currentOptions;
-    std::shared_ptr<Dialogue*> self;
+    /// What the callbacks handed to views reach this dialogue through (see `Dialogue.cpp`).
+    struct Anchor;
+    Anchor* anchor;
 
-    std::shared_ptr<const Line> currentLine;
+    /// The line on show and the one before it: the line a view was given stays as it was while
+    /// the next one is delivered (as when a view finishes a line inside `InterruptLine`).
+    /// Their storage is reused from line to line, so delivering a line need not allocate.
+    Line lines[2];
+    size_t currentLine = 0;
+    std::string substitutedText;
+    MarkupParseResult markup;
+    std::vector<DialogueView*> lineTargets;
     bool lineShowing = false;
     bool lineInterrupted = false;
-    uint64_t lineSerial = 0;
+    /// The ticket of the first view for the line on show; view `i` holds `lineTicket + i`.
+    /// Tickets are never given twice in a process, so a late callback cannot hit a later line.
+    uint64_t lineTicket = 0;
     std::vector<bool> viewDone;
     size_t viewsPending = 0;
-    uint64_t optionSerial = 0;
+    uint64_t optionTicket = 0;
     bool optionsShowing = false;
 };
 

@@ -1,5 +1,6 @@
 #include "script/Lexer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -7,6 +8,7 @@ namespace corvane::script {
 
 std::vector<SourceLine> SplitLines(const std::string& text) {
     std::vector<SourceLine> lines;
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t start = 0;
     int number = 1;
     while (start <= text.size()) {
@@ -15,9 +17,9 @@ std::vector<SourceLine> SplitLines(const std::string& text) {
             end = text.size();
         SourceLine line;
         line.number = number++;
-        line.text = text.substr(start, end - start);
+        line.text = std::string_view(text).substr(start, end - start);
         if (!line.text.empty() && line.text.back() == '\r')
-            line.text.pop_back();
+            line.text.remove_suffix(1);
         size_t i = 0;
         while (i < line.text.size() && (line.text[i] == ' ' || line.text[i] == '\t')) {
             line.indent += line.text[i] == '\t' ? 4 : 1;
@@ -26,7 +28,7 @@ std::vector<SourceLine> SplitLines(const std::string& text) {
         line.contentStart = i;
         bool empty = i == line.text.size();
         line.whitespaceOnly = empty && i > 0;
-        line.comment = line.text.compare(i, 2, "//") == 0;
+        line.comment = HasPair(line.text, i, '/', '/');
         line.blank = empty || line.comment;
         lines.push_back(std::move(line));
         if (end == text.size())
@@ -36,21 +38,26 @@ std::vector<SourceLine> SplitLines(const std::string& text) {
     return lines;
 }
 
-static bool IsIdentifierStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+static bool IsIdentifierStart(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
 static bool IsIdentifierPart(unsigned char c) {
     return std::isalnum(c) || c == '_' || c == '.' || c >= 0x80;
 }
 
-static TokenKind KeywordKind(const std::string& word) {
-    static const struct {
-        const char* word;
+static TokenKind KeywordKind(std::string_view word) {
+    static constexpr struct {
+        std::string_view word;
         TokenKind kind;
     } keywords[] = {
-        {"true", TokenKind::True},   {"false", TokenKind::False},     {"and", TokenKind::And},
-        {"or", TokenKind::Or},       {"xor", TokenKind::Xor},         {"not", TokenKind::Not},
-        {"is", TokenKind::Equal},    {"eq", TokenKind::Equal},        {"neq", TokenKind::NotEqual},
-        {"gt", TokenKind::Greater},  {"lt", TokenKind::Less},         {"gte", TokenKind::GreaterEqual},
-        {"lte", TokenKind::LessEqual}, {"to", TokenKind::Assign},     {"as", TokenKind::As},
+        {"true", TokenKind::True},     {"false", TokenKind::False},
+        {"and", TokenKind::And},       {"or", TokenKind::Or},
+        {"xor", TokenKind::Xor},       {"not", TokenKind::Not},
+        {"is", TokenKind::Equal},      {"eq", TokenKind::Equal},
+        {"neq", TokenKind::NotEqual},  {"gt", TokenKind::Greater},
+        {"lt", TokenKind::Less},       {"gte", TokenKind::GreaterEqual},
+        {"lte", TokenKind::LessEqual}, {"to", TokenKind::Assign},
+        {"as", TokenKind::As},
     };
     for (const auto& keyword : keywords)
         if (word == keyword.word)
@@ -58,9 +65,10 @@ static TokenKind KeywordKind(const std::string& word) {
     return TokenKind::Identifier;
 }
 
-std::vector<Token> TokenizeExpression(const std::string& text, size_t& pos, ExpressionEnd end,
+std::vector<Token> TokenizeExpression(std::string_view text, size_t& pos, ExpressionEnd end,
                                       int line, const std::string& file, Diagnostics& errors) {
     std::vector<Token> tokens;
+    tokens.reserve(8);
     auto error = [&](size_t at, const std::string& message) {
         errors.push_back({file, line, static_cast<int>(at) + 1, message});
     };
@@ -85,7 +93,7 @@ std::vector<Token> TokenizeExpression(const std::string& text, size_t& pos, Expr
             closed = true;
             break;
         }
-        if (end == ExpressionEnd::Statement && text.compare(pos, 2, ">>") == 0) {
+        if (end == ExpressionEnd::Statement && HasPair(text, pos, '>', '>')) {
             closed = true;
             break;
         }
@@ -164,37 +172,97 @@ std::vector<Token> TokenizeExpression(const std::string& text, size_t& pos, Expr
             size_t start = pos++;
             while (pos < text.size() && IsIdentifierPart(static_cast<unsigned char>(text[pos])))
                 ++pos;
-            std::string word = text.substr(start, pos - start);
+            std::string_view word = text.substr(start, pos - start);
             add(KeywordKind(word), start, pos - start);
             continue;
         }
-        auto two = [&](const char* symbol) { return text.compare(pos, 2, symbol) == 0; };
-        if (two("==")) { add(TokenKind::Equal, pos, 2); continue; }
-        if (two("!=")) { add(TokenKind::NotEqual, pos, 2); continue; }
-        if (two("<=")) { add(TokenKind::LessEqual, pos, 2); continue; }
-        if (two(">=")) { add(TokenKind::GreaterEqual, pos, 2); continue; }
-        if (two("&&")) { add(TokenKind::And, pos, 2); continue; }
-        if (two("||")) { add(TokenKind::Or, pos, 2); continue; }
-        if (two("+=")) { add(TokenKind::PlusAssign, pos, 2); continue; }
-        if (two("-=")) { add(TokenKind::MinusAssign, pos, 2); continue; }
-        if (two("*=")) { add(TokenKind::StarAssign, pos, 2); continue; }
-        if (two("/=")) { add(TokenKind::SlashAssign, pos, 2); continue; }
-        if (two("%=")) { add(TokenKind::PercentAssign, pos, 2); continue; }
+        auto two = [&](const char* symbol) { return HasPair(text, pos, symbol[0], symbol[1]); };
+        if (two("==")) {
+            add(TokenKind::Equal, pos, 2);
+            continue;
+        }
+        if (two("!=")) {
+            add(TokenKind::NotEqual, pos, 2);
+            continue;
+        }
+        if (two("<=")) {
+            add(TokenKind::LessEqual, pos, 2);
+            continue;
+        }
+        if (two(">=")) {
+            add(TokenKind::GreaterEqual, pos, 2);
+            continue;
+        }
+        if (two("&&")) {
+            add(TokenKind::And, pos, 2);
+            continue;
+        }
+        if (two("||")) {
+            add(TokenKind::Or, pos, 2);
+            continue;
+        }
+        if (two("+=")) {
+            add(TokenKind::PlusAssign, pos, 2);
+            continue;
+        }
+        if (two("-=")) {
+            add(TokenKind::MinusAssign, pos, 2);
+            continue;
+        }
+        if (two("*=")) {
+            add(TokenKind::StarAssign, pos, 2);
+            continue;
+        }
+        if (two("/=")) {
+            add(TokenKind::SlashAssign, pos, 2);
+            continue;
+        }
+        if (two("%=")) {
+            add(TokenKind::PercentAssign, pos, 2);
+            continue;
+        }
         switch (c) {
-        case '+': add(TokenKind::Plus, pos, 1); continue;
-        case '-': add(TokenKind::Minus, pos, 1); continue;
-        case '*': add(TokenKind::Star, pos, 1); continue;
-        case '/': add(TokenKind::Slash, pos, 1); continue;
-        case '%': add(TokenKind::Percent, pos, 1); continue;
-        case '(': add(TokenKind::LeftParen, pos, 1); continue;
-        case ')': add(TokenKind::RightParen, pos, 1); continue;
-        case ',': add(TokenKind::Comma, pos, 1); continue;
-        case '<': add(TokenKind::Less, pos, 1); continue;
-        case '>': add(TokenKind::Greater, pos, 1); continue;
-        case '!': add(TokenKind::Not, pos, 1); continue;
-        case '^': add(TokenKind::Xor, pos, 1); continue;
-        case '=': add(TokenKind::Assign, pos, 1); continue;
-        default: break;
+        case '+':
+            add(TokenKind::Plus, pos, 1);
+            continue;
+        case '-':
+            add(TokenKind::Minus, pos, 1);
+            continue;
+        case '*':
+            add(TokenKind::Star, pos, 1);
+            continue;
+        case '/':
+            add(TokenKind::Slash, pos, 1);
+            continue;
+        case '%':
+            add(TokenKind::Percent, pos, 1);
+            continue;
+        case '(':
+            add(TokenKind::LeftParen, pos, 1);
+            continue;
+        case ')':
+            add(TokenKind::RightParen, pos, 1);
+            continue;
+        case ',':
+            add(TokenKind::Comma, pos, 1);
+            continue;
+        case '<':
+            add(TokenKind::Less, pos, 1);
+            continue;
+        case '>':
+            add(TokenKind::Greater, pos, 1);
+            continue;
+        case '!':
+            add(TokenKind::Not, pos, 1);
+            continue;
+        case '^':
+            add(TokenKind::Xor, pos, 1);
+            continue;
+        case '=':
+            add(TokenKind::Assign, pos, 1);
+            continue;
+        default:
+            break;
         }
         error(pos, std::string("unexpected character '") + text[pos] + "' in an expression");
         ++pos;

@@ -2,16 +2,23 @@
 // Splits script text into source lines and expression text into tokens.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/Diagnostic.h"
 
 namespace corvane::script {
 
+/// Whether `text` holds the characters `a`, `b` at `at`.
+inline bool HasPair(std::string_view text, size_t at, char a, char b) {
+    return at + 1 < text.size() && text[at] == a && text[at + 1] == b;
+}
+
 /// One line of a script file.
 struct SourceLine {
     int number = 0;
-    std::string text;
+    /// The line without its end, pointing into the text that was split.
+    std::string_view text;
     /// Width of the leading white space (a tab counts as 4).
     int indent = 0;
     /// Byte offset of the first character that is not white space.
@@ -24,7 +31,8 @@ struct SourceLine {
     bool whitespaceOnly = false;
 };
 
-/// Splits `text` into lines ("\n" or "\r\n"), measuring indentation and blankness.
+/// Splits `text` into lines ("\n" or "\r\n"), measuring indentation and blankness. The lines
+/// point into `text`, which must outlive them.
 std::vector<SourceLine> SplitLines(const std::string& text);
 
 enum class TokenKind {
@@ -83,7 +91,7 @@ enum class ExpressionEnd {
 /// On return `pos` is just past the expression (past the "}" for `Brace`). Appends errors to
 /// `errors` for unknown characters, unterminated strings and a missing end; the returned list
 /// always ends with an `End` token.
-std::vector<Token> TokenizeExpression(const std::string& text, size_t& pos, ExpressionEnd end,
+std::vector<Token> TokenizeExpression(std::string_view text, size_t& pos, ExpressionEnd end,
                                       int line, const std::string& file, Diagnostics& errors);
 
 } // namespace corvane::script

@@ -1,5 +1,6 @@
 #include "script/Markup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -10,27 +11,36 @@ namespace corvane::script {
 
 namespace {
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
-MarkupValue ParseBareValue(const std::string& text) {
-    MarkupValue value;
+/// Sets `value` to the text `text`, reusing its storage when it holds a text already.
+void SetText(MarkupValue& value, std::string_view text) {
+    if (std::string* held = std::get_if<std::string>(&value.value))
+        held->assign(text);
+    else
+        value.value.emplace<std::string>(text);
+}
+
+void ParseBareValue(const std::string& text, MarkupValue& value) {
     if (text == "true" || text == "false") {
         value.value = text == "true";
-        return value;
+        return;
     }
     int integer = 0;
     auto intResult = std::from_chars(text.data(), text.data() + text.size(), integer);
-    if (!text.empty() && intResult.ec == std::errc() && intResult.ptr == text.data() + text.size()) {
+    if (!text.empty() && intResult.ec == std::errc() &&
+        intResult.ptr == text.data() + text.size()) {
         value.value = integer;
-        return value;
+        return;
     }
     float number = 0;
     if (ParseNumber(text, number) && text.find_first_of(" \t") == std::string::npos) {
         value.value = number;
-        return value;
+        return;
     }
-    value.value = text;
-    return value;
+    SetText(value, text);
 }
 
 float NumberOf(const MarkupValue& value) {
@@ -50,7 +60,7 @@ std::string PluralCategory(float n) {
 std::string OrdinalCategory(float n) {
     if (!std::isfinite(n) || std::floor(n) != n)
         return "other";
-    long long i = static_cast<long long>(std::fabs(n)) ;
+    long long i = static_cast<long long>(std::fabs(n));
     long long ten = i % 10, hundred = i % 100;
     if (ten == 1 && hundred != 11)
         return "one";
@@ -65,7 +75,14 @@ struct Tag {
     bool closing = false;
     bool selfClosing = false;
     std::string name;
-    std::map<std::string, MarkupValue> properties;
+    MarkupProperties properties;
+
+    void Clear() {
+        closing = false;
+        selfClosing = false;
+        name.clear();
+        properties.clear();
+    }
 };
 
 /// Reads a tag from just after "[" up to its "]"; returns false when it is not a tag.
@@ -88,7 +105,7 @@ bool ReadTag(const std::string& text, size_t& i, Tag& tag) {
     size_t start = i;
     while (i < n && isNameChar(text[i]))
         ++i;
-    tag.name = text.substr(start, i - start);
+    tag.name.assign(text, start, i - start);
     if (tag.closing) {
         skipSpace();
         if (i < n && text[i] == ']') {
@@ -103,7 +120,10 @@ bool ReadTag(const std::string& text, size_t& i, Tag& tag) {
         skipSpace();
         if (i < n && text[i] == '"') {
             ++i;
-            std::string quoted;
+            if (!std::holds_alternative<std::string>(value.value))
+                value.value.emplace<std::string>();
+            std::string& quoted = std::get<std::string>(value.value);
+            quoted.clear();
             while (i < n && text[i] != '"') {
                 if (text[i] == '\\' && i + 1 < n)
                     ++i;
@@ -112,10 +132,10 @@ bool ReadTag(const std::string& text, size_t& i, Tag& tag) {
             if (i >= n)
                 return false;
             ++i;
-            value.value = quoted;
             return true;
         }
-        std::string bare;
+        thread_local std::string bare;
+        bare.clear();
         while (i < n && text[i] != ' ' && text[i] != '\t' && text[i] != ']' &&
                !(text[i] == '/' && i + 1 < n && text[i + 1] == ']')) {
             if (text[i] == '\\' && i + 1 < n)
@@ -124,16 +144,14 @@ bool ReadTag(const std::string& text, size_t& i, Tag& tag) {
         }
         if (bare.empty())
             return false;
-        value = ParseBareValue(bare);
+        ParseBareValue(bare, value);
         return true;
     };
     skipSpace();
     if (i < n && text[i] == '=') {
         ++i;
-        MarkupValue value;
-        if (!readValue(value))
+        if (!readValue(tag.properties[tag.name]))
             return false;
-        tag.properties[tag.name] = value;
     }
     while (true) {
         skipSpace();
@@ -153,15 +171,13 @@ bool ReadTag(const std::string& text, size_t& i, Tag& tag) {
             ++i;
         if (i == nameStart)
             return false;
-        std::string property = text.substr(nameStart, i - nameStart);
+        std::string_view property(text.data() + nameStart, i - nameStart);
         skipSpace();
         if (i >= n || text[i] != '=')
             return false;
         ++i;
-        MarkupValue value;
-        if (!readValue(value))
+        if (!readValue(tag.properties[property]))
             return false;
-        tag.properties[property] = value;
     }
 }
 
@@ -204,6 +220,51 @@ std::string MarkupValue::ToString() const {
     return std::get<bool>(value) ? "true" : "false";
 }
 
+void MarkupValue::WriteText(std::string& out) const {
+    if (const std::string* s = std::get_if<std::string>(&value))
+        out = *s;
+    else
+        out = ToString();
+}
+
+MarkupProperties& MarkupProperties::operator=(const MarkupProperties& other) {
+    if (this == &other)
+        return *this;
+    for (size_t k = 0; k < other.used; ++k) {
+        if (k < items.size())
+            items[k] = other.items[k];
+        else
+            items.push_back(other.items[k]);
+    }
+    used = other.used;
+    return *this;
+}
+
+MarkupProperties::iterator MarkupProperties::find(std::string_view key) {
+    for (size_t k = 0; k < used; ++k)
+        if (items[k].first == key)
+            return items.data() + k;
+    return end();
+}
+
+MarkupProperties::const_iterator MarkupProperties::find(std::string_view key) const {
+    for (size_t k = 0; k < used; ++k)
+        if (items[k].first == key)
+            return items.data() + k;
+    return end();
+}
+
+MarkupValue& MarkupProperties::operator[](std::string_view key) {
+    if (iterator found = find(key); found != end())
+        return found->second;
+    if (used == items.size())
+        items.emplace_back();
+    value_type& entry = items[used++];
+    entry.first.assign(key);
+    SetText(entry.second, "");
+    return entry.second;
+}
+
 const MarkupValue* MarkupAttribute::Property(const std::string& key) const {
     auto found = properties.find(key);
     return found == properties.end() ? nullptr : &found->second;
@@ -226,6 +287,49 @@ int CodePointLength(const std::string& text) {
         if (!IsContinuation(static_cast<unsigned char>(c)))
             ++count;
     return count;
+}
+
+namespace {
+std::vector<MarkupAttribute>& SpareAttributes() {
+    thread_local std::vector<MarkupAttribute> spare;
+    return spare;
+}
+} // namespace
+
+void ResizeReusing(std::vector<MarkupAttribute>& to, size_t count) {
+    std::vector<MarkupAttribute>& spare = SpareAttributes();
+    while (to.size() > count) {
+        spare.push_back(std::move(to.back()));
+        to.pop_back();
+    }
+    while (to.size() < count) {
+        if (spare.empty()) {
+            to.emplace_back();
+        } else {
+            to.push_back(std::move(spare.back()));
+            spare.pop_back();
+        }
+    }
+}
+
+void AssignReusing(std::vector<MarkupAttribute>& to, const std::vector<MarkupAttribute>& from) {
+    if (&to == &from)
+        return;
+    ResizeReusing(to, from.size());
+    for (size_t i = 0; i < from.size(); ++i)
+        to[i] = from[i];
+}
+
+size_t CodePointOffset(const std::string& text, int position) {
+    size_t i = 0;
+    int index = 0;
+    while (i < text.size() && index < position) {
+        ++i;
+        while (i < text.size() && IsContinuation(static_cast<unsigned char>(text[i])))
+            ++i;
+        ++index;
+    }
+    return i;
 }
 
 std::string CodePointSubstring(const std::string& text, int position, int length) {
@@ -252,23 +356,44 @@ std::string CodePointSubstring(const std::string& text, int position, int length
     return text.substr(start, i - start);
 }
 
-std::string EscapeMarkup(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
+void AppendEscapedMarkup(std::string& out, const std::string& text) {
     for (char c : text) {
         if (c == '[' || c == ']' || c == '\\' || c == ':')
             out += '\\';
         out += c;
     }
+}
+
+std::string EscapeMarkup(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendEscapedMarkup(out, text);
     return out;
 }
 
 MarkupParseResult ParseMarkup(const std::string& text) {
     MarkupParseResult result;
-    struct Open {
-        size_t attribute;
+    ParseMarkup(text, result);
+    return result;
+}
+
+void ParseMarkup(const std::string& text, MarkupParseResult& result) {
+    // Kept from call to call, with the attributes of `result`, so that parsing line after line
+    // reuses their storage.
+    thread_local std::vector<size_t> open;
+    thread_local Tag tag;
+    open.clear();
+    result.text.clear();
+    size_t used = 0;
+    auto addAttribute = [&]() -> MarkupAttribute& {
+        if (used == result.attributes.size())
+            ResizeReusing(result.attributes, used + 1);
+        MarkupAttribute& attribute = result.attributes[used++];
+        attribute.position = 0;
+        attribute.length = 0;
+        attribute.properties.clear();
+        return attribute;
     };
-    std::vector<Open> open;
     int length = 0;
     int colonAt = -1;
     size_t colonByte = 0;
@@ -277,12 +402,12 @@ MarkupParseResult ParseMarkup(const std::string& text) {
         if (!IsContinuation(static_cast<unsigned char>(c)))
             ++length;
     };
-    auto appendText = [&](const std::string& s) {
+    auto appendText = [&](std::string_view s) {
         for (char c : s)
             append(c);
     };
     auto close = [&](size_t index) {
-        MarkupAttribute& attribute = result.attributes[open[index].attribute];
+        MarkupAttribute& attribute = result.attributes[open[index]];
         attribute.length = length - attribute.position;
         open.erase(open.begin() + static_cast<long>(index));
     };
@@ -309,7 +434,7 @@ MarkupParseResult ParseMarkup(const std::string& text) {
         if (c == '[') {
             size_t tagStart = i;
             size_t after = i + 1;
-            Tag tag;
+            tag.Clear();
             if (!ReadTag(text, after, tag)) {
                 append(c);
                 ++i;
@@ -324,14 +449,14 @@ MarkupParseResult ParseMarkup(const std::string& text) {
                 }
                 bool found = false;
                 for (size_t k = open.size(); k-- > 0;) {
-                    if (result.attributes[open[k].attribute].name == tag.name) {
+                    if (result.attributes[open[k]].name == tag.name) {
                         close(k);
                         found = true;
                         break;
                     }
                 }
                 if (!found)
-                    appendText(text.substr(tagStart, after - tagStart));
+                    appendText(std::string_view(text).substr(tagStart, after - tagStart));
                 continue;
             }
             if (tag.selfClosing &&
@@ -339,29 +464,27 @@ MarkupParseResult ParseMarkup(const std::string& text) {
                 appendText(Replacement(tag));
                 continue;
             }
-            MarkupAttribute attribute;
+            MarkupAttribute& attribute = addAttribute();
             attribute.name = tag.name;
             attribute.position = length;
             attribute.properties = tag.properties;
             if (tag.name == "nomarkup" && !tag.selfClosing) {
                 size_t end = text.find("[/nomarkup]", i);
                 size_t stop = end == std::string::npos ? n : end;
-                appendText(text.substr(i, stop - i));
+                appendText(std::string_view(text).substr(i, stop - i));
                 attribute.length = length - attribute.position;
-                result.attributes.push_back(std::move(attribute));
                 i = end == std::string::npos ? n : end + 11;
                 continue;
             }
-            result.attributes.push_back(std::move(attribute));
             if (tag.selfClosing) {
                 auto trim = tag.properties.find("trimwhitespace");
                 bool trimSpace = trim == tag.properties.end() || trim->second.ToString() != "false";
-                bool afterSpace = result.text.empty() || result.text.back() == ' ' ||
-                                  result.text.back() == '\t';
+                bool afterSpace =
+                    result.text.empty() || result.text.back() == ' ' || result.text.back() == '\t';
                 if (trimSpace && afterSpace && i < n && (text[i] == ' ' || text[i] == '\t'))
                     ++i;
             } else {
-                open.push_back({result.attributes.size() - 1});
+                open.push_back(used - 1);
             }
             continue;
         }
@@ -375,7 +498,7 @@ MarkupParseResult ParseMarkup(const std::string& text) {
     while (!open.empty())
         close(open.size() - 1);
     if (colonAt >= 0) {
-        std::string name = result.text.substr(0, colonByte);
+        std::string_view name(result.text.data(), colonByte);
         size_t begin = 0, end = name.size();
         while (begin < end && std::isspace(static_cast<unsigned char>(name[begin])))
             ++begin;
@@ -390,15 +513,18 @@ MarkupParseResult ParseMarkup(const std::string& text) {
                 ++byte;
                 ++covered;
             }
-            MarkupAttribute character;
+            // Built last and moved to the front, so that the others keep their storage.
+            MarkupAttribute& character = addAttribute();
             character.name = "character";
             character.position = 0;
             character.length = covered;
-            character.properties["name"].value = name;
-            result.attributes.insert(result.attributes.begin(), std::move(character));
+            SetText(character.properties["name"], name);
+            std::rotate(result.attributes.begin(),
+                        result.attributes.begin() + static_cast<long>(used - 1),
+                        result.attributes.begin() + static_cast<long>(used));
         }
     }
-    return result;
+    ResizeReusing(result.attributes, used);
 }
 
 } // namespace corvane::script

@@ -1,6 +1,7 @@
 #include "script/Parser.h"
 
 #include <cctype>
+#include <string_view>
 
 #include "script/Lexer.h"
 
@@ -11,7 +12,7 @@ namespace {
 constexpr int MAX_NESTING = 200;
 constexpr int MAX_OPERATORS = 2000;
 
-std::string Trim(const std::string& text) {
+std::string_view TrimView(std::string_view text) {
     size_t begin = 0, end = text.size();
     while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
         ++begin;
@@ -20,13 +21,50 @@ std::string Trim(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
+std::string Trim(std::string_view text) {
+    return std::string(TrimView(text));
+}
+
+/// The characters that a line's text reader looks at one by one: escapes, inline
+/// expressions, comments, hashtags, statements, quotes and markup brackets.
+bool IsLineTextSpecial(char c) {
+    switch (c) {
+    case '\\':
+    case '{':
+    case '/':
+    case '#':
+    case '<':
+    case '"':
+    case '[':
+    case ']':
+        return true;
+    default:
+        return false;
+    }
+}
+
 /// Parses a token list into an expression tree (precedence climbing).
 class ExpressionParser {
 public:
     ExpressionParser(const std::vector<Token>& tokens, const std::string& file, Diagnostics& errors)
         : tokens(tokens), file(file), errors(errors) {}
 
-    ExprPtr ParseExpression() { return ParseOr(0); }
+    ExprPtr ParseExpression() {
+        // A lone value (as in "{$count}") needs no climb through the operator levels.
+        if (pos + 1 < tokens.size() && tokens[pos + 1].kind == TokenKind::End) {
+            switch (tokens[pos].kind) {
+            case TokenKind::Number:
+            case TokenKind::String:
+            case TokenKind::True:
+            case TokenKind::False:
+            case TokenKind::Variable:
+                return ParsePrimary(0);
+            default:
+                break;
+            }
+        }
+        return ParseOr(0);
+    }
     const Token& Peek() const { return tokens[pos]; }
     size_t Position() const { return pos; }
     void Advance() {
@@ -84,7 +122,7 @@ private:
             return nullptr;
         ExprPtr left = ParseAnd(depth);
         while (left && (Peek().kind == TokenKind::Or || Peek().kind == TokenKind::Xor)) {
-            Token op = Peek();
+            const Token& op = Peek();
             Advance();
             ExprPtr right = ParseAnd(depth);
             if (!right)
@@ -98,7 +136,7 @@ private:
     ExprPtr ParseAnd(int depth) {
         ExprPtr left = ParseEquality(depth);
         while (left && Peek().kind == TokenKind::And) {
-            Token op = Peek();
+            const Token& op = Peek();
             Advance();
             ExprPtr right = ParseEquality(depth);
             if (!right)
@@ -111,7 +149,7 @@ private:
     ExprPtr ParseEquality(int depth) {
         ExprPtr left = ParseComparison(depth);
         while (left && (Peek().kind == TokenKind::Equal || Peek().kind == TokenKind::NotEqual)) {
-            Token op = Peek();
+            const Token& op = Peek();
             Advance();
             ExprPtr right = ParseComparison(depth);
             if (!right)
@@ -128,13 +166,22 @@ private:
         while (left) {
             OpCode code;
             switch (Peek().kind) {
-            case TokenKind::Less: code = OpCode::Less; break;
-            case TokenKind::Greater: code = OpCode::Greater; break;
-            case TokenKind::LessEqual: code = OpCode::LessEqual; break;
-            case TokenKind::GreaterEqual: code = OpCode::GreaterEqual; break;
-            default: return left;
+            case TokenKind::Less:
+                code = OpCode::Less;
+                break;
+            case TokenKind::Greater:
+                code = OpCode::Greater;
+                break;
+            case TokenKind::LessEqual:
+                code = OpCode::LessEqual;
+                break;
+            case TokenKind::GreaterEqual:
+                code = OpCode::GreaterEqual;
+                break;
+            default:
+                return left;
             }
-            Token op = Peek();
+            const Token& op = Peek();
             Advance();
             ExprPtr right = ParseAdditive(depth);
             if (!right)
@@ -147,7 +194,7 @@ private:
     ExprPtr ParseAdditive(int depth) {
         ExprPtr left = ParseMultiplicative(depth);
         while (left && (Peek().kind == TokenKind::Plus || Peek().kind == TokenKind::Minus)) {
-            Token op = Peek();
+            const Token& op = Peek();
             Advance();
             ExprPtr right = ParseMultiplicative(depth);
             if (!right)
@@ -164,12 +211,19 @@ private:
         while (left) {
             OpCode code;
             switch (Peek().kind) {
-            case TokenKind::Star: code = OpCode::Multiply; break;
-            case TokenKind::Slash: code = OpCode::Divide; break;
-            case TokenKind::Percent: code = OpCode::Modulo; break;
-            default: return left;
+            case TokenKind::Star:
+                code = OpCode::Multiply;
+                break;
+            case TokenKind::Slash:
+                code = OpCode::Divide;
+                break;
+            case TokenKind::Percent:
+                code = OpCode::Modulo;
+                break;
+            default:
+                return left;
             }
-            Token op = Peek();
+            const Token& op = Peek();
             Advance();
             ExprPtr right = ParseUnary(depth);
             if (!right)
@@ -183,7 +237,7 @@ private:
         if (TooDeep(depth))
             return nullptr;
         if (Peek().kind == TokenKind::Minus || Peek().kind == TokenKind::Not) {
-            Token op = Peek();
+            const Token& op = Peek();
             Advance();
             ExprPtr operand = ParseUnary(depth + 1);
             if (!operand)
@@ -198,7 +252,7 @@ private:
     }
 
     ExprPtr ParsePrimary(int depth) {
-        Token token = Peek();
+        const Token& token = Peek();
         switch (token.kind) {
         case TokenKind::Number: {
             Advance();
@@ -322,7 +376,7 @@ private:
         bool hasBody = false;
         while (i < lines.size()) {
             const SourceLine& line = lines[i];
-            std::string content = Trim(line.text);
+            std::string_view content = TrimView(line.text);
             ++i;
             if (line.blank)
                 continue;
@@ -336,8 +390,8 @@ private:
                       "expected a header such as 'title: Name', or --- to start the node's body");
                 continue;
             }
-            std::string key = Trim(line.text.substr(0, colon));
-            std::string value = Trim(line.text.substr(colon + 1));
+            std::string key = Trim(std::string_view(line.text).substr(0, colon));
+            std::string value = Trim(std::string_view(line.text).substr(colon + 1));
             if (key.empty() || key.find_first_of(" \t") != std::string::npos) {
                 Error(line.number, line.contentStart, "'" + key + "' is not a header name");
                 continue;
@@ -373,7 +427,7 @@ private:
         size_t bodyStart = i;
         bool closed = false;
         while (i < lines.size()) {
-            if (Trim(lines[i].text) == "===") {
+            if (TrimView(lines[i].text) == "===") {
                 closed = true;
                 break;
             }
@@ -392,8 +446,9 @@ private:
 
     /// A node-group member's condition: "always", "once", "once if EXPR" or EXPR.
     void ParseWhen(const SourceLine& line, size_t from, NodeAst& node) {
-        // The condition is read as if it were a statement's, so it is given the end a statement has.
-        std::string text = line.text.substr(0, from);
+        // The condition is read as if it were a statement's, so it is given the end a statement
+        // has.
+        std::string text(line.text.substr(0, from));
         bool inString = false;
         size_t end = line.text.size();
         for (size_t k = from; k < line.text.size(); ++k) {
@@ -405,7 +460,7 @@ private:
                     inString = false;
             } else if (c == '"') {
                 inString = true;
-            } else if (line.text.compare(k, 2, "//") == 0) {
+            } else if (HasPair(line.text, k, '/', '/')) {
                 end = k;
                 break;
             }
@@ -413,8 +468,8 @@ private:
         text += line.text.substr(from, end - from);
         text += ">>";
         size_t i = from;
-        auto tokens = TokenizeExpression(text, i, ExpressionEnd::Statement, line.number, file,
-                                         errors);
+        auto tokens =
+            TokenizeExpression(text, i, ExpressionEnd::Statement, line.number, file, errors);
         WhenHeader header;
         header.line = line.number;
         size_t first = 0;
@@ -458,9 +513,9 @@ private:
         node.when.push_back(std::move(header));
     }
 
+    /// Whether the line's content starts with the two characters of `prefix`.
     static bool StartsWith(const SourceLine& line, const char* prefix) {
-        return line.text.compare(line.contentStart, std::char_traits<char>::length(prefix),
-                                 prefix) == 0;
+        return HasPair(line.text, line.contentStart, prefix[0], prefix[1]);
     }
 
     /// The keyword right after "<<", or "".
@@ -474,14 +529,15 @@ private:
         while (i < line.text.size() &&
                (std::isalnum(static_cast<unsigned char>(line.text[i])) || line.text[i] == '_'))
             ++i;
-        std::string word = line.text.substr(start, i - start);
-        static const char* keywords[] = {"if",   "elseif", "else",   "endif",   "set",
-                                         "declare", "jump", "stop",   "once",    "endonce",
-                                         "call", "detour", "return", "enum",    "case",
-                                         "endenum"};
-        for (const char* keyword : keywords)
+        std::string_view word = line.text.substr(start, i - start);
+        static constexpr std::string_view keywords[] = {
+            "if",   "elseif",  "else", "endif",  "set",    "declare", "jump", "stop",
+            "once", "endonce", "call", "detour", "return", "enum",    "case", "endenum"};
+        if (word.empty())
+            return "";
+        for (std::string_view keyword : keywords)
             if (word == keyword)
-                return word;
+                return std::string(word);
         return "";
     }
 
@@ -508,7 +564,7 @@ private:
             if (parentIndent >= 0 && line.indent <= parentIndent)
                 break;
             std::string keyword = StatementKeyword(line);
-            if (IsClauseKeyword(keyword)) {
+            if (!keyword.empty() && IsClauseKeyword(keyword)) {
                 if (insideIf)
                     break;
                 Error(line.number, line.contentStart,
@@ -517,7 +573,12 @@ private:
                 ++pos;
                 continue;
             }
-            if (keyword == "if") {
+            // Most lines are text: no keyword to tell apart.
+            if (keyword.empty() && !StartsWith(line, "->") && !StartsWith(line, "=>") &&
+                !StartsWith(line, "<<")) {
+                block.push_back(ParseLine(line));
+                ++pos;
+            } else if (keyword == "if") {
                 block.push_back(ParseIf(parentIndent));
             } else if (keyword == "once") {
                 block.push_back(ParseOnce(parentIndent));
@@ -525,8 +586,7 @@ private:
                 if (auto statement = ParseEnum())
                     block.push_back(std::move(statement));
             } else if (keyword == "case" || keyword == "endenum") {
-                Error(line.number, line.contentStart,
-                      "<<" + keyword + ">> outside an <<enum>>");
+                Error(line.number, line.contentStart, "<<" + keyword + ">> outside an <<enum>>");
                 ++pos;
             } else if (StartsWith(line, "->")) {
                 block.push_back(ParseOptionGroup(insideIf, "->"));
@@ -569,14 +629,14 @@ private:
     /// Hashtags and a comment are all that may follow a statement, line or option.
     void ParseTrailer(const SourceLine& line, size_t i, std::vector<std::string>& tags,
                       std::string* lineID, std::string* shadowOf = nullptr) {
-        const std::string& text = line.text;
+        std::string_view text = line.text;
         while (i < text.size()) {
             char c = text[i];
             if (c == ' ' || c == '\t') {
                 ++i;
                 continue;
             }
-            if (text.compare(i, 2, "//") == 0)
+            if (HasPair(text, i, '/', '/'))
                 return;
             if (c != '#') {
                 Error(line.number, i, "only hashtags or a comment may follow here");
@@ -584,9 +644,9 @@ private:
             }
             size_t start = ++i;
             while (i < text.size() && text[i] != ' ' && text[i] != '\t' &&
-                   text.compare(i, 2, "//") != 0)
+                   !HasPair(text, i, '/', '/'))
                 ++i;
-            std::string tag = text.substr(start, i - start);
+            std::string tag(text.substr(start, i - start));
             if (tag.empty()) {
                 Error(line.number, start - 1, "a hashtag needs a name after #");
                 continue;
@@ -625,11 +685,22 @@ private:
     void ParseLineContent(const SourceLine& line, size_t i, FormattedText& out, ExprPtr& condition,
                           std::vector<std::string>& tags, std::string& lineID, bool* once,
                           std::string* shadowOf) {
-        const std::string& text = line.text;
+        std::string_view text = line.text;
         int bracketDepth = 0;
         bool inQuote = false;
         size_t kept = 0;
+        if (i < text.size())
+            out.text.reserve(text.size() - i);
         while (i < text.size()) {
+            // Plain characters, the most of a line, are copied a run at a time.
+            size_t run = i;
+            while (run < text.size() && !IsLineTextSpecial(text[run]))
+                ++run;
+            if (run > i) {
+                out.text.append(text.substr(i, run - i));
+                i = run;
+                continue;
+            }
             char c = text[i];
             if (c == '\\' && i + 1 < text.size()) {
                 out.text += c;
@@ -640,19 +711,19 @@ private:
             }
             if (c == '{') {
                 ++i;
-                auto tokens = TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file,
-                                                 errors);
+                auto tokens =
+                    TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file, errors);
                 ExpressionParser parser(tokens, file, errors);
                 ExprPtr expr = parser.ParseExpression();
                 if (expr && parser.Peek().kind != TokenKind::End)
-                    parser.Error(parser.Peek(), "unexpected '" + parser.Peek().text +
-                                                    "' after the expression");
+                    parser.Error(parser.Peek(),
+                                 "unexpected '" + parser.Peek().text + "' after the expression");
                 AppendMarker(out);
                 out.expressions.push_back(expr ? std::move(expr) : MakeDummy(line.number));
                 continue;
             }
             if (bracketDepth == 0) {
-                if (text.compare(i, 2, "//") == 0 || c == '#' || text.compare(i, 2, "<<") == 0)
+                if (HasPair(text, i, '/', '/') || c == '#' || HasPair(text, i, '<', '<'))
                     break;
             } else if (c == '"') {
                 inQuote = !inQuote;
@@ -668,7 +739,7 @@ private:
         }
         while (out.text.size() > kept && (out.text.back() == ' ' || out.text.back() == '\t'))
             out.text.pop_back();
-        if (text.compare(i, 2, "<<") == 0) {
+        if (HasPair(text, i, '<', '<')) {
             size_t start = i;
             i += 2;
             while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -685,7 +756,7 @@ private:
                 i += 4;
                 while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
                     ++i;
-                if (text.compare(i, 2, ">>") == 0) {
+                if (HasPair(text, i, '>', '>')) {
                     ParseTrailer(line, i + 2, tags, &lineID, shadowOf);
                     return;
                 }
@@ -700,8 +771,8 @@ private:
                 return;
             }
             i += 2;
-            auto tokens = TokenizeExpression(text, i, ExpressionEnd::Statement, line.number, file,
-                                             errors);
+            auto tokens =
+                TokenizeExpression(text, i, ExpressionEnd::Statement, line.number, file, errors);
             if (tokens.size() == 1) {
                 Error(line.number, start, "<<if>> needs a condition");
             } else {
@@ -711,7 +782,7 @@ private:
                     parser.Error(parser.Peek(),
                                  "unexpected '" + parser.Peek().text + "' after the condition");
             }
-            if (text.compare(i, 2, ">>") == 0)
+            if (HasPair(text, i, '>', '>'))
                 i += 2;
             else
                 return;
@@ -758,10 +829,11 @@ private:
             option.line = line.number;
             option.column = static_cast<int>(line.contentStart) + 1;
             size_t start = line.contentStart + 2;
-            while (start < line.text.size() && (line.text[start] == ' ' || line.text[start] == '\t'))
+            while (start < line.text.size() &&
+                   (line.text[start] == ' ' || line.text[start] == '\t'))
                 ++start;
-            ParseLineContent(line, start, option.text, option.condition, option.tags,
-                             option.lineID, &option.once, &option.shadowOf);
+            ParseLineContent(line, start, option.text, option.condition, option.tags, option.lineID,
+                             &option.once, &option.shadowOf);
             if (option.text.text.empty())
                 Error(line.number, start,
                       std::string(items ? "a line-group item" : "an option") +
@@ -853,7 +925,7 @@ private:
         auto tokens =
             TokenizeExpression(line.text, i, ExpressionEnd::Statement, line.number, file, errors);
         ok = errors.size() == errorsBefore;
-        if (line.text.compare(i, 2, ">>") == 0) {
+        if (HasPair(line.text, i, '>', '>')) {
             std::vector<std::string> tags;
             ParseTrailer(line, i + 2, tags, nullptr);
         }
@@ -918,13 +990,27 @@ private:
         parser.Advance();
         TokenKind op = parser.Peek().kind;
         switch (op) {
-        case TokenKind::Assign: statement->assign = OpCode::Stop; break;
-        case TokenKind::Equal: statement->assign = OpCode::Stop; break;
-        case TokenKind::PlusAssign: statement->assign = OpCode::Add; break;
-        case TokenKind::MinusAssign: statement->assign = OpCode::Subtract; break;
-        case TokenKind::StarAssign: statement->assign = OpCode::Multiply; break;
-        case TokenKind::SlashAssign: statement->assign = OpCode::Divide; break;
-        case TokenKind::PercentAssign: statement->assign = OpCode::Modulo; break;
+        case TokenKind::Assign:
+            statement->assign = OpCode::Stop;
+            break;
+        case TokenKind::Equal:
+            statement->assign = OpCode::Stop;
+            break;
+        case TokenKind::PlusAssign:
+            statement->assign = OpCode::Add;
+            break;
+        case TokenKind::MinusAssign:
+            statement->assign = OpCode::Subtract;
+            break;
+        case TokenKind::StarAssign:
+            statement->assign = OpCode::Multiply;
+            break;
+        case TokenKind::SlashAssign:
+            statement->assign = OpCode::Divide;
+            break;
+        case TokenKind::PercentAssign:
+            statement->assign = OpCode::Modulo;
+            break;
         default:
             parser.Error(parser.Peek(), "expected = or 'to' after " + statement->variable);
             return nullptr;
@@ -961,14 +1047,14 @@ private:
                                          std::unique_ptr<Statement> statement,
                                          const std::string& keyword) {
         statement->kind = keyword == "jump" ? StmtKind::Jump : StmtKind::Detour;
-        const std::string& text = line.text;
+        std::string_view text = line.text;
         size_t i = AfterKeyword(line, keyword);
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
             ++i;
         if (i < text.size() && text[i] == '{') {
             ++i;
-            auto tokens = TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file,
-                                             errors);
+            auto tokens =
+                TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file, errors);
             ExpressionParser parser(tokens, file, errors);
             statement->value = parser.ParseExpression();
             if (!statement->value)
@@ -981,7 +1067,7 @@ private:
         } else {
             size_t start = i;
             while (i < text.size() && text[i] != ' ' && text[i] != '\t' &&
-                   text.compare(i, 2, ">>") != 0)
+                   !HasPair(text, i, '>', '>'))
                 ++i;
             statement->target = text.substr(start, i - start);
             if (statement->target.empty()) {
@@ -991,7 +1077,7 @@ private:
         }
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
             ++i;
-        if (text.compare(i, 2, ">>") != 0) {
+        if (!HasPair(text, i, '>', '>')) {
             Error(line.number, i, "expected >> to end the " + keyword);
             return nullptr;
         }
@@ -1087,7 +1173,8 @@ private:
         ++pos;
         if (ok && (tokens.size() != 2 || tokens[0].kind != TokenKind::Identifier ||
                    tokens[0].text.find('.') != std::string::npos)) {
-            Error(first.number, first.contentStart, "<<enum>> needs one name, such as <<enum Mood>>");
+            Error(first.number, first.contentStart,
+                  "<<enum>> needs one name, such as <<enum Mood>>");
             ok = false;
         }
         if (ok)
@@ -1140,8 +1227,8 @@ private:
                     continue;
                 }
                 auto raw = std::make_unique<Expr>();
-                raw->kind = caseTokens[2].kind == TokenKind::Number ? ExprKind::Number
-                                                                    : ExprKind::String;
+                raw->kind =
+                    caseTokens[2].kind == TokenKind::Number ? ExprKind::Number : ExprKind::String;
                 raw->line = line.number;
                 raw->column = caseTokens[2].column;
                 raw->number = caseTokens[2].number;
@@ -1157,7 +1244,7 @@ private:
     std::unique_ptr<Statement> ParseCommand(const SourceLine& line,
                                             std::unique_ptr<Statement> statement) {
         statement->kind = StmtKind::Command;
-        const std::string& text = line.text;
+        std::string_view text = line.text;
         size_t i = line.contentStart + 2;
         bool closed = false;
         while (i < text.size()) {
@@ -1168,19 +1255,19 @@ private:
                 i += 2;
                 continue;
             }
-            if (text.compare(i, 2, ">>") == 0) {
+            if (HasPair(text, i, '>', '>')) {
                 closed = true;
                 break;
             }
             if (c == '{') {
                 ++i;
-                auto tokens = TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file,
-                                                 errors);
+                auto tokens =
+                    TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file, errors);
                 ExpressionParser parser(tokens, file, errors);
                 ExprPtr expr = parser.ParseExpression();
                 if (expr && parser.Peek().kind != TokenKind::End)
-                    parser.Error(parser.Peek(), "unexpected '" + parser.Peek().text +
-                                                    "' after the expression");
+                    parser.Error(parser.Peek(),
+                                 "unexpected '" + parser.Peek().text + "' after the expression");
                 AppendMarker(statement->text);
                 statement->text.expressions.push_back(expr ? std::move(expr)
                                                            : MakeDummy(line.number));

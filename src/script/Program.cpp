@@ -9,49 +9,111 @@ namespace corvane::script {
 
 const char* OpCodeName(OpCode code) {
     switch (code) {
-    case OpCode::JumpTo: return "JumpTo";
-    case OpCode::PeekAndJump: return "PeekAndJump";
-    case OpCode::RunLine: return "RunLine";
-    case OpCode::RunCommand: return "RunCommand";
-    case OpCode::DeliverLine: return "DeliverLine";
-    case OpCode::DeliverCommand: return "DeliverCommand";
-    case OpCode::AddOption: return "AddOption";
-    case OpCode::ShowOptions: return "ShowOptions";
-    case OpCode::PushString: return "PushString";
-    case OpCode::PushNumber: return "PushNumber";
-    case OpCode::PushBool: return "PushBool";
-    case OpCode::JumpIfFalse: return "JumpIfFalse";
-    case OpCode::Pop: return "Pop";
-    case OpCode::CallFunction: return "CallFunction";
-    case OpCode::PushVariable: return "PushVariable";
-    case OpCode::StoreVariable: return "StoreVariable";
-    case OpCode::Stop: return "Stop";
-    case OpCode::RunNode: return "RunNode";
-    case OpCode::RunNodeFromStack: return "RunNodeFromStack";
-    case OpCode::DetourToNode: return "DetourToNode";
-    case OpCode::DetourToNodeFromStack: return "DetourToNodeFromStack";
-    case OpCode::Return: return "Return";
-    case OpCode::AddSaliencyCandidate: return "AddSaliencyCandidate";
-    case OpCode::AddSaliencyCandidateFromNode: return "AddSaliencyCandidateFromNode";
-    case OpCode::SelectSaliencyCandidate: return "SelectSaliencyCandidate";
-    case OpCode::Add: return "Add";
-    case OpCode::Subtract: return "Subtract";
-    case OpCode::Multiply: return "Multiply";
-    case OpCode::Divide: return "Divide";
-    case OpCode::Modulo: return "Modulo";
-    case OpCode::Negate: return "Negate";
-    case OpCode::Not: return "Not";
-    case OpCode::Equal: return "Equal";
-    case OpCode::NotEqual: return "NotEqual";
-    case OpCode::Less: return "Less";
-    case OpCode::Greater: return "Greater";
-    case OpCode::LessEqual: return "LessEqual";
-    case OpCode::GreaterEqual: return "GreaterEqual";
-    case OpCode::And: return "And";
-    case OpCode::Or: return "Or";
-    case OpCode::Xor: return "Xor";
+    case OpCode::JumpTo:
+        return "JumpTo";
+    case OpCode::PeekAndJump:
+        return "PeekAndJump";
+    case OpCode::RunLine:
+        return "RunLine";
+    case OpCode::RunCommand:
+        return "RunCommand";
+    case OpCode::DeliverLine:
+        return "DeliverLine";
+    case OpCode::DeliverCommand:
+        return "DeliverCommand";
+    case OpCode::AddOption:
+        return "AddOption";
+    case OpCode::ShowOptions:
+        return "ShowOptions";
+    case OpCode::PushString:
+        return "PushString";
+    case OpCode::PushNumber:
+        return "PushNumber";
+    case OpCode::PushBool:
+        return "PushBool";
+    case OpCode::JumpIfFalse:
+        return "JumpIfFalse";
+    case OpCode::Pop:
+        return "Pop";
+    case OpCode::CallFunction:
+        return "CallFunction";
+    case OpCode::PushVariable:
+        return "PushVariable";
+    case OpCode::StoreVariable:
+        return "StoreVariable";
+    case OpCode::Stop:
+        return "Stop";
+    case OpCode::RunNode:
+        return "RunNode";
+    case OpCode::RunNodeFromStack:
+        return "RunNodeFromStack";
+    case OpCode::DetourToNode:
+        return "DetourToNode";
+    case OpCode::DetourToNodeFromStack:
+        return "DetourToNodeFromStack";
+    case OpCode::Return:
+        return "Return";
+    case OpCode::AddSaliencyCandidate:
+        return "AddSaliencyCandidate";
+    case OpCode::AddSaliencyCandidateFromNode:
+        return "AddSaliencyCandidateFromNode";
+    case OpCode::SelectSaliencyCandidate:
+        return "SelectSaliencyCandidate";
+    case OpCode::Add:
+        return "Add";
+    case OpCode::Subtract:
+        return "Subtract";
+    case OpCode::Multiply:
+        return "Multiply";
+    case OpCode::Divide:
+        return "Divide";
+    case OpCode::Modulo:
+        return "Modulo";
+    case OpCode::Negate:
+        return "Negate";
+    case OpCode::Not:
+        return "Not";
+    case OpCode::Equal:
+        return "Equal";
+    case OpCode::NotEqual:
+        return "NotEqual";
+    case OpCode::Less:
+        return "Less";
+    case OpCode::Greater:
+        return "Greater";
+    case OpCode::LessEqual:
+        return "LessEqual";
+    case OpCode::GreaterEqual:
+        return "GreaterEqual";
+    case OpCode::And:
+        return "And";
+    case OpCode::Or:
+        return "Or";
+    case OpCode::Xor:
+        return "Xor";
     }
     return "Unknown";
+}
+
+Operand::Operand(const std::string& value)
+    : bits(reinterpret_cast<uintptr_t>(new SharedText{{1}, value})) {}
+
+Operand::Operand(std::string&& value)
+    : bits(reinterpret_cast<uintptr_t>(new SharedText{{1}, std::move(value)})) {}
+
+const std::string& Operand::EmptyText() {
+    static const std::string empty;
+    return empty;
+}
+
+bool Operand::operator==(const Operand& other) const {
+    if ((bits & TAG) != (other.bits & TAG))
+        return false;
+    if (IsNumber())
+        return Number() == other.Number();
+    if (IsBool())
+        return bits == other.bits;
+    return bits == other.bits || Text() == other.Text();
 }
 
 Instruction Instruction::JumpToLabel(std::string label) {
@@ -63,24 +125,15 @@ Instruction Instruction::JumpToLabel(std::string label) {
 
 const std::string& Instruction::TextOperand(size_t index) const {
     static const std::string empty;
-    if (index >= operands.size())
-        return empty;
-    const std::string* text = std::get_if<std::string>(&operands[index]);
-    return text ? *text : empty;
+    return index < operands.size() ? operands[index].Text() : empty;
 }
 
 float Instruction::NumberOperand(size_t index) const {
-    if (index >= operands.size())
-        return 0;
-    const float* number = std::get_if<float>(&operands[index]);
-    return number ? *number : 0;
+    return index < operands.size() ? operands[index].Number() : 0.0f;
 }
 
 bool Instruction::BoolOperand(size_t index) const {
-    if (index >= operands.size())
-        return false;
-    const bool* flag = std::get_if<bool>(&operands[index]);
-    return flag ? *flag : false;
+    return index < operands.size() && operands[index].Bool();
 }
 
 static void QuoteInto(std::ostringstream& out, const std::string& text) {
@@ -101,12 +154,12 @@ std::string Instruction::ToString() const {
     out << OpCodeName(opcode);
     for (const Operand& operand : operands) {
         out << ' ';
-        if (const std::string* text = std::get_if<std::string>(&operand))
-            QuoteInto(out, *text);
-        else if (const float* number = std::get_if<float>(&operand))
-            out << FormatNumber(*number);
+        if (operand.IsText())
+            QuoteInto(out, operand.Text());
+        else if (operand.IsNumber())
+            out << FormatNumber(operand.Number());
         else
-            out << (std::get<bool>(operand) ? "true" : "false");
+            out << (operand.Bool() ? "true" : "false");
     }
     return out.str();
 }
@@ -192,13 +245,17 @@ std::string Crc32Name(const std::string& text) {
     return out;
 }
 
-std::string OnceVariable(const std::string& key) { return "$Yarn.Internal.Once." + key; }
+std::string OnceVariable(const std::string& key) {
+    return "$Yarn.Internal.Once." + key;
+}
 
 std::string ViewCountVariable(const std::string& contentID) {
     return "$Yarn.Internal.Content.ViewCount." + contentID;
 }
 
-std::string VisitVariable(const std::string& node) { return "$Yarn.Internal.Visiting." + node; }
+std::string VisitVariable(const std::string& node) {
+    return "$Yarn.Internal.Visiting." + node;
+}
 
 std::shared_ptr<Program> Project::TakeProgram() && {
     if (program.use_count() != 1)

@@ -6,14 +6,15 @@
 // at index 0, move a label) before or while the node starts.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 #include "script/Value.h"
@@ -22,7 +23,7 @@ namespace corvane::script {
 
 /// The kinds of instruction. Jumps inside a node always name a label, so that instructions
 /// inserted at the head of a node (with every label moved on by one) keep the node intact.
-enum class OpCode {
+enum class OpCode : uint8_t {
     /// Jump to a label of this node; operand 0: label name. The target is read from the label
     /// table when the instruction runs. This is the one kind a host builds itself.
     JumpTo,
@@ -42,7 +43,8 @@ enum class OpCode {
     /// Pops operand 1 inline values and runs command operand 0 (follows a `RunCommand`).
     DeliverCommand,
     /// Add an option; operand 0: line ID, operand 1: label of its body, operand 2: number of
-    /// substitutions to pop, operand 3: whether a condition (a bool under the substitutions) is popped.
+    /// substitutions to pop, operand 3: whether a condition (a bool under the substitutions) is
+    /// popped.
     AddOption,
     /// Offer the options added so far; the chosen option's label is pushed. Operand 0: the label
     /// where the option bodies join, pushed instead when the host chooses none.
@@ -104,8 +106,79 @@ enum class OpCode {
 /// Returns the readable name of an opcode, e.g. "RunLine".
 const char* OpCodeName(OpCode code);
 
-/// One operand: a text, a number or a bool.
-using Operand = std::variant<std::string, float, bool>;
+/// One operand: a text, a number or a bool. A text is immutable and shared by every copy of the
+/// operand: the compiler gives the instructions that name the same line, label or variable one
+/// text, and copying a program copies no characters. Eight bytes (a text's address, or a number
+/// or bool beside a tag in the low bits), so that a program of many instructions stays small.
+class Operand {
+public:
+    Operand() noexcept : bits(NUMBER) {}
+    Operand(const std::string& value);
+    Operand(std::string&& value);
+    Operand(const char* value) : Operand(std::string(value)) {}
+    Operand(float value) noexcept {
+        uint32_t raw = 0;
+        std::memcpy(&raw, &value, sizeof raw);
+        bits = (static_cast<uint64_t>(raw) << 32) | NUMBER;
+    }
+    Operand(bool value) noexcept : bits((static_cast<uint64_t>(value) << 32) | BOOL) {}
+    Operand(const Operand& other) noexcept : bits(other.bits) {
+        if (IsText())
+            Shared()->references.fetch_add(1, std::memory_order_relaxed);
+    }
+    Operand(Operand&& other) noexcept : bits(other.bits) { other.bits = NUMBER; }
+    Operand& operator=(const Operand& other) noexcept {
+        Operand copy(other);
+        std::swap(bits, copy.bits);
+        return *this;
+    }
+    Operand& operator=(Operand&& other) noexcept {
+        Operand taken(std::move(other));
+        std::swap(bits, taken.bits);
+        return *this;
+    }
+    ~Operand() { Release(); }
+
+    bool IsText() const { return (bits & TAG) == TEXT; }
+    bool IsNumber() const { return (bits & TAG) == NUMBER; }
+    bool IsBool() const { return (bits & TAG) == BOOL; }
+    /// The text; "" for an operand of another kind.
+    const std::string& Text() const { return IsText() ? Shared()->value : EmptyText(); }
+    /// The number; 0 for an operand of another kind.
+    float Number() const {
+        if (!IsNumber())
+            return 0.0f;
+        uint32_t raw = static_cast<uint32_t>(bits >> 32);
+        float value = 0;
+        std::memcpy(&value, &raw, sizeof value);
+        return value;
+    }
+    /// The bool; false for an operand of another kind.
+    bool Bool() const { return IsBool() && (bits >> 32) != 0; }
+    /// Whether both operands are of one kind with equal values.
+    bool operator==(const Operand& other) const;
+
+private:
+    struct SharedText {
+        std::atomic<uint32_t> references;
+        std::string value;
+    };
+    // A text's address is a multiple of eight, so its low bits are free for the tag.
+    static constexpr uint64_t TAG = 3, TEXT = 0, NUMBER = 1, BOOL = 2;
+    static_assert(alignof(SharedText) >= 4);
+    uint64_t bits;
+
+    SharedText* Shared() const {
+        return reinterpret_cast<SharedText*>(static_cast<uintptr_t>(bits));
+    }
+    static const std::string& EmptyText();
+    void Release() noexcept {
+        if (IsText() && Shared()->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete Shared();
+    }
+};
+
+static_assert(sizeof(Operand) == 8, "an operand is eight bytes");
 
 /// The operands of an instruction, held in the instruction itself (no instruction takes more
 /// than four), so that a program of many instructions is not as many small allocations.
@@ -149,9 +222,9 @@ private:
 /// One instruction: its kind and its operands.
 struct Instruction {
     OpCode opcode = OpCode::Stop;
-    Operands operands;
     /// The script line it was compiled from, for run-time errors (0: made by the host).
     int line = 0;
+    Operands operands;
 
     /// Makes the jump a host uses to patch a node: jump to the label named `label`.
     static Instruction JumpToLabel(std::string label);

@@ -84,6 +84,15 @@ std::string Value::ToString() const {
     return AsString();
 }
 
+void Value::WriteText(std::string& out) const {
+    if (IsNumber())
+        out = FormatNumber(AsNumber());
+    else if (IsBool())
+        out = AsBool() ? "True" : "False";
+    else
+        out = AsString();
+}
+
 float Value::ToNumber() const {
     if (IsNumber())
         return AsNumber();

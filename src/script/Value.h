@@ -40,6 +40,8 @@ public:
     /// The value as a line or command shows it: numbers in their shortest exact decimal form
     /// ("1", "-1", "45.1"), booleans as "True" or "False", texts unchanged.
     std::string ToString() const;
+    /// Writes `ToString()` into `out`, reusing its storage.
+    void WriteText(std::string& out) const;
 
     /// Converts to a number: texts are parsed (unreadable gives 0), true is 1, false is 0.
     float ToNumber() const;

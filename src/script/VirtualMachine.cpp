@@ -190,7 +190,8 @@ bool VirtualMachine::Pop(Value& out) {
 
 bool VirtualMachine::PopCount(const Instruction& instruction, size_t operand, size_t& count) {
     float number = instruction.NumberOperand(operand);
-    if (!(number >= 0) || number != std::floor(number) || number > static_cast<float>(stack.size())) {
+    if (!(number >= 0) || number != std::floor(number) ||
+        number > static_cast<float>(stack.size())) {
         Fail(std::string(OpCodeName(instruction.opcode)) + " needs " + FormatNumber(number) +
              " values but the stack holds " + std::to_string(stack.size()));
         return false;
@@ -202,7 +203,7 @@ bool VirtualMachine::PopCount(const Instruction& instruction, size_t operand, si
 bool VirtualMachine::PopSubstitutions(size_t count, std::vector<std::string>& out) {
     out.resize(count);
     for (size_t i = count; i-- > 0;) {
-        out[i] = stack.back().ToString();
+        stack.back().WriteText(out[i]);
         stack.pop_back();
     }
     return true;
@@ -427,8 +428,8 @@ int VirtualMachine::ChooseCandidate(const std::vector<Candidate>& offered, bool 
         if (strategy == SaliencyStrategy::First)
             return static_cast<int>(i);
         float seen = leastSeen ? views(candidate) : 0.0f;
-        bool better = best.empty() || seen < fewest ||
-                      (seen == fewest && candidate.complexity > highest);
+        bool better =
+            best.empty() || seen < fewest || (seen == fewest && candidate.complexity > highest);
         if (better) {
             best.assign(1, i);
             fewest = seen;
@@ -486,8 +487,8 @@ bool VirtualMachine::SelectOption(int index) {
         (index != NO_OPTION && (index < 0 || static_cast<size_t>(index) >= offered.size())))
         return false;
     // No choice: the jump into the chosen body lands where the bodies join instead.
-    stack.push_back(Value(index == NO_OPTION ? noOptionLabel
-                                             : offered[static_cast<size_t>(index)].label));
+    stack.push_back(
+        Value(index == NO_OPTION ? noOptionLabel : offered[static_cast<size_t>(index)].label));
     offered.clear();
     state = State::Running;
     Continue();
@@ -541,13 +542,13 @@ void VirtualMachine::DeliverLine(const Instruction& instruction) {
     size_t count = 0;
     if (!PopCount(instruction, 1, count))
         return;
-    std::vector<std::string> substitutions;
-    PopSubstitutions(count, substitutions);
+    PopSubstitutions(count, lineValues);
     ++pc;
     state = State::WaitingForLine;
-    std::string id = instruction.TextOperand(0);
+    // Shares the ID's text: the host may change the node (and this instruction) meanwhile.
+    Operand id = instruction.operands.empty() ? Operand() : instruction.operands[0];
     node = nullptr;
-    delegate.OnLine(id, std::move(substitutions));
+    delegate.OnLine(id.Text(), lineValues);
 }
 
 void VirtualMachine::DeliverCommand(const Instruction& instruction) {
@@ -862,8 +863,7 @@ void VirtualMachine::ShowOptions() {
     ++pc;
     state = State::WaitingForOptions;
     node = nullptr;
-    std::vector<PendingOption> copy = offered;
-    delegate.OnOptions(copy);
+    delegate.OnOptions(offered);
 }
 
 void VirtualMachine::CallFunction(const Instruction& instruction) {
@@ -877,8 +877,8 @@ void VirtualMachine::CallFunction(const Instruction& instruction) {
         return;
     }
     if (function->parameters.size() != count) {
-        Fail(name + " takes " + std::to_string(function->parameters.size()) +
-             " argument(s), not " + std::to_string(count));
+        Fail(name + " takes " + std::to_string(function->parameters.size()) + " argument(s), not " +
+             std::to_string(count));
         return;
     }
     arguments.assign(std::make_move_iterator(stack.end() - static_cast<long>(count)),

@@ -46,9 +46,7 @@ constexpr size_t MAX_DETOUR_DEPTH = 10000;
 struct ReturnFrame {
     std::string node;
     int pc = 0;
-    bool operator==(const ReturnFrame& other) const {
-        return node == other.node && pc == other.pc;
-    }
+    bool operator==(const ReturnFrame& other) const { return node == other.node && pc == other.pc; }
 };
 
 /// Whether a command lets the script go on at once or holds it until the host says it ended.
@@ -58,7 +56,11 @@ enum class CommandResult { Continue, Hold };
 class MachineDelegate {
 public:
     virtual ~MachineDelegate() = default;
-    virtual void OnLine(const std::string& lineID, std::vector<std::string> substitutions) = 0;
+    /// `substitutions` is the machine's own buffer, valid for the call.
+    virtual void OnLine(const std::string& lineID,
+                        const std::vector<std::string>& substitutions) = 0;
+    /// `options` is the set on offer; a choice made during the call empties it, so read it
+    /// before anything can choose.
     virtual void OnOptions(const std::vector<PendingOption>& options) = 0;
     virtual CommandResult OnCommand(const std::string& text) = 0;
     virtual void OnNodeStart(const std::string& node) = 0;
@@ -143,6 +145,8 @@ private:
     std::vector<PendingOption> options;
     std::vector<PendingOption> offered;
     std::vector<Value> arguments;
+    /// The inline values of the line being delivered, kept so that their texts' storage is reused.
+    std::vector<std::string> lineValues;
     bool inLoop = false;
     uint64_t generation = 0;
     uint64_t instructionLimit = 0;

@@ -86,15 +86,14 @@ std::vector<script::ReturnFrame> ReadReturnPoints(GameState& state, const std::s
 
 bool HasTextOperand(const script::Instruction& instruction, const std::string& text) {
     for (const script::Operand& operand : instruction.operands)
-        if (const auto* value = std::get_if<std::string>(&operand); value && *value == text)
+        if (operand.IsText() && operand.Text() == text)
             return true;
     return false;
 }
 
 bool TextOperandContains(const script::Instruction& instruction, const std::string& text) {
     for (const script::Operand& operand : instruction.operands)
-        if (const auto* value = std::get_if<std::string>(&operand);
-            value && value->find(text) != std::string::npos)
+        if (operand.IsText() && operand.Text().find(text) != std::string::npos)
             return true;
     return false;
 }
