@@ -1,0 +1,148 @@
+#include "game/trial/DeductionGUI.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Object.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Text.h"
+#include "game/GameEvents.h"
+#include "game/TextCase.h"
+#include "game/dialogue/AutomatedTester.h"
+#include "game/dialogue/ScriptBindings.h"
+#include "game/gui/GUIElementInstance.h"
+#include "game/state/GameStateHandler.h"
+#include "game/trial/DeductionField.h"
+#include "game/trial/ScriptFault.h"
+
+#include <algorithm>
+
+namespace corvane::game {
+
+CORVANE_COMPONENT(DeductionGUI);
+
+namespace {
+
+std::vector<std::string> SplitChoices(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', start)) {
+        parts.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+} // namespace
+
+void DeductionGUI::Fields(FieldVisitor& f) {
+    YarnOptionViewGUI::Fields(f);
+    f("deductionFields", deductionFields);
+    f("question", question);
+    f("confirmButton", confirmButton);
+}
+
+void DeductionGUI::OnCreate() {
+    instance = this;
+    // The player tries again on the same screen.
+    dontHideOnChoice = true;
+    if (Button* button = confirmButton.Get()) {
+        Ref<DeductionGUI> self(this);
+        button->onClick.AddListener([self] {
+            if (DeductionGUI* view = self.Get())
+                view->Confirm();
+        });
+    }
+}
+
+Sequence DeductionGUI::Show() {
+    co_await WaitFrame();
+}
+
+Sequence DeductionGUI::Hide() {
+    GUIElementInstance::DestroyElement(this);
+    co_await WaitFrame();
+}
+
+void DeductionGUI::ResolveOptions(const std::vector<script::Option>& dialogueOptions,
+                                  OptionSelected onOptionSelected) {
+    choiceMade = false;
+    if (!init) {
+        LoadDeductions();
+        solution = dialogueOptions.empty() ? std::string()
+                                           : ToLowerText(dialogueOptions.front().line.text);
+    }
+    nextAction = std::move(onOptionSelected);
+    init = true;
+}
+
+void DeductionGUI::LoadDeductions() {
+    for (size_t i = 0; i < deductionFields.size(); ++i) {
+        DeductionField* field = deductionFields[i].Get();
+        if (!field)
+            continue;
+        const bool set = i < loadedDeductions.size() && loadedDeductions[i].first.has_value();
+        if (i < loadedDeductions.size() && !set)
+            ReportScriptFault("Deduction: field " + std::to_string(i) +
+                              " was never set (a later field was); it is hidden");
+        field->GetObject()->SetActive(set);
+        if (!set)
+            continue;
+        field->deductionOptions = SplitChoices(*loadedDeductions[i].first);
+        const int count = static_cast<int>(field->deductionOptions.size());
+        field->selectedIndex = std::clamp(loadedDeductions[i].second, 0, count - 1);
+        field->UpdateFields();
+    }
+    if (loadedDeductions.size() > deductionFields.size())
+        ReportScriptFault("Deduction: " + std::to_string(loadedDeductions.size()) +
+                          " fields are set but the screen has " +
+                          std::to_string(deductionFields.size()) + "; the rest are not shown");
+}
+
+std::string DeductionGUI::Phrase() const {
+    std::string phrase;
+    for (const Ref<DeductionField>& ref : deductionFields) {
+        const DeductionField* field = ref.Get();
+        if (field && field->GetObject()->ActiveSelf())
+            phrase += field->Selected() + " ";
+    }
+    return ToLowerText(phrase);
+}
+
+void DeductionGUI::Confirm() {
+    // One report per option set: the script has not offered its next options yet.
+    if (choiceMade || !nextAction)
+        return;
+    const std::string phrase = Phrase();
+    const bool correct = phrase.find(solution) != std::string::npos;
+    // Marked as chosen, so that the keys go back to the dialogue while the script answers.
+    choiceMade = true;
+    GameEvents::Emit("deduction", {{"phrase", phrase}, {"correct", correct}});
+    // The callback may run the script on at once, which can offer the next options.
+    OptionSelected report = nextAction;
+    report(correct ? 0 : 1);
+}
+
+void DeductionGUI::ResolveOption(const OptionSelected& onOptionSelected, int param) {
+    if (!choiceMade)
+        GameEvents::Emit("deduction",
+                         {{"phrase", Phrase()}, {"correct", param == 0}, {"automated", true}});
+    YarnOptionViewGUI::ResolveOption(onOptionSelected, param);
+}
+
+void DeductionGUI::YarnHide() {
+    if (GameState* state = GameStateHandler::LiveOrNone()) {
+        state->deduction.clear();
+        state->deductionFields.clear();
+    }
+    DeductionGUI* view = instance.Get();
+    if (!view || view->IsDestroyed()) {
+        ReportScriptFault("DeductionHide: no deduction is on screen");
+        return;
+    }
+    view->StartSequence(view->Hide());
+}
+
+CORVANE_SCRIPT_COMMAND("DeductionHide", DeductionGUI::YarnHide);
+
+} // namespace corvane::game
