@@ -224,13 +224,14 @@ public:
     /// "LoadInsightGauge": opens the gauge with `max_points` to fill, from 0.
     static Sequence LoadInsightGauge(int max_points);
     /// "UnloadInsightGauge": takes the gauge away (the record keeps its points); without one
-    /// it is reported.
+    /// (a restored game has none) it only notes that in the log.
     static Sequence UnloadInsightGauge();
     /// "BattleMap": opens "Battle Map" with the picture at `map_path` over a grid of
     /// `grid_width` by `grid_height`. A picture the content lacks is reported and the map shows
     /// without it.
     static Sequence BattleMap(std::string map_path, int grid_width, int grid_height);
-    /// "UnloadBattleMap": takes the map and its tokens away; without one it is reported.
+    /// "UnloadBattleMap": takes the map and its tokens away; without one (a restored game has
+    /// none) it only notes that in the log.
     static Sequence UnloadBattleMap();
 
     /// The answer to the act break's save question: starts ActBreakRoutine on this loader.

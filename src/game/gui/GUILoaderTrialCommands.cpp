@@ -393,8 +393,10 @@ Sequence GUILoader::LoadInsightGauge(int max_points) {
 
 Sequence GUILoader::UnloadInsightGauge() {
     Ref<InsightGauge> gauge(LivePart<InsightGauge>(INSIGHT_GAUGE));
+    // A restored game has no gauge (it is not rebuilt from the record).
     if (!gauge) {
-        ReportScriptFault("UnloadInsightGauge: no insight gauge is on screen");
+        Log::Once("unload-insight-none", "UnloadInsightGauge: no insight gauge is on screen",
+                  Log::Level::Info);
         co_return;
     }
     co_await gauge->Hide();
@@ -417,8 +419,10 @@ Sequence GUILoader::BattleMap(std::string map_path, int grid_width, int grid_hei
 
 Sequence GUILoader::UnloadBattleMap() {
     Ref<BattleMapDisplay> map(LivePart<BattleMapDisplay>(BATTLE_MAP));
+    // A restored game has no map (it is not rebuilt from the record).
     if (!map) {
-        ReportScriptFault("UnloadBattleMap: no battle map is on screen");
+        Log::Once("unload-battle-map-none", "UnloadBattleMap: no battle map is on screen",
+                  Log::Level::Info);
         co_return;
     }
     co_await map->Hide();

@@ -124,10 +124,80 @@ void DeductionGUI::Confirm() {
 }
 
 void DeductionGUI::ResolveOption(const OptionSelected& onOptionSelected, int param) {
-    if (!choiceMade)
+    if (!choiceMade) {
+        // The automated player turns the fields as a player would before confirming, so that
+        // the screen and the report show the answer it gives.
+        const bool solved = Phrase().find(solution) != std::string::npos;
+        if (param == 0 && !solved)
+            TurnToSolution();
+        else if (param != 0 && solved)
+            TurnAwayFromSolution();
         GameEvents::Emit("deduction",
                          {{"phrase", Phrase()}, {"correct", param == 0}, {"automated", true}});
+    }
     YarnOptionViewGUI::ResolveOption(onOptionSelected, param);
+}
+
+namespace {
+
+// Chooses, for the shown fields from `from` on, choices whose phrase starts with `rest` (the
+// solution not yet matched, followed by the phrase's space); true when one was found.
+bool Match(std::vector<DeductionField*>& fields, size_t from, const std::string& rest,
+           std::vector<int>& picks) {
+    if (rest.empty())
+        return true;
+    if (from == fields.size())
+        return false;
+    const std::vector<std::string>& choices = fields[from]->deductionOptions;
+    for (size_t c = 0; c < choices.size(); ++c) {
+        const std::string word = ToLowerText(choices[c]) + " ";
+        // The solution may end inside a field's choice.
+        const bool ends = word.compare(0, rest.size(), rest) == 0;
+        if (ends || rest.compare(0, word.size(), word) == 0) {
+            picks.push_back(int(c));
+            if (ends || Match(fields, from + 1, rest.substr(word.size()), picks))
+                return true;
+            picks.pop_back();
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<DeductionField*> DeductionGUI::ShownFields() const {
+    std::vector<DeductionField*> shown;
+    for (const Ref<DeductionField>& ref : deductionFields)
+        if (DeductionField* field = ref.Get(); field && field->GetObject()->ActiveSelf())
+            shown.push_back(field);
+    return shown;
+}
+
+bool DeductionGUI::TurnToSolution() {
+    std::vector<DeductionField*> shown = ShownFields();
+    for (size_t start = 0; start < shown.size(); ++start) {
+        std::vector<int> picks;
+        std::vector<DeductionField*> rest(shown.begin() + long(start), shown.end());
+        if (!Match(rest, 0, solution, picks))
+            continue;
+        for (size_t i = 0; i < picks.size(); ++i) {
+            rest[i]->selectedIndex = picks[i];
+            rest[i]->UpdateFields();
+        }
+        return true;
+    }
+    return false;
+}
+
+void DeductionGUI::TurnAwayFromSolution() {
+    for (DeductionField* field : ShownFields()) {
+        for (size_t turns = 1; turns < field->deductionOptions.size(); ++turns) {
+            field->ShiftIndex(1);
+            if (Phrase().find(solution) == std::string::npos)
+                return;
+        }
+        field->ShiftIndex(1); // back where it was
+    }
 }
 
 void DeductionGUI::YarnHide() {

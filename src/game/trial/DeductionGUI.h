@@ -69,6 +69,13 @@ public:
     void Confirm();
     /// The shown fields' selected choices, each followed by one space, in lower case.
     std::string Phrase() const;
+    /// Turns the shown fields so that the phrase contains the solution, when some choices do:
+    /// consecutive fields from the first one that can start it. False (nothing turned) when
+    /// no choices make it.
+    bool TurnToSolution();
+    /// Turns the shown fields, one after another, until the phrase no longer contains the
+    /// solution.
+    void TurnAwayFromSolution();
 
     /// "DeductionHide": clears the record's question and fields and takes the screen away
     /// (the fields of `loadedDeductions` stay). Without a screen it is reported.
@@ -76,8 +83,13 @@ public:
 
 protected:
     void OnCreate() override;
-    /// The automated choice also reports a "deduction" event, with the fields as they stand.
+    /// The automated choice: the fields are first turned to give its answer (to the solution
+    /// for option 0, away from it for option 1, where they can), then it is reported as a
+    /// "deduction" event.
     void ResolveOption(const OptionSelected& onOptionSelected, int param) override;
+
+private:
+    std::vector<DeductionField*> ShownFields() const;
 };
 
 } // namespace corvane::game

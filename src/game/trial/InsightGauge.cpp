@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/services/Log.h"
 #include "game/GameEvents.h"
 #include "game/audio/SFXHandler.h"
 #include "game/dialogue/Axiom.h"
@@ -10,7 +11,6 @@
 #include "game/gui/GUILoader.h"
 #include "game/state/GameStateHandler.h"
 #include "game/trial/GUIBar.h"
-#include "game/trial/ScriptFault.h"
 
 namespace corvane::game {
 
@@ -49,9 +49,12 @@ Sequence InsightGauge::AddToInsight(int value) {
         {{"name", GUILoader::INSIGHT_GAUGE}, {"value", state.insight}, {"max", state.insightMax}});
     if (SFXHandler* sounds = SFXHandler::instance.Get())
         sounds->PlaySFX("Insight Fill", false);
+    // A restored game has no gauge (it is not rebuilt from the record); its points still count.
     if (!gauge || !gauge->progressBar) {
-        ReportScriptFault("AddToInsight: no insight gauge is on screen (LoadInsightGauge opens "
-                          "one); the points count");
+        Log::Once("insight-off-screen",
+                  "AddToInsight: no insight gauge is on screen; the points "
+                  "count without showing",
+                  Log::Level::Info);
         co_return;
     }
     co_await gauge->progressBar->AnimateFill(float(state.insight), float(state.insightMax));
@@ -61,7 +64,8 @@ Sequence InsightGauge::AddToInsight(int value) {
 Sequence InsightGauge::UnloadInsight() {
     Ref<InsightGauge> gauge(Live());
     if (!gauge) {
-        ReportScriptFault("UnloadInsight: no insight gauge is on screen");
+        Log::Once("unload-insight-none", "UnloadInsight: no insight gauge is on screen",
+                  Log::Level::Info);
         co_return;
     }
     co_await gauge->Hide();

@@ -29,9 +29,10 @@ public:
     Sequence Hide() override;
 
     /// "AddToInsight": as "AddToPsych" for the gauge, with "Insight Fill". Without a gauge on
-    /// screen the points count and the fault is reported.
+    /// screen (a restored game has none) the points count and nothing shows.
     static Sequence AddToInsight(int value);
-    /// "UnloadInsight": hides the gauge and waits for it; without one it is reported.
+    /// "UnloadInsight": hides the gauge and waits for it; without one (a restored game has
+    /// none) it only notes that in the log.
     static Sequence UnloadInsight();
 
     /// The live gauge, or nullptr.

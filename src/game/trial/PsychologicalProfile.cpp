@@ -57,11 +57,10 @@ Sequence PsychologicalProfile::AddToPsych(int value) {
         {{"name", GUILoader::PSYCH_PROFILE}, {"value", state.psychValue}, {"max", state.psychMax}});
     if (SFXHandler* sounds = SFXHandler::instance.Get())
         sounds->PlaySFX("Psych Fill", false);
-    if (!profile || !profile->progressBar) {
-        ReportScriptFault("AddToPsych: the psychological profile is not on screen; the points "
-                          "count and show when it is");
+    // The profile of another location is off screen by design: its points show when the
+    // player is back there.
+    if (!profile || !profile->progressBar)
         co_return;
-    }
     co_await profile->progressBar->AnimateFill(float(state.psychValue), float(state.psychMax));
     co_await WaitSeconds(0.5);
 }

@@ -36,8 +36,9 @@ public:
     Sequence Hide() override;
 
     /// "AddToPsych": hides the dialogue, adds `value` points (negative lowers them), plays
-    /// "Psych Fill", animates the bar and pauses half a second. Without a profile on screen it
-    /// is reported; the points still count when the record has a profile.
+    /// "Psych Fill", animates the bar and pauses half a second. With no profile in the record
+    /// it is reported and counts nothing; a profile of another location counts the points and
+    /// shows them when the player is back there.
     static Sequence AddToPsych(int value);
     /// "psychComplete": plays "Psych Complete" and returns the announcement for `char_name`.
     static std::string PsychComplete(std::string char_name);

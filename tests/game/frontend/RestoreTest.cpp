@@ -8,6 +8,8 @@
 #include "game/gui/TypewriterDisplay.h"
 #include "game/stage/EpisodeLibrary.h"
 #include "game/stage/LocationLibrary.h"
+#include "game/trial/DeductionField.h"
+#include "game/trial/DeductionGUI.h"
 
 using namespace corvane;
 using namespace corvane::game;
@@ -84,6 +86,38 @@ TEST_F(RestoreTest, TheHeadlinesOfTheRecordAreShownAgainAsTheyWere) {
         auto* question = loader().GetGUIElement<TypewriterDisplay>(GUILoader::DEDUCTION_TYPEWRITER);
         ASSERT_NE(question, nullptr);
         EXPECT_EQ(question->fullSentence->GetText(), "Who opened the window?");
+    }
+}
+
+TEST_F(RestoreTest, ADeductionInProgressComesBackWithItsFieldsInOrderAndTakesTheOptions) {
+    const std::vector<std::string> fields = {"2|the paintbrush,the key,the lantern",
+                                             "0|Wren,The butler,Victor Crane,Pip",
+                                             "1|broke,buried,hid,sold"};
+    GameState state = NewGame();
+    state.deduction = "Who hid [b]what[/b], and where?";
+    state.deductionFields = fields;
+    state.currentNode = "HaleDeduce"; // the retry, whose options come first
+    state.currentProgram = 1;
+    Restore(state);
+    ASSERT_EQ(EventsOf("restore").size(), 1u);
+    Step(5);
+    EXPECT_EQ(this->state().deductionFields, fields) << "set again in the order they were set";
+    auto* view = loader().GetGUIElement<DeductionGUI>(GUILoader::DEDUCTION);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(loader().GetGUIElement(GUILoader::DEDUCTION_TYPEWRITER), nullptr);
+    EXPECT_EQ(view->question->GetText(), "Who hid <b>what</b>, and where?");
+    EXPECT_TRUE(view->init) << "the resumed script's options reached the restored screen";
+    EXPECT_EQ(view->solution, "the butler hid the lantern in the shed");
+    const std::vector<std::vector<std::string>> choices = {
+        {"Wren", "The butler", "Victor Crane", "Pip"},
+        {"broke", "buried", "hid", "sold"},
+        {"the paintbrush", "the key", "the lantern"}};
+    for (size_t i = 0; i < view->deductionFields.size(); ++i) {
+        const DeductionField& field = *view->deductionFields[i];
+        EXPECT_EQ(field.GetObject()->ActiveSelf(), i < 3) << i;
+        if (i < 3) {
+            EXPECT_EQ(field.deductionOptions, choices[i]) << i;
+        }
     }
 }
 

@@ -116,10 +116,10 @@ TEST_F(BattleMapTest, FaultyMapsAndTokensAreReportedWithTheirPlaceAndTheScriptGo
     const char* expected[] = {"LoadToken: no battle map is on screen",
                               "BattleMap: the picture \"Art/Nowhere\" does not exist",
                               "LoadToken: (5, 1) lies outside the map's grid of 4 by 4",
-                              "LoadToken: (1, -1) lies outside",
-                              "UnloadBattleMap: no battle map is on screen"};
-    ASSERT_EQ(errors.size(), 5u);
-    for (size_t i = 0; i < 5; ++i) {
+                              "LoadToken: (1, -1) lies outside"};
+    // The second "UnloadBattleMap" is no fault: a restored game has no map to take away.
+    ASSERT_EQ(errors.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
         EXPECT_NE(errors[i].find(expected[i]), std::string::npos) << errors[i];
         EXPECT_NE(errors[i].find("node \"MapBad\""), std::string::npos) << errors[i];
     }

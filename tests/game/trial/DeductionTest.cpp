@@ -179,15 +179,33 @@ TEST_F(DeductionTest, FaultyFieldsAreReportedWithTheirPlaceAndSetNothing) {
     ASSERT_EQ(DeductionGUI::loadedDeductions.size(), 1u);
 }
 
-TEST_F(DeductionTest, TheAutomatedPlayerFailsOnceThenSucceeds) {
+TEST_F(DeductionTest, TheAutomatedPlayerTurnsTheFieldsToAWrongAnswerThenToTheRightOne) {
     AutomatedTester::ForceFlags(true, false);
     Run("Deduce", 400);
     EXPECT_EQ(lines.texts, (Names{"Not quite.", "Solved."}));
     const Names reports = EventsOf("deduction");
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(nlohmann::json::parse(reports[0]).value("correct", true), false);
-    EXPECT_EQ(nlohmann::json::parse(reports[1]).value("correct", false), true);
+    const nlohmann::json wrong = nlohmann::json::parse(reports[0]);
+    EXPECT_FALSE(wrong.value("correct", true));
+    EXPECT_EQ(wrong.value("phrase", "").find("the maid took the lantern"), std::string::npos);
+    EXPECT_EQ(reports[1],
+              R"({"automated":true,"correct":true,"phrase":"the maid took the lantern "})");
     EXPECT_EQ(View(), nullptr);
+
+    // An answer that the later fields alone make, and must be turned away from wherever the
+    // fields start.
+    for (std::uint64_t seed = 0; seed < 6; ++seed) {
+        SCOPED_TRACE(seed);
+        Random::SetSeed(seed);
+        events.clear();
+        Run("DeducePart", 100);
+        const nlohmann::json answer = nlohmann::json::parse(EventsOf("deduction").at(0));
+        EXPECT_FALSE(answer.value("correct", true));
+        EXPECT_EQ(answer.value("phrase", "").find("vase"), std::string::npos);
+        ASSERT_NE(View(), nullptr);
+        EXPECT_TRUE(View()->TurnToSolution());
+        EXPECT_EQ(Field(2).Selected(), "vase");
+    }
 }
 
 } // namespace

@@ -126,9 +126,11 @@ TEST_F(MeterTest, FillsAndClosingsWithNothingOpenAreReportedAndTheScriptGoesOn) 
     events.clear();
     Run("StrayPsych", 10);
     EXPECT_EQ(state().psychValue, 6);
-    errors = Errors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("not on screen"), std::string::npos) << errors[0];
+    EXPECT_EQ(Errors(), Names{}) << "a profile off screen at another place is no fault";
+    Enter("Hall");
+    Step(2);
+    ASSERT_NE(Profile(), nullptr);
+    EXPECT_FLOAT_EQ(Profile()->progressBar->Fill(), 1);
 }
 
 } // namespace

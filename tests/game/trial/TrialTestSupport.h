@@ -1,9 +1,9 @@
 #pragma once
-// A game on the trial fixture content (or another content root a subclass names): the dialogue runner with its line loader and option
-// handler, the GUI loader with the trial's elements, a sound list whose sounds all play one
-// short clip, a screen shaker and the character focus fade. The fixture script is compiled for
-// the runner. Records the transcript events and the lines the dialogue reaches (with their
-// inline values filled in).
+// A game on the trial fixture content (or another content root a subclass names): the dialogue
+// runner with its line loader and option handler, the GUI loader with the trial's elements, a sound
+// list whose sounds all play one short clip, a screen shaker and the character focus fade. The
+// fixture script is compiled for the runner. Records the transcript events and the lines the
+// dialogue reaches (with their inline values filled in).
 
 #include "engine/input/InputDevices.h"
 #include "engine/runtime/Engine.h"
