@@ -259,6 +259,13 @@ Object* LoadedElementOrNone(const char* guiname) {
     return nullptr;
 }
 
+// Loads `guiname` afresh; an instance still on screen goes, so that loading twice shows one.
+Object* LoadReplacing(GUILoader& loader, const char* guiname) {
+    if (Object* old = LoadedElementOrNone(guiname))
+        Object::Destroy(old);
+    return loader.LoadGUIElement(guiname);
+}
+
 size_t CountChoices(const std::string& fields) {
     return size_t(std::count(fields.begin(), fields.end(), ',')) + 1;
 }
@@ -341,7 +348,7 @@ Sequence GUILoader::YarnElocutionPrompt() {
 
 Sequence GUILoader::LoadPsychProfile(int max_points) {
     GUILoader* loader = Loader("LoadPsychProfile");
-    Object* element = loader ? loader->LoadGUIElement(PSYCH_PROFILE) : nullptr;
+    Object* element = loader ? LoadReplacing(*loader, PSYCH_PROFILE) : nullptr;
     GameState& state = GameStateHandler::Live();
     state.psychValue = 0;
     state.psychMax = max_points;
@@ -368,7 +375,7 @@ Sequence GUILoader::ShowPsychProfile() {
     if (!loader)
         co_return;
     Ref<PsychologicalProfile> profile(Part<PsychologicalProfile>(
-        loader->LoadGUIElement(PSYCH_PROFILE), PSYCH_PROFILE, "PsychologicalProfile"));
+        LoadReplacing(*loader, PSYCH_PROFILE), PSYCH_PROFILE, "PsychologicalProfile"));
     PsychologicalProfile::instance = profile.Get();
     co_await profile->Show();
 }
@@ -380,7 +387,7 @@ Sequence GUILoader::HidePsychProfile() {
 
 Sequence GUILoader::LoadInsightGauge(int max_points) {
     GUILoader* loader = Loader("LoadInsightGauge");
-    Object* element = loader ? loader->LoadGUIElement(INSIGHT_GAUGE) : nullptr;
+    Object* element = loader ? LoadReplacing(*loader, INSIGHT_GAUGE) : nullptr;
     GameState& state = GameStateHandler::Live();
     state.insight = 0;
     state.insightMax = max_points;
@@ -407,7 +414,7 @@ Sequence GUILoader::BattleMap(std::string map_path, int grid_width, int grid_hei
     if (!loader)
         co_return;
     Ref<BattleMapDisplay> map(
-        Part<BattleMapDisplay>(loader->LoadGUIElement(BATTLE_MAP), BATTLE_MAP, "BattleMapDisplay"));
+        Part<BattleMapDisplay>(LoadReplacing(*loader, BATTLE_MAP), BATTLE_MAP, "BattleMapDisplay"));
     BattleMapDisplay::instance = map.Get();
     const AssetPath sprite = LocationSprite(map_path, "the battle map");
     if (sprite.Empty())

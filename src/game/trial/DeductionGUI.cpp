@@ -77,14 +77,17 @@ void DeductionGUI::ResolveOptions(const std::vector<script::Option>& dialogueOpt
 }
 
 void DeductionGUI::LoadDeductions() {
+    std::string skipped;
+    int skips = 0;
     for (size_t i = 0; i < deductionFields.size(); ++i) {
         DeductionField* field = deductionFields[i].Get();
         if (!field)
             continue;
         const bool set = i < loadedDeductions.size() && loadedDeductions[i].first.has_value();
-        if (i < loadedDeductions.size() && !set)
-            ReportScriptFault("Deduction: field " + std::to_string(i) +
-                              " was never set (a later field was); it is hidden");
+        if (i < loadedDeductions.size() && !set) {
+            skipped += (skipped.empty() ? "" : ", ") + std::to_string(i);
+            ++skips;
+        }
         field->GetObject()->SetActive(set);
         if (!set)
             continue;
@@ -93,10 +96,19 @@ void DeductionGUI::LoadDeductions() {
         field->selectedIndex = std::clamp(loadedDeductions[i].second, 0, count - 1);
         field->UpdateFields();
     }
+    // One message for the whole screen, however many fields are amiss.
+    std::string fault;
     if (loadedDeductions.size() > deductionFields.size())
-        ReportScriptFault("Deduction: " + std::to_string(loadedDeductions.size()) +
-                          " fields are set but the screen has " +
-                          std::to_string(deductionFields.size()) + "; the rest are not shown");
+        fault = "fields are set up to index " + std::to_string(loadedDeductions.size() - 1) +
+                " but the screen has " + std::to_string(deductionFields.size()) +
+                "; those past it are not shown";
+    if (skips > 0)
+        fault +=
+            (fault.empty() ? "" : "; ") +
+            (skips == 1 ? "field " + skipped + " was never set (a later one was) and is hidden"
+                        : "fields " + skipped + " were never set (a later one was) and are hidden");
+    if (!fault.empty())
+        ReportScriptFault("Deduction: " + fault);
 }
 
 std::string DeductionGUI::Phrase() const {

@@ -164,19 +164,24 @@ TEST_F(DeductionTest, ThePhraseNeedsOnlyToContainTheAnswerInAnyCaseAndHiddenFiel
     EXPECT_EQ(lines.texts.back(), "Solved.");
 }
 
-TEST_F(DeductionTest, FaultyFieldsAreReportedWithTheirPlaceAndSetNothing) {
+TEST_F(DeductionTest, FaultyFieldsAreReportedWithTheirPlaceAndTheScriptGoesOn) {
     Run("DeduceBad", 5);
-    EXPECT_EQ(lines.texts, Names{"After."});
     const Names errors = Errors();
-    ASSERT_EQ(errors.size(), 3u);
-    const char* expected[] = {"field 1000 is outside", "field -1 is outside",
-                              "field 0 has no choices"};
-    for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(errors.size(), 4u);
+    const char* expected[] = {
+        "SetDeductionField: field 1000 is outside", "SetDeductionField: field -1 is outside",
+        "SetDeductionField: field 0 has no choices",
+        "Deduction: fields are set up to index 6 but the screen has 4; those past it are not "
+        "shown; fields 1, 2, 3 were never set"};
+    for (size_t i = 0; i < 4; ++i) {
         EXPECT_NE(errors[i].find(expected[i]), std::string::npos) << errors[i];
         EXPECT_NE(errors[i].find("node \"DeduceBad\""), std::string::npos) << errors[i];
     }
-    EXPECT_EQ(state().deductionFields, Names{"0|only"});
-    ASSERT_EQ(DeductionGUI::loadedDeductions.size(), 1u);
+    EXPECT_EQ(state().deductionFields, (Names{"0|only", "6|far,away"}));
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(View()->Phrase(), "only ") << "only the field the screen has and was set";
+    Confirm();
+    EXPECT_EQ(lines.texts, Names{"After."});
 }
 
 TEST_F(DeductionTest, TheAutomatedPlayerTurnsTheFieldsToAWrongAnswerThenToTheRightOne) {

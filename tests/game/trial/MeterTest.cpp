@@ -81,6 +81,16 @@ TEST_F(MeterTest, TheProfileIsOnScreenOnlyAtItsLocationAndComesBackWithItsFill) 
         opened += e == R"({"name":"Psychological Profile"})";
     EXPECT_EQ(opened, 3u) << "entering its location with the profile up loads no second one";
 
+    state().psychValue = 2;
+    Enter("Garden");
+    Run("PsychShow", 5);
+    ASSERT_NE(Profile(), nullptr) << "ShowPsychProfile shows it wherever the player is";
+    EXPECT_FLOAT_EQ(Profile()->progressBar->Fill(), 2 / 3.0f);
+    EXPECT_EQ(state().psychLocation, "Hall") << "and changes nothing in the record";
+    Run("PsychShow", 5);
+    EXPECT_EQ(loader->Container()->GetComponentsInChildren<PsychologicalProfile>().size(), 1u)
+        << "showing it again replaces the one on screen";
+
     Run("PsychUnload", 5);
     EXPECT_EQ(lines.texts.back(), "Unloaded True.") << "no profile reads as filled";
     EXPECT_EQ(Profile(), nullptr);
