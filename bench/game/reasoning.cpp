@@ -10,6 +10,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/services/Log.h"
 #include "engine/services/ResourceCache.h"
+#include "game/frontend/TitleScreen.h"
 #include "game/gui/GUILoader.h"
 #include "game/trial/BattleMapDisplay.h"
 #include "game/trial/BattleMapToken.h"
@@ -50,7 +51,13 @@ struct Scene {
             it = it->value("name", "") == "Engine Heartbeat" ? children.erase(it) : it + 1;
         Instantiate(engine->GetScene(), scene, file, nullptr, engine->TemplateIncludes());
         loader = GUILoader::instance.Get();
-        Step(3);
+        // The title's intro ends by fading in; the measured frames begin after it.
+        for (int i = 0; i < 600; ++i) {
+            Step();
+            if (TitleScreen* title = TitleScreen::instance.Get(); title && title->MenuShown())
+                break;
+        }
+        Step(40);
     }
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i)
@@ -92,11 +99,15 @@ void BM_DeductionOpensWithFiveFieldsOfTwentyChoices(benchmark::State& state) {
             GUILoader::YarnSetDeductionFields(f, Choices(f));
         Object* made = Instantiate(scene.engine->GetScene(), wide, file, container,
                                    scene.engine->TemplateIncludes());
-        auto* view = made->GetComponent<DeductionGUI>();
+        Ref<DeductionGUI> view(made->GetComponent<DeductionGUI>());
         view->ResolveOptions(options, [](int) {});
         scene.Step();
         state.PauseTiming();
         shown = 0;
+        if (!view) {
+            state.SkipWithError("the deduction went away in its first frame");
+            return;
+        }
         for (const Ref<DeductionField>& field : view->deductionFields)
             shown += field->GetObject()->ActiveSelf() && field->deductionOptions.size() == CHOICES;
         Object::DestroyImmediate(made);
@@ -108,7 +119,7 @@ BENCHMARK(BM_DeductionOpensWithFiveFieldsOfTwentyChoices)->Unit(benchmark::kMicr
 
 void BM_SceneFrame(benchmark::State& state, bool withMap) {
     Scene scene;
-    BattleMapDisplay* map = nullptr;
+    Ref<BattleMapDisplay> map;
     if (withMap) {
         map = scene.loader->LoadGUIElement<BattleMapDisplay>(GUILoader::BATTLE_MAP);
         map->LoadBattleMap(AssetPath{"Art/Battle Map/Mansion Grounds"}, 16, 9);
@@ -121,6 +132,10 @@ void BM_SceneFrame(benchmark::State& state, bool withMap) {
     for (auto _ : state) {
         scene.Step();
         ++frames;
+    }
+    if (withMap && !map) {
+        state.SkipWithError("the battle map went away during the measured frames");
+        return;
     }
     state.counters["frames"] = frames;
     state.counters["tokens"] =
