@@ -10,6 +10,8 @@
 #include "game/stage/LocationLibrary.h"
 #include "game/trial/DeductionField.h"
 #include "game/trial/DeductionGUI.h"
+#include "game/trial/GUIBar.h"
+#include "game/trial/PsychologicalProfile.h"
 
 using namespace corvane;
 using namespace corvane::game;
@@ -49,6 +51,34 @@ TEST_F(RestoreTest, WhatTheLastPlayLeftOpenIsClosedAndTheBlockIsBackWhereItWas) 
     EXPECT_EQ(Element(GUILoader::TITLE_SCREEN), nullptr);
     EXPECT_FALSE(TitleScreen::titleActive);
     EXPECT_EQ(DialogueGUI::progressBlock, before);
+}
+
+TEST_F(RestoreTest, AGaugeOrBattleMapLeftOpenIsClosedSinceTheRecordDoesNotRebuildThem) {
+    loader().LoadGUIElement(GUILoader::INSIGHT_GAUGE);
+    loader().LoadGUIElement(GUILoader::BATTLE_MAP);
+    Restore(NewGame());
+    ASSERT_EQ(EventsOf("restore").size(), 1u);
+    EXPECT_EQ(Element(GUILoader::INSIGHT_GAUGE), nullptr);
+    EXPECT_EQ(Element(GUILoader::BATTLE_MAP), nullptr);
+}
+
+TEST_F(RestoreTest, TheProfileComesBackWithItsFillAtItsLocationOnly) {
+    for (const char* location : {"Mansion Hall", "Garden"}) {
+        SCOPED_TRACE(location);
+        events.clear();
+        GameState state = NewGame();
+        state.location = location;
+        state.psychLocation = "Mansion Hall";
+        state.psychValue = 1;
+        state.psychMax = 3;
+        Restore(state);
+        ASSERT_EQ(EventsOf("restore").size(), 1u);
+        auto* profile = loader().GetGUIElement<PsychologicalProfile>(GUILoader::PSYCH_PROFILE);
+        ASSERT_EQ(profile != nullptr, std::string(location) == "Mansion Hall");
+        if (profile) {
+            EXPECT_FLOAT_EQ(profile->progressBar->Fill(), 1 / 3.0f);
+        }
+    }
 }
 
 TEST_F(RestoreTest, TheAutomatedWalkGoesOnFromWhereTheSaveWasAtItsLocation) {
