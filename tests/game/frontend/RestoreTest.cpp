@@ -151,6 +151,56 @@ TEST_F(RestoreTest, ADeductionInProgressComesBackWithItsFieldsInOrderAndTakesThe
     }
 }
 
+TEST_F(RestoreTest, ASaveTakenAfterAWrongDeductionLoadsTheSameFieldsAndTheScreenTakesTheRetry) {
+    GameState start = NewGame();
+    start.currentNode = "HaleDeduction";
+    start.currentProgram = 1;
+    Restore(start);
+    auto view = [&] { return loader().GetGUIElement<DeductionGUI>(GUILoader::DEDUCTION); };
+    // The player reads on until the deduction's options have come.
+    auto readOnToTheOptions = [&] {
+        for (int i = 0; i < 40 && !(view() && view()->init); ++i) {
+            Press(Key::Space);
+            Step(20);
+        }
+        return view() && view()->init;
+    };
+    ASSERT_TRUE(readOnToTheOptions());
+    std::vector<std::vector<std::string>> before;
+    for (const Ref<DeductionField>& field : view()->deductionFields)
+        if (field->GetObject()->ActiveSelf())
+            before.push_back(field->deductionOptions);
+    ASSERT_EQ(before.size(), 4u);
+    const std::vector<std::string> recorded = state().deductionFields;
+    ASSERT_EQ(recorded.size(), 4u);
+
+    view()->TurnAwayFromSolution();
+    view()->confirmButton->Press();
+    ASSERT_TRUE(StepUntil(
+        [&] { return state().currentNode == "HaleDeduce" && !state().deductionFields.empty(); },
+        600));
+    ASSERT_TRUE(SaveHandler::instance->SaveToSlot(0)) << "saved while the retry's line shows";
+
+    events.clear();
+    DialogueGUI::progressBlock += 1;
+    Axiom::instance->StartSequence(SaveHandler::instance->LoadSaveFromSlot(0));
+    ASSERT_TRUE(StepUntil([&] { return !EventsOf("restore").empty(); }, 600));
+    EXPECT_EQ(state().deductionFields, recorded) << "the fields set again, in their order";
+    ASSERT_NE(view(), nullptr);
+    EXPECT_FALSE(view()->init) << "the screen waits for the resumed script's options";
+    ASSERT_TRUE(readOnToTheOptions()) << "the retry's options reach the restored screen";
+    std::vector<std::vector<std::string>> after;
+    for (const Ref<DeductionField>& field : view()->deductionFields)
+        if (field->GetObject()->ActiveSelf())
+            after.push_back(field->deductionOptions);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(view()->solution, "the butler hid the lantern in the shed");
+
+    ASSERT_TRUE(view()->TurnToSolution());
+    view()->confirmButton->Press();
+    EXPECT_TRUE(StepUntil([&] { return view() == nullptr; }, 600)) << "solved, and hidden";
+}
+
 TEST_F(RestoreTest, ARecordThatCannotResumeChangesNothingAndLowersTheBlock) {
     const std::string before = state().ToJson();
     for (auto edit : std::vector<std::function<void(GameState&)>>{
