@@ -192,6 +192,48 @@ public:
     /// Lets a live "Typewriter" headline hover above a prompt; ends at once without one.
     static Sequence HoverTypewriter();
 
+    // --- script commands of reasoning scenes (GUILoaderTrialCommands.cpp) -------------------
+
+    /// "Deduction": keeps `message` as the record's question, removes the question's
+    /// typewriter, and opens "Deduction" ("[" and "]" in the question made "<" and ">") as the
+    /// active option view. A deduction still on screen is replaced.
+    static Sequence LoadDeduction(std::string message);
+    /// "ClearDeductionFields": no field is set; the automated walk starts afresh.
+    static void YarnClearDeductionFields();
+    /// "SetDeductionField": field `index` offers the ","-separated `fields` and starts at a
+    /// random one; the record keeps "index|fields". A negative index, one of MAX_DEDUCTION_FIELDS
+    /// or more, or no choices at all is reported and sets nothing.
+    static void YarnSetDeductionFields(int index, std::string fields);
+    /// The number of fields a deduction may set.
+    static constexpr int MAX_DEDUCTION_FIELDS = 32;
+    /// "InterpretPrompt": records the command's place, hides the dialogue but keeps its thoughts,
+    /// lets the headline hover, shows `thought` as a new thought and the emotions `emotions`
+    /// names ("Happy", "Sad", "Angry", "Scared" or "Fear", case counts), then opens "Interpret
+    /// Prompt" as the active option view.
+    static Sequence YarnInterpretPrompt(std::string thought, std::string emotions);
+    /// "ElocutionPrompt": as "PresentPrompt" with "Elocution Prompt".
+    static Sequence YarnElocutionPrompt();
+    /// "LoadPsychProfile": opens the profile for this location with `max_points` to fill.
+    static Sequence LoadPsychProfile(int max_points);
+    /// "UnloadPsychProfile": the record has no profile any more; a profile on screen goes.
+    static Sequence UnloadPsychProfile();
+    /// "ShowPsychProfile": opens the profile again with the record's fill.
+    static Sequence ShowPsychProfile();
+    /// "HidePsychProfile": takes the profile off screen; it comes back with its location.
+    static Sequence HidePsychProfile();
+    /// "LoadInsightGauge": opens the gauge with `max_points` to fill, from 0.
+    static Sequence LoadInsightGauge(int max_points);
+    /// "UnloadInsightGauge": takes the gauge away (the record keeps its points); without one
+    /// (a restored game has none) it only notes that in the log.
+    static Sequence UnloadInsightGauge();
+    /// "BattleMap": opens "Battle Map" with the picture at `map_path` over a grid of
+    /// `grid_width` by `grid_height`. A picture the content lacks is reported and the map shows
+    /// without it.
+    static Sequence BattleMap(std::string map_path, int grid_width, int grid_height);
+    /// "UnloadBattleMap": takes the map and its tokens away; without one (a restored game has
+    /// none) it only notes that in the log.
+    static Sequence UnloadBattleMap();
+
     /// The answer to the act break's save question: starts ActBreakRoutine on this loader.
     void ActBreakResolve(int param);
     /// "No" (param != 0) ends the wait on the next frame; "Yes" (0) opens "Save Load" and ends

@@ -13,6 +13,7 @@
 #include "game/dialogue/YarnOptionViewGUI.h"
 #include "game/effects/FadeModule.h"
 #include "game/effects/ScreenParticleLoader.h"
+#include "game/gui/GUIElementInstance.h"
 #include "game/gui/GUILoader.h"
 #include "game/gui/MoveToLocationGUI.h"
 #include "game/stage/CharacterPortrait.h"
@@ -21,6 +22,8 @@
 #include "game/stage/LocationSprite.h"
 #include "game/stage/PortraitHandler.h"
 #include "game/state/GameStateHandler.h"
+#include "game/trial/GUIBar.h"
+#include "game/trial/PsychologicalProfile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -107,6 +110,28 @@ std::string LocationDisplay::BackgroundPathOf(const Location& loc) {
     return overridden.empty() ? loc.backgroundPath : overridden;
 }
 
+namespace {
+
+// The psychological profile belongs to one location: it is on screen exactly there.
+void ShowPsychProfileAt(const std::string& loc_name, const GameState& state) {
+    PsychologicalProfile* shown = PsychologicalProfile::Live();
+    if (shown && loc_name != state.psychLocation) {
+        GUIElementInstance::DestroyElement(shown);
+        return;
+    }
+    GUILoader* loader = GUILoader::instance.Get();
+    if (shown || !loader || state.psychLocation.empty() || loc_name != state.psychLocation)
+        return;
+    auto* profile = loader->LoadGUIElement<PsychologicalProfile>(GUILoader::PSYCH_PROFILE);
+    if (!profile)
+        return;
+    PsychologicalProfile::instance = profile;
+    if (GUIBar* bar = profile->progressBar.Get())
+        bar->SetFill(float(state.psychValue), float(state.psychMax));
+}
+
+} // namespace
+
 void LocationDisplay::LoadLocation(const Location& given, bool faded) {
     const Location loc = given; // `given` may be currentLocation itself
     GameState* state = GameStateHandler::LiveOrNone();
@@ -116,8 +141,10 @@ void LocationDisplay::LoadLocation(const Location& given, bool faded) {
         MoveToLocationGUI::StartHiding(*menu);
 
     currentLocation = loc;
-    if (state)
+    if (state) {
         state->location = loc.name;
+        ShowPsychProfileAt(loc.name, *state);
+    }
 
     PlayParticle(loc);
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Strings.h"
 #include "engine/services/Log.h"
 #include "game/GameEvents.h"
 #include "game/audio/MusicHandler.h"
@@ -26,6 +27,7 @@
 #include "game/stage/LocationDisplay.h"
 #include "game/stage/PortraitHandler.h"
 #include "game/state/GameStateHandler.h"
+#include "game/trial/DeductionGUI.h"
 
 #include <algorithm>
 #include <array>
@@ -35,16 +37,23 @@ namespace corvane::game {
 namespace {
 
 // What the last play may have left open; the restore closes each that is loaded, in this order.
-constexpr std::array<const char*, 13> LEFT_OPEN = {
+// The insight gauge and the battle map are not rebuilt from the record, so a game loaded while
+// one was up must not keep it over a scene it does not belong to.
+constexpr std::array<const char*, 15> LEFT_OPEN = {
     GUILoader::NPC_TOOLBAR,     GUILoader::DEDUCTION,      GUILoader::DEDUCTION_TYPEWRITER,
     GUILoader::TITLE_SCREEN,    GUILoader::PSYCH_PROFILE,  GUILoader::TYPEWRITER,
     GUILoader::CHAR_INTRO,      GUILoader::TUTORIAL,       GUILoader::EVIDENCE_NOTIF,
     GUILoader::THOUGHT_VIEW,    GUILoader::PRESENT_PROMPT, GUILoader::ELOCUTION_PROMPT,
-    GUILoader::INTERPRET_PROMPT};
+    GUILoader::INTERPRET_PROMPT, GUILoader::INSIGHT_GAUGE, GUILoader::BATTLE_MAP};
 
 // A content root may register fewer elements than the demo; a name it lacks is not loaded.
 Object* LoadedElement(GUILoader& loader, const char* name) {
     return loader.FindLoaded(name);
+}
+
+bool LoadedElementRegistered(const GUILoader& loader, const char* name) {
+    return std::any_of(loader.guiElements.begin(), loader.guiElements.end(),
+                       [&](const LoadableGUI& r) { return r.name == name; });
 }
 
 void CloseLeftOpenElements() {
@@ -76,6 +85,32 @@ void Refuse(const std::string& why) {
     Log::Error(why);
     GameEvents::Emit("error", {{"message", why}});
     DialogueGUI::progressBlock -= 1;
+}
+
+// Each field is set again in the order the script set them, then the deduction is loaded with
+// the record's question; the resumed script's options then reach it.
+Sequence RestoreDeduction(GameState& live) {
+    const std::vector<std::string> entries = std::move(live.deductionFields);
+    live.deductionFields.clear();
+    DeductionGUI::loadedDeductions.clear();
+    for (const std::string& entry : entries) {
+        const size_t bar = entry.find('|');
+        int index = -1;
+        if (bar == std::string::npos || !ParseNumber(std::string_view(entry).substr(0, bar), index)) {
+            const std::string why = "the save's deduction field \"" + entry +
+                                    "\" is not \"index|choices\"; it is left out";
+            Log::Error(why);
+            GameEvents::Emit("error", {{"message", why}});
+            continue;
+        }
+        GUILoader::YarnSetDeductionFields(index, entry.substr(bar + 1));
+    }
+    GUILoader* loader = GUILoader::instance.Get();
+    if (!loader || !LoadedElementRegistered(*loader, GUILoader::DEDUCTION))
+        co_return;
+    co_await GUILoader::LoadDeduction(live.deduction);
+    if (DeductionGUI* view = DeductionGUI::instance.Get(); view && !view->IsDestroyed())
+        view->LoadDeductions();
 }
 
 } // namespace
@@ -145,11 +180,12 @@ Sequence SaveHandler::LoadGameState(GameState state, int slot) {
     runner->SetProject(episode->project);
     co_await WaitFrame();
 
-    if (!IsBlankText(live.deduction))
+    if (!IsBlankText(live.deduction)) {
         if (TypewriterDisplay* question = LoadTypewriter(GUILoader::DEDUCTION_TYPEWRITER))
             question->LoadText(live.deduction);
-    // The deduction's fields and screen (each field set again, then the deduction loaded with
-    // the record's question) wait for the deduction screen.
+        if (!live.deductionFields.empty())
+            co_await RestoreDeduction(live);
+    }
     if (PortraitHandler* portraits = PortraitHandler::instance.Get())
         portraits->DestroyCurrentPortrait();
     if (BlackScreenFader* black = BlackScreenFader::instance.Get())

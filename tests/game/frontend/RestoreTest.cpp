@@ -8,6 +8,10 @@
 #include "game/gui/TypewriterDisplay.h"
 #include "game/stage/EpisodeLibrary.h"
 #include "game/stage/LocationLibrary.h"
+#include "game/trial/DeductionField.h"
+#include "game/trial/DeductionGUI.h"
+#include "game/trial/GUIBar.h"
+#include "game/trial/PsychologicalProfile.h"
 
 using namespace corvane;
 using namespace corvane::game;
@@ -49,6 +53,34 @@ TEST_F(RestoreTest, WhatTheLastPlayLeftOpenIsClosedAndTheBlockIsBackWhereItWas) 
     EXPECT_EQ(DialogueGUI::progressBlock, before);
 }
 
+TEST_F(RestoreTest, AGaugeOrBattleMapLeftOpenIsClosedSinceTheRecordDoesNotRebuildThem) {
+    loader().LoadGUIElement(GUILoader::INSIGHT_GAUGE);
+    loader().LoadGUIElement(GUILoader::BATTLE_MAP);
+    Restore(NewGame());
+    ASSERT_EQ(EventsOf("restore").size(), 1u);
+    EXPECT_EQ(Element(GUILoader::INSIGHT_GAUGE), nullptr);
+    EXPECT_EQ(Element(GUILoader::BATTLE_MAP), nullptr);
+}
+
+TEST_F(RestoreTest, TheProfileComesBackWithItsFillAtItsLocationOnly) {
+    for (const char* location : {"Mansion Hall", "Garden"}) {
+        SCOPED_TRACE(location);
+        events.clear();
+        GameState state = NewGame();
+        state.location = location;
+        state.psychLocation = "Mansion Hall";
+        state.psychValue = 1;
+        state.psychMax = 3;
+        Restore(state);
+        ASSERT_EQ(EventsOf("restore").size(), 1u);
+        auto* profile = loader().GetGUIElement<PsychologicalProfile>(GUILoader::PSYCH_PROFILE);
+        ASSERT_EQ(profile != nullptr, std::string(location) == "Mansion Hall");
+        if (profile) {
+            EXPECT_FLOAT_EQ(profile->progressBar->Fill(), 1 / 3.0f);
+        }
+    }
+}
+
 TEST_F(RestoreTest, TheAutomatedWalkGoesOnFromWhereTheSaveWasAtItsLocation) {
     GameState state = NewGame();
     state.location = "Mansion Hall";
@@ -85,6 +117,88 @@ TEST_F(RestoreTest, TheHeadlinesOfTheRecordAreShownAgainAsTheyWere) {
         ASSERT_NE(question, nullptr);
         EXPECT_EQ(question->fullSentence->GetText(), "Who opened the window?");
     }
+}
+
+TEST_F(RestoreTest, ADeductionInProgressComesBackWithItsFieldsInOrderAndTakesTheOptions) {
+    const std::vector<std::string> fields = {"2|the paintbrush,the key,the lantern",
+                                             "0|Wren,The butler,Victor Crane,Pip",
+                                             "1|broke,buried,hid,sold"};
+    GameState state = NewGame();
+    state.deduction = "Who hid [b]what[/b], and where?";
+    state.deductionFields = fields;
+    state.currentNode = "HaleDeduce"; // the retry, whose options come first
+    state.currentProgram = 1;
+    Restore(state);
+    ASSERT_EQ(EventsOf("restore").size(), 1u);
+    Step(5);
+    EXPECT_EQ(this->state().deductionFields, fields) << "set again in the order they were set";
+    auto* view = loader().GetGUIElement<DeductionGUI>(GUILoader::DEDUCTION);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(loader().GetGUIElement(GUILoader::DEDUCTION_TYPEWRITER), nullptr);
+    EXPECT_EQ(view->question->GetText(), "Who hid <b>what</b>, and where?");
+    EXPECT_TRUE(view->init) << "the resumed script's options reached the restored screen";
+    EXPECT_EQ(view->solution, "the butler hid the lantern in the shed");
+    const std::vector<std::vector<std::string>> choices = {
+        {"Wren", "The butler", "Victor Crane", "Pip"},
+        {"broke", "buried", "hid", "sold"},
+        {"the paintbrush", "the key", "the lantern"}};
+    for (size_t i = 0; i < view->deductionFields.size(); ++i) {
+        const DeductionField& field = *view->deductionFields[i];
+        EXPECT_EQ(field.GetObject()->ActiveSelf(), i < 3) << i;
+        if (i < 3) {
+            EXPECT_EQ(field.deductionOptions, choices[i]) << i;
+        }
+    }
+}
+
+TEST_F(RestoreTest, ASaveTakenAfterAWrongDeductionLoadsTheSameFieldsAndTheScreenTakesTheRetry) {
+    GameState start = NewGame();
+    start.currentNode = "HaleDeduction";
+    start.currentProgram = 1;
+    Restore(start);
+    auto view = [&] { return loader().GetGUIElement<DeductionGUI>(GUILoader::DEDUCTION); };
+    // The player reads on until the deduction's options have come.
+    auto readOnToTheOptions = [&] {
+        for (int i = 0; i < 40 && !(view() && view()->init); ++i) {
+            Press(Key::Space);
+            Step(20);
+        }
+        return view() && view()->init;
+    };
+    ASSERT_TRUE(readOnToTheOptions());
+    std::vector<std::vector<std::string>> before;
+    for (const Ref<DeductionField>& field : view()->deductionFields)
+        if (field->GetObject()->ActiveSelf())
+            before.push_back(field->deductionOptions);
+    ASSERT_EQ(before.size(), 4u);
+    const std::vector<std::string> recorded = state().deductionFields;
+    ASSERT_EQ(recorded.size(), 4u);
+
+    view()->TurnAwayFromSolution();
+    view()->confirmButton->Press();
+    ASSERT_TRUE(StepUntil(
+        [&] { return state().currentNode == "HaleDeduce" && !state().deductionFields.empty(); },
+        600));
+    ASSERT_TRUE(SaveHandler::instance->SaveToSlot(0)) << "saved while the retry's line shows";
+
+    events.clear();
+    DialogueGUI::progressBlock += 1;
+    Axiom::instance->StartSequence(SaveHandler::instance->LoadSaveFromSlot(0));
+    ASSERT_TRUE(StepUntil([&] { return !EventsOf("restore").empty(); }, 600));
+    EXPECT_EQ(state().deductionFields, recorded) << "the fields set again, in their order";
+    ASSERT_NE(view(), nullptr);
+    EXPECT_FALSE(view()->init) << "the screen waits for the resumed script's options";
+    ASSERT_TRUE(readOnToTheOptions()) << "the retry's options reach the restored screen";
+    std::vector<std::vector<std::string>> after;
+    for (const Ref<DeductionField>& field : view()->deductionFields)
+        if (field->GetObject()->ActiveSelf())
+            after.push_back(field->deductionOptions);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(view()->solution, "the butler hid the lantern in the shed");
+
+    ASSERT_TRUE(view()->TurnToSolution());
+    view()->confirmButton->Press();
+    EXPECT_TRUE(StepUntil([&] { return view() == nullptr; }, 600)) << "solved, and hidden";
 }
 
 TEST_F(RestoreTest, ARecordThatCannotResumeChangesNothingAndLowersTheBlock) {

@@ -8,11 +8,20 @@
 #include "engine/runtime/Engine.h"
 #include "engine/services/ContentRoot.h"
 #include "game/gui/GUILoader.h"
+#include "game/gui/ShowTooltipOnMouseOver.h"
 #include "game/gui/TypewriterDisplay.h"
 #include "game/trial/ArgumentHealthBars.h"
 #include "game/trial/ArgumentProfile.h"
+#include "game/trial/BattleMapDisplay.h"
+#include "game/trial/BattleMapToken.h"
+#include "game/trial/DeductionField.h"
+#include "game/trial/DeductionGUI.h"
+#include "game/trial/ElocutionGUI.h"
 #include "game/trial/GUIBar.h"
+#include "game/trial/InsightGauge.h"
+#include "game/trial/InterpretGUI.h"
 #include "game/trial/PresentPrompt.h"
+#include "game/trial/PsychologicalProfile.h"
 #include "game/trial/ThoughtTestimonyGUI.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +99,61 @@ TEST_F(DemoTrialGUITest, ThePromptBarsAndProfileHaveTheirPartsAndPictures) {
     ExpectSprite(profile->expandArrow->Sprite());
     ExpectSprite(profile->expandedArrowSprite);
     EXPECT_NE(profile->GetObject()->GetComponent<Button>(), nullptr);
+}
+
+TEST_F(DemoTrialGUITest, TheReasoningScreensHaveTheirPartsAndPictures) {
+    auto* interpret = loader->LoadGUIElement<InterpretGUI>(GUILoader::INTERPRET_PROMPT);
+    ASSERT_NE(interpret, nullptr);
+    ASSERT_EQ(interpret->buttons.size(), 3u);
+    for (const Ref<Button>& button : interpret->buttons) {
+        ASSERT_TRUE(button);
+        ExpectSprite(button->GetObject()->GetComponent<Image>()->Sprite());
+        ExpectSprite(button->Sprites().highlightedSprite);
+    }
+
+    auto* elocution = loader->LoadGUIElement<ElocutionGUI>(GUILoader::ELOCUTION_PROMPT);
+    ASSERT_NE(elocution, nullptr);
+    ASSERT_GE(elocution->buttons.size(), 2u);
+    for (const Ref<Button>& button : elocution->buttons) {
+        auto* tooltip = button->GetObject()->GetComponent<ShowTooltipOnMouseOver>();
+        ASSERT_NE(tooltip, nullptr);
+        EXPECT_TRUE(tooltip->tooltip && tooltip->textModule);
+    }
+    for (const char* look : {"Calm", "Fierce"}) {
+        const ElocutionButton* textures = elocution->GetButton(look);
+        ASSERT_NE(textures, nullptr) << look;
+        ExpectSprite(AssetPath{textures->normal});
+        ExpectSprite(AssetPath{textures->highlight});
+    }
+
+    auto* deduction = loader->LoadGUIElement<DeductionGUI>(GUILoader::DEDUCTION);
+    ASSERT_NE(deduction, nullptr);
+    EXPECT_TRUE(deduction->question && deduction->confirmButton);
+    ASSERT_GE(deduction->deductionFields.size(), 4u) << "the demo's deduction has four fields";
+    for (const Ref<DeductionField>& field : deduction->deductionFields) {
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->deductionModules.size(), 3u);
+        EXPECT_TRUE(field->previousButton && field->nextButton);
+    }
+
+    auto* profile = loader->LoadGUIElement<PsychologicalProfile>(GUILoader::PSYCH_PROFILE);
+    auto* gauge = loader->LoadGUIElement<InsightGauge>(GUILoader::INSIGHT_GAUGE);
+    ASSERT_TRUE(profile && gauge);
+    for (const Ref<GUIBar>& bar : {profile->progressBar, gauge->progressBar}) {
+        ASSERT_TRUE(bar && bar->bar);
+        ExpectSprite(bar->bar->Sprite());
+    }
+
+    auto* map = loader->LoadGUIElement<BattleMapDisplay>(GUILoader::BATTLE_MAP);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->battleMap && map->battleMapAspect);
+    ExpectSprite(AssetPath{"Art/Battle Map/Mansion Grounds"});
+    map->LoadBattleMap(AssetPath{"Art/Battle Map/Mansion Grounds"}, 16, 9);
+    BattleMapToken* token = map->LoadToken("witness", true, 12, 4);
+    ASSERT_NE(token, nullptr);
+    for (const AssetPath& icon : {token->killerIcon, token->victimIcon, token->witnessIcon})
+        ExpectSprite(icon);
+    EXPECT_EQ(token->imageModule->Sprite(), token->witnessIcon);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #pragma once
-// A game on the trial fixture content: the dialogue runner with its line loader and option
-// handler, the GUI loader with the trial's elements, a sound list whose sounds all play one
-// short clip, a screen shaker and the character focus fade. The fixture script is compiled for
-// the runner. Records the transcript events and the lines the dialogue reaches (with their
-// inline values filled in).
+// A game on the trial fixture content (or another content root a subclass names): the dialogue
+// runner with its line loader and option handler, the GUI loader with the trial's elements, a sound
+// list whose sounds all play one short clip, a screen shaker and the character focus fade. The
+// fixture script is compiled for the runner. Records the transcript events and the lines the
+// dialogue reaches (with their inline values filled in).
 
 #include "engine/input/InputDevices.h"
 #include "engine/runtime/Engine.h"
@@ -49,7 +49,7 @@ protected:
         });
         InputDevices::SetCurrent(&devices);
         EngineOptions options;
-        options.content = TrialContent();
+        options.content = Content();
         options.prefs = std::filesystem::temp_directory_path() /
                         ("corvane-trial-" + std::to_string(::getpid()) + "-" +
                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
@@ -66,10 +66,10 @@ protected:
         ASSERT_NE(runner, nullptr);
         runner->AddObserver(&lines);
 
-        std::ifstream file(TrialContent() / "Resources/Scripts/Trial.yarn");
+        std::ifstream file(Content() / "Resources/Scripts" / ScriptName());
         std::stringstream text;
         text << file.rdbuf();
-        script::CompileResult compiled = script::Compile({{"Trial.yarn", text.str()}});
+        script::CompileResult compiled = script::Compile({{ScriptName(), text.str()}});
         ASSERT_TRUE(compiled.Succeeded()) << compiled.errors.front().ToString();
         runner->SetProject(compiled.project);
         Step(1);
@@ -83,6 +83,10 @@ protected:
         AutomatedTester::ForceFlags(false, false);
         std::filesystem::remove(prefsFile_);
     }
+
+    /// The content root and the script in its Resources/Scripts that the runner gets.
+    virtual std::filesystem::path Content() const { return TrialContent(); }
+    virtual std::string ScriptName() const { return "Trial.yarn"; }
 
     /// Frames at 1/60 s.
     void Step(int frames = 1) {

@@ -1515,6 +1515,26 @@ def write_trial():
     # The argument profile's fold arrow, folded and open.
     save("UI/Fold Arrow.svg", 48, 48, poly([(16, 10), (16, 38), (38, 24)], GOLD, INK, 4))
     save("UI/Fold Arrow Open.svg", 48, 48, poly([(10, 16), (38, 16), (24, 38)], GOLD, INK, 4))
+    # The interpret prompt's approaches: logic (a balance), intuition (a star), empathy (a
+    # heart), and the elocution prompt's two ways of saying a line: calm (a level wave) and
+    # fierce (a jagged bolt). Each on the present button's badge, plain and highlighted.
+    logic = (path("M80,40 L80,118 M50,118 L110,118 M40,60 L120,60", "none", INK, 6) +
+             path("M40,60 L28,92 L52,92 Z M120,60 L108,92 L132,92 Z", GOLD, INK, 4))
+    intuition = star4(80, 80, 44, "#c77dd6")
+    empathy = path("M80,122 Q30,90 34,62 Q38,38 60,40 Q74,42 80,58 Q86,42 100,40 Q122,38 126,62 "
+                   "Q130,90 80,122 Z", "#c8423b", INK, 5)
+    calm = path("M32,84 Q48,68 64,84 Q80,100 96,84 Q112,68 128,84", "none", "#8fd3f4", 10)
+    fierce = poly([(88, 30), (50, 88), (78, 88), (66, 130), (112, 66), (84, 66)], "#c8423b", INK, 5)
+    for name, art in (("Interpret Logic", logic), ("Interpret Intuition", intuition),
+                      ("Interpret Empathy", empathy), ("Elocution Calm", calm),
+                      ("Elocution Fierce", fierce)):
+        save(f"UI/{name}.svg", 160, 160, badge(GOLD_DARK, False) + art)
+        save(f"UI/{name} Highlight.svg", 160, 160, badge(GOLD, True) + art)
+    # The deduction's field: a dark drum with a gold edge, and its scroll arrows.
+    save("UI/Deduction Field.svg", 360, 300, rect(6, 6, 348, 288, "#10142a", GOLD_DARK, 6, 20) +
+         rect(12, 112, 336, 76, "#2a3563", GOLD, 4, 10))
+    save("UI/Deduction Up.svg", 80, 48, poly([(12, 40), (40, 10), (68, 40)], GOLD, INK, 4))
+    save("UI/Deduction Down.svg", 80, 48, poly([(12, 8), (40, 38), (68, 8)], GOLD, INK, 4))
     # The typewriter headline's band.
     save("UI/Headline Band.svg", 1920, 180,
          rect(0, 0, 1920, 180, INK, None, extra='opacity="0.88"') +
