@@ -4,8 +4,11 @@
 #include "game/audio/SFXHandler.h"
 #include "game/effects/FadeModule.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -49,13 +52,34 @@ TEST_F(DemoEffectsContentTest, EverySoundOfTheDemoLibraryHasItsClip) {
     EXPECT_TRUE(log.Entries().empty());
 }
 
-TEST_F(DemoEffectsContentTest, TheFadesTemplateHoldsTheThreeCovers) {
+TEST_F(DemoEffectsContentTest, TheCoversSitWhereTheyMustDraw) {
+    // The screen fader and the location's black screen cover everything on the stage.
     engine->InstantiateTemplate("Effects/Fades");
     ASSERT_TRUE(ScreenFader::instance);
     ASSERT_TRUE(BlackScreenFader::instance);
-    ASSERT_TRUE(CharacterFocusFade::instance);
     EXPECT_TRUE(ScreenFader::instance->imageModule);
     EXPECT_EQ(BlackScreenFader::instance->GetAlpha(), 0.0f);
+
+    // The focus fade darkens the stage for thoughts: it lies under the dialogue box and the
+    // emotion display, whose readings must stay visible while the thoughts are up.
+    const nlohmann::json scene = *engine->LoadTemplate(engine->MainScenePath());
+    const nlohmann::json* root = nullptr;
+    for (const auto& child : scene["children"])
+        if (child.value("name", "") == "Stage Canvas")
+            for (const auto& part : child["children"])
+                if (part.value("name", "") == "Stage Root")
+                    root = &part;
+    ASSERT_NE(root, nullptr);
+    std::vector<std::string> order;
+    for (const auto& part : (*root)["children"])
+        order.push_back(part.contains("template") ? part["template"].get<std::string>()
+                                                  : part.value("name", ""));
+    auto at = [&](const std::string& name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    ASSERT_LT(at("Character Focus Fade"), long(order.size()));
+    EXPECT_LT(at("Character Focus Fade"), at("GUI/Dialogue Box"));
+    EXPECT_LT(at("Character Focus Fade"), at("GUI/Emotion Display"));
 }
 
 } // namespace
