@@ -222,6 +222,24 @@ TEST(TextureCache, AnImageDrawnScaledAndUnscaledIsHeldOnceAndDrawsAsTheRendererA
     }
 }
 
+TEST(GlyphAtlas, APageDrawnFromBothDirectlyAndByTheRendererIsHeldOnce) {
+    Screen screen;
+    DrawList list;
+    list.SetCanvas(200, 100);
+    const Colour white[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    const Colour fading[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 0, 0, 0.5f}, {1, 0, 0, 0.5f}};
+    list.Glyph(FONT, 20, 0, U'A', 10, 10, 22, 24, white);  // copied into the surface
+    list.Glyph(FONT, 20, 0, U'A', 40, 10, 52, 24, fading); // a gradient: the renderer's
+    screen.renderer.Draw(list);
+    GlyphAtlas& atlas = screen.renderer.Glyphs();
+    ASSERT_EQ(atlas.PageCount(), 1u);
+    void* texturePixels = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(SDL_LockTexture(atlas.Page(0), nullptr, &texturePixels, &pitch), 0);
+    SDL_UnlockTexture(atlas.Page(0));
+    EXPECT_EQ(texturePixels, atlas.PagePixels(0)->pixels);
+}
+
 TEST(GlyphAtlas, TextInManySizesStartsTheAtlasAfreshOnceOverItsPages) {
     Screen screen;
     DrawList list;
