@@ -267,6 +267,16 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
     const SDL_Color tint = ToSdl(style.tint);
     if (tint.a == 0 || style.fillAmount <= 0.0f)
         return;
+    // A sprite wholly outside the clip (a portrait in a seat the camera does not show) shows
+    // nothing, so its image is neither made nor kept; a pixel of margin keeps every sprite that
+    // could touch a pixel.
+    const DrawRect bounds = transform_.ToOutput(c.rect);
+    const SDL_Rect& clip = clips_.back();
+    if (bounds.x >= static_cast<float>(clip.x + clip.w + 1) ||
+        bounds.y >= static_cast<float>(clip.y + clip.h + 1) ||
+        bounds.x + bounds.w <= static_cast<float>(clip.x - 1) ||
+        bounds.y + bounds.h <= static_cast<float>(clip.y - 1))
+        return;
     const std::string& path = list.Names()[c.name];
     const CachedTexture& loaded = textures_.Get(path);
     if (!loaded.loaded)

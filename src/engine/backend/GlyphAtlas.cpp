@@ -25,6 +25,7 @@ void GlyphAtlas::DropPages() {
         SDL_FreeSurface(page);
     pages_.clear();
     pixels_.clear();
+    shared_.clear();
     glyphs_.clear();
     shelfX_ = shelfY_ = shelfH_ = 0;
 }
@@ -33,7 +34,39 @@ void GlyphAtlas::KeepPixels(bool keep) {
     if (keep == keepPixels_)
         return;
     keepPixels_ = keep;
+    SDL_RendererInfo info;
+    softwareRenderer_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     DropPages();
+}
+
+bool GlyphAtlas::AddSharedPage() {
+    // A software renderer's streaming texture is a surface whose pixels stay where locking
+    // them shows them: the page's kept pixels are those, so a page is held once, not twice.
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, PAGE_SIZE, PAGE_SIZE);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        if (texture)
+            SDL_DestroyTexture(texture);
+        return false;
+    }
+    // The padding between glyphs must be clear.
+    std::memset(pixels, 0, static_cast<std::size_t>(pitch) * PAGE_SIZE);
+    SDL_UnlockTexture(texture);
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, PAGE_SIZE, PAGE_SIZE, 32, pitch,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!view) {
+        SDL_DestroyTexture(texture);
+        return false;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    pages_.push_back(texture);
+    pixels_.push_back(view);
+    shared_.push_back(true);
+    return true;
 }
 
 std::uint32_t GlyphAtlas::FontId(const std::string& path) {
@@ -55,25 +88,33 @@ bool GlyphAtlas::Place(int w, int h, int& page, SDL_Rect& rect) {
         shelfH_ = 0;
     }
     if (pages_.empty() || shelfY_ + h + PADDING > PAGE_SIZE) {
-        // A fresh texture holds undefined pixels; the padding between glyphs must be clear,
-        // and a new surface is.
-        SurfacePtr clear(
-            SDL_CreateRGBSurfaceWithFormat(0, PAGE_SIZE, PAGE_SIZE, 32, SDL_PIXELFORMAT_ARGB8888));
-        if (!clear)
-            return false;
-        SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                 SDL_TEXTUREACCESS_STATIC, PAGE_SIZE, PAGE_SIZE);
-        if (!texture)
-            return false;
-        SDL_UpdateTexture(texture, nullptr, clear->pixels, clear->pitch);
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        pages_.push_back(texture);
-        if (keepPixels_)
-            pixels_.push_back(clear.release());
-        shelfX_ = PADDING;
-        shelfY_ = PADDING;
-        shelfH_ = 0;
+        if (keepPixels_ && softwareRenderer_ && AddSharedPage()) {
+            shelfX_ = PADDING;
+            shelfY_ = PADDING;
+            shelfH_ = 0;
+        } else {
+            // A fresh texture holds undefined pixels; the padding between glyphs must be clear,
+            // and a new surface is.
+            SurfacePtr clear(SDL_CreateRGBSurfaceWithFormat(0, PAGE_SIZE, PAGE_SIZE, 32,
+                                                            SDL_PIXELFORMAT_ARGB8888));
+            if (!clear)
+                return false;
+            SDL_Texture* texture =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                  PAGE_SIZE, PAGE_SIZE);
+            if (!texture)
+                return false;
+            SDL_UpdateTexture(texture, nullptr, clear->pixels, clear->pitch);
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+            pages_.push_back(texture);
+            shared_.push_back(false);
+            if (keepPixels_)
+                pixels_.push_back(clear.release());
+            shelfX_ = PADDING;
+            shelfY_ = PADDING;
+            shelfH_ = 0;
+        }
     }
     page = static_cast<int>(pages_.size()) - 1;
     rect = {shelfX_, shelfY_, w, h};
@@ -98,7 +139,9 @@ AtlasGlyph GlyphAtlas::Rasterise(const GlyphKey& key) {
         return glyph;
     if (Place(image->w, image->h, glyph.page, glyph.rect)) {
         const auto page = static_cast<std::size_t>(glyph.page);
-        SDL_UpdateTexture(pages_[page], &glyph.rect, image->pixels, image->pitch);
+        // A shared page's texture is its kept pixels, written below.
+        if (!shared_[page])
+            SDL_UpdateTexture(pages_[page], &glyph.rect, image->pixels, image->pitch);
         if (keepPixels_) {
             SDL_Surface* kept = pixels_[page];
             for (int y = 0; y < glyph.rect.h; ++y)

@@ -28,7 +28,7 @@ struct AtlasGlyph {
 class GlyphAtlas {
 public:
     static constexpr int PAGE_SIZE = 1024;
-    /// 4 MiB each (twice that with their pixels kept).
+    /// 4 MiB each (twice that with their pixels kept, unless the renderer draws in software).
     static constexpr std::size_t MAX_PAGES = 6;
 
     /// Glyphs come from `fonts`, which must outlive the atlas.
@@ -80,6 +80,8 @@ private:
     AtlasGlyph Rasterise(const GlyphKey& key);
     void DropPages();
     bool Place(int w, int h, int& page, SDL_Rect& rect);
+    /// Adds a page whose texture holds its kept pixels; false when it cannot.
+    bool AddSharedPage();
 
     SDL_Renderer* renderer_;
     FontCache& fonts_;
@@ -89,7 +91,9 @@ private:
     std::unordered_map<Key, AtlasGlyph, KeyHash> glyphs_;
     std::vector<SDL_Texture*> pages_;
     bool keepPixels_ = false;
+    bool softwareRenderer_ = false;
     std::vector<SDL_Surface*> pixels_; // per page, when kept
+    std::vector<bool> shared_;         // per page: its kept pixels are its texture's own
     // Shelf packing in the last page.
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };

@@ -97,6 +97,35 @@ TEST(TextureBudget, ANewSceneMakesRoomBeforeItsImagesAreMadeNotAfter) {
     EXPECT_EQ(cache.Count(), 2u);
 }
 
+TEST(TextureBudget, ASpriteWhollyOutsideTheClipMakesNoImage) {
+    const TempSvg seat("seat", R"(width="100" height="100")");
+    struct Case {
+        const char* what;
+        DrawRect at;
+        bool clipped; // drawn inside a clip of the left half
+        std::size_t kept;
+    } cases[] = {
+        {"right of the screen", {300, 0, 100, 100}, false, 0},
+        {"above the screen", {0, -150, 100, 100}, false, 0},
+        {"in the right half, clipped to the left", {120, 0, 60, 60}, true, 0},
+        {"partly on the screen", {-50, -50, 60, 60}, false, 1},
+        {"across the clip's edge", {90, 0, 60, 60}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen screen;
+        DrawList list;
+        list.SetCanvas(200, 100);
+        if (c.clipped)
+            list.PushClip({0, 0, 100, 100});
+        list.Sprite(seat.path.string(), c.at);
+        if (c.clipped)
+            list.PopClip();
+        screen.renderer.Draw(list);
+        EXPECT_EQ(screen.renderer.Textures().Count(), c.kept);
+    }
+}
+
 TEST(TextureBudget, AnImageNotDrawnForLongIsReleasedWithinTheBudget) {
     const std::string png = FIXTURES + "red-blue.png";
     const std::string svg = FIXTURES + "green.svg";
@@ -191,6 +220,24 @@ TEST(TextureCache, AnImageDrawnScaledAndUnscaledIsHeldOnceAndDrawsAsTheRendererA
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(alone);
     }
+}
+
+TEST(GlyphAtlas, APageDrawnFromBothDirectlyAndByTheRendererIsHeldOnce) {
+    Screen screen;
+    DrawList list;
+    list.SetCanvas(200, 100);
+    const Colour white[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    const Colour fading[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 0, 0, 0.5f}, {1, 0, 0, 0.5f}};
+    list.Glyph(FONT, 20, 0, U'A', 10, 10, 22, 24, white);  // copied into the surface
+    list.Glyph(FONT, 20, 0, U'A', 40, 10, 52, 24, fading); // a gradient: the renderer's
+    screen.renderer.Draw(list);
+    GlyphAtlas& atlas = screen.renderer.Glyphs();
+    ASSERT_EQ(atlas.PageCount(), 1u);
+    void* texturePixels = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(SDL_LockTexture(atlas.Page(0), nullptr, &texturePixels, &pitch), 0);
+    SDL_UnlockTexture(atlas.Page(0));
+    EXPECT_EQ(texturePixels, atlas.PagePixels(0)->pixels);
 }
 
 TEST(GlyphAtlas, TextInManySizesStartsTheAtlasAfreshOnceOverItsPages) {
