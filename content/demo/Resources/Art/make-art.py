@@ -1486,6 +1486,9 @@ def write_extras():
     # A plain panel for menus, dialogs, the text log and save slots.
     save("UI/Panel.svg", 800, 600, rect(8, 8, 784, 584, PANEL, GOLD, 6, 24, extra='fill-opacity="0.94"') +
          rect(24, 24, 752, 552, "none", GOLD_DARK, 3, 16))
+    # The same panel without see-through fill, for cards that sit over a character's face.
+    save("UI/Card.svg", 800, 600, rect(8, 8, 784, 584, PANEL, GOLD, 6, 24) +
+         rect(24, 24, 752, 552, "none", GOLD_DARK, 3, 16))
     save("UI/Save Slot.svg", 1200, 160, rect(6, 6, 1188, 148, "#2a3563", GOLD_DARK, 5, 18) +
          rect(24, 22, 200, 116, "#10142a", GOLD_DARK, 4, 8))
     save("UI/Title Card.svg", W, 240, rect(0, 0, W, 240, INK, None, extra='opacity="0.85"') +
