@@ -7,6 +7,8 @@
 //     CORVANE_RECORD_WALK=1 build/test/tests/app/corvane_app_tests --gtest_filter='*DemoWalk*'
 // and read the difference before committing it.
 
+#include "engine/services/Platform.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +119,10 @@ struct Episode {
     const char* recording; ///< under tests/fixtures/app
 };
 
+void PrintTo(const Episode& episode, std::ostream* out) {
+    *out << "episode " << episode.number;
+}
+
 class DemoWalk : public ::testing::TestWithParam<Episode> {};
 
 TEST_P(DemoWalk, TheAutomatedPlaythroughReturnsToTheTitleAsRecorded) {
@@ -163,6 +170,12 @@ INSTANTIATE_TEST_SUITE_P(Episodes, DemoWalk,
 
 TEST(DemoEpisodes, TheSecondIsLockedUntilTheFirstIsFinished) {
     const EpisodeRun run = PlayEpisode(2, nullptr, "locked");
+    if (corvane::Platform::IsDebugBuild()) {
+        // A development build opens every episode when it starts, so the episode plays.
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(HasUnlockKey(run.prefs, 2)) << run.prefs.dump();
+        return;
+    }
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.output.find("episode 2 is locked"), std::string::npos) << run.output;
     EXPECT_FALSE(HasUnlockKey(run.prefs, 2));
