@@ -71,6 +71,11 @@ TEST(ContentCheck, TheDemoHasNoErrorsAndEveryNodeIsReached) {
     EXPECT_EQ(report.Errors(), 0);
 }
 
+TEST(ContentCheck, KnowsWhatEveryBoundCommandThatTakesTextNames) {
+    const std::vector<std::string> problems = ArgumentTableProblems();
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
 TEST_F(SeededDemo, EachSeededErrorInAScriptIsFoundAtItsPlace) {
     struct Seed {
         std::string line;
@@ -101,6 +106,20 @@ TEST_F(SeededDemo, EachSeededErrorInAScriptIsFoundAtItsPlace) {
         {"<<LoadCG \"../../game\" false>>", 3, "error: argument 1 of \"LoadCG\": the picture path"},
         {"<<ActBreak \"Nowhere\" \"Street\">>", 3,
          "error: argument 1 of \"ActBreak\": no node is called \"Nowhere\""},
+        {"<<PlayMusic \"Polka\">>", 3,
+         "error: argument 1 of \"PlayMusic\": the music list has no track \"Polka\""},
+        {"<<PlayAnim \"Explosion\">>", 3,
+         "error: argument 1 of \"PlayAnim\": the clip list has no clip \"Explosion\""},
+        {"<<SetCourtView Balcony \"Neutral\">>", 3,
+         "error: argument 1 of \"SetCourtView\": \"Balcony\" is not a courtroom view"},
+        {"<<JudgeGavel \"Giddy\">>", 3,
+         "error: argument 1 of \"JudgeGavel\": Judge has no emotion \"Giddy\""},
+        {"<<UseAltCloseUp \"Pip Marlow\" true>>", 3,
+         "error: argument 1 of \"UseAltCloseUp\": no dramatic close-up is authored for"},
+        {"<<LoadCourtroomByIndex 7>>", 3,
+         "error: argument 1 of \"LoadCourtroomByIndex\": the courtroom list has no index 7"},
+        {"<<CorneredWitness \"Nobody Atall\" 2>>", 3,
+         "error: argument 1 of \"CorneredWitness\": no character is called"},
         {"<<if hasEvidence(\"Unicorn\")>>", 6,
          "error: argument 1 of \"hasEvidence\": no clue, spell or profile is called \"Unicorn\""},
         {"Narrator: {noSuchFunction()}", 12, "error: unknown function 'noSuchFunction'"},
@@ -154,6 +173,28 @@ TEST_F(SeededDemo, EpisodeStartsLocationsAndTheAutomatedWalkAreChecked) {
     EXPECT_TRUE(has("moves to \"Gardens\", which is not one of its locations"));
     // With no start, nothing of the episode is reached.
     EXPECT_TRUE(has("warning: the node \"Start\" is not reached"));
+}
+
+TEST_F(SeededDemo, AnEpisodeScriptThatIsNotThereIsNamedAndTheJumpsIntoItAreErrors) {
+    Replace("Resources/Libraries/Episodes.json", "\"Scripts/Episode1Cross\"",
+            "\"Scripts/Episode1Crossing\"");
+    // The jump's line, as the demo has it today.
+    int line = 0;
+    {
+        std::ifstream in(kDemo / kScript);
+        std::string text;
+        for (int n = 1; std::getline(in, text); ++n)
+            if (text == "<<jump CrossExamination>>")
+                line = n;
+    }
+    ASSERT_GT(line, 0);
+    const std::vector<std::string> expected = {
+        "Resources/Libraries/Episodes.json: /episodes/1/scripts/1: error: no script file "
+        "Resources/Scripts/Episode1Crossing.yarn",
+        std::string(kScript) + ":" + std::to_string(line) +
+            ":1: error: <<jump>> to 'CrossExamination', but no node has that title",
+    };
+    EXPECT_EQ(Findings(), expected);
 }
 
 TEST_F(SeededDemo, BrokenFilesAreReportedWithTheirPlacesAndTheRestIsStillChecked) {

@@ -1,11 +1,13 @@
-// The demo's investigation played by the automated playthrough, from the first line to the act
-// break, compared with the walk recorded in the repository: every line, choice, location,
-// character and act break in order. A change to the demo script or to how an option screen
-// chooses shows up here as the first entry that differs.
+// The demo's episodes played by the automated playthrough, from the first line back to the title,
+// compared with the walks recorded in the repository: every line, choice, location, character and
+// act break in order. A change to the demo script or to how an option screen chooses shows up
+// here as the first entry that differs.
 //
-// After a deliberate change, record the walk again with
-//     CORVANE_RECORD_WALK=1 build/test/tests/app/corvane_app_tests --gtest_filter='DemoWalk*'
+// After a deliberate change, record the walks again with
+//     CORVANE_RECORD_WALK=1 build/test/tests/app/corvane_app_tests --gtest_filter='*DemoWalk*'
 // and read the difference before committing it.
+
+#include "engine/services/Platform.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,7 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <ostream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -70,21 +75,69 @@ std::vector<std::string> ReadWalk(const std::filesystem::path& transcript) {
     return walk;
 }
 
-TEST(DemoWalk, TheAutomatedPlaythroughReachesTheActBreakAsRecorded) {
+struct EpisodeRun {
+    int exitCode = -1;
+    std::vector<std::string> walk;
+    nlohmann::json prefs; ///< the preference store the run left behind
+    std::string output;
+};
+
+// Plays `episode` by itself in a fresh folder; `prefs` (when not null) is the store it starts with.
+EpisodeRun PlayEpisode(int episode, const nlohmann::json& prefs, const std::string& name) {
     const auto dir = std::filesystem::temp_directory_path() /
-                     ("corvane-demo-walk-" + std::to_string(::getpid()));
+                     ("corvane-demo-walk-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    const auto prefsFile = dir / "prefs.json";
+    if (!prefs.is_null())
+        std::ofstream(prefsFile) << prefs.dump();
     const auto transcript = dir / "walk.jsonl";
     const std::string command = std::string(CORVANE_BINARY) + " --headless --auto --fast" +
-                                " --episode 1 --frames 20000 --prefs " +
-                                (dir / "prefs.json").string() + " --transcript " +
+                                " --episode " + std::to_string(episode) +
+                                " --frames 40000 --prefs " + prefsFile.string() + " --transcript " +
                                 transcript.string() + " > " + (dir / "out.txt").string() + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::vector<std::string> walk = ReadWalk(transcript);
+    EpisodeRun run;
+    const int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (std::filesystem::exists(transcript))
+        run.walk = ReadWalk(transcript);
+    if (std::ifstream in(prefsFile); in)
+        run.prefs = nlohmann::json::parse(in, nullptr, false);
+    std::ifstream out(dir / "out.txt");
+    run.output.assign(std::istreambuf_iterator<char>(out), {});
     std::filesystem::remove_all(dir);
+    return run;
+}
+
+bool HasUnlockKey(const nlohmann::json& prefs, int episode) {
+    return prefs.is_object() && prefs.contains("values") &&
+           prefs["values"].contains("EP #" + std::to_string(episode));
+}
+
+struct Episode {
+    int number;
+    const char* recording; ///< under tests/fixtures/app
+};
+
+void PrintTo(const Episode& episode, std::ostream* out) {
+    *out << "episode " << episode.number;
+}
+
+class DemoWalk : public ::testing::TestWithParam<Episode> {};
+
+TEST_P(DemoWalk, TheAutomatedPlaythroughReturnsToTheTitleAsRecorded) {
+    const Episode episode = GetParam();
+    // Every episode after the first needs the one before it finished, as a player's store would.
+    nlohmann::json prefs;
+    if (episode.number > 1)
+        prefs = {{"corvane-prefs", 1},
+                 {"values", {{"EP #" + std::to_string(episode.number), {{"int", 1}}}}}};
+    const EpisodeRun run = PlayEpisode(episode.number, prefs, std::to_string(episode.number));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string>& walk = run.walk;
 
     const std::filesystem::path recorded =
-        std::filesystem::path(CORVANE_FIXTURES) / "app" / "demo-walk.jsonl";
+        std::filesystem::path(CORVANE_FIXTURES) / "app" / episode.recording;
     if (std::getenv("CORVANE_RECORD_WALK")) {
         std::ofstream out(recorded);
         for (const std::string& entry : walk)
@@ -93,7 +146,11 @@ TEST(DemoWalk, TheAutomatedPlaythroughReachesTheActBreakAsRecorded) {
     }
 
     ASSERT_FALSE(walk.empty());
-    EXPECT_EQ(walk.back(), R"({"event":"end","reason":"complete"})");
+    EXPECT_EQ(walk.back(), R"({"event":"end","reason":"title"})");
+    for (const std::string& entry : walk)
+        EXPECT_EQ(entry.find(R"("event":"error")"), std::string::npos) << entry;
+    // Finishing an episode opens the next one on the episode select.
+    EXPECT_TRUE(HasUnlockKey(run.prefs, episode.number + 1)) << run.prefs.dump();
     std::vector<std::string> expected;
     std::ifstream in(recorded);
     for (std::string line; std::getline(in, line);)
@@ -102,6 +159,26 @@ TEST(DemoWalk, TheAutomatedPlaythroughReachesTheActBreakAsRecorded) {
     for (size_t i = 0; i < std::min(walk.size(), expected.size()); ++i)
         ASSERT_EQ(walk[i], expected[i]) << "entry " << i + 1 << " of the walk differs";
     EXPECT_EQ(walk.size(), expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Episodes, DemoWalk,
+                         ::testing::Values(Episode{1, "demo-walk.jsonl"},
+                                           Episode{2, "demo-walk-2.jsonl"}),
+                         [](const auto& info) {
+                             return "Episode" + std::to_string(info.param.number);
+                         });
+
+TEST(DemoEpisodes, TheSecondIsLockedUntilTheFirstIsFinished) {
+    const EpisodeRun run = PlayEpisode(2, nullptr, "locked");
+    if (corvane::Platform::IsDebugBuild()) {
+        // A development build opens every episode when it starts, so the episode plays.
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(HasUnlockKey(run.prefs, 2)) << run.prefs.dump();
+        return;
+    }
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.output.find("episode 2 is locked"), std::string::npos) << run.output;
+    EXPECT_FALSE(HasUnlockKey(run.prefs, 2));
 }
 
 } // namespace

@@ -69,7 +69,7 @@ TEST(ResumeWalk, ASaveAtEveryLineAndEveryHubGoesOnInAFreshProcessAsTheUninterrup
     const Walk whole = Play("--episode 1 --frames 20000 --prefs " + (dir / "whole.json").string(),
                             dir / "whole.jsonl");
     ASSERT_EQ(whole.exitCode, 0);
-    ASSERT_EQ(whole.endReason, "complete");
+    ASSERT_EQ(whole.endReason, "title");
     ASSERT_GT(whole.lines.size(), 20u);
     ASSERT_GT(whole.hubs.size(), 5u);
 
@@ -125,7 +125,7 @@ TEST(ResumeWalk, ASaveAtEveryLineAndEveryHubGoesOnInAFreshProcessAsTheUninterrup
                 SCOPED_TRACE("saved at frame " + std::to_string(point.frame) + ", on line " +
                              whole.lines[point.firstLine].id);
                 ASSERT_EQ(walk.exitCode, 0);
-                EXPECT_EQ(walk.endReason, "complete");
+                EXPECT_EQ(walk.endReason, "title");
                 const std::vector<Line> expected(whole.lines.begin() + long(point.firstLine),
                                                  whole.lines.end());
                 const size_t n = std::min(expected.size(), walk.lines.size());

@@ -3,13 +3,19 @@
 #include "engine/core/Template.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/ContentError.h"
+#include "engine/services/JsonFile.h"
 #include "engine/services/Log.h"
 #include "game/TextCase.h"
+#include "game/audio/MusicHandler.h"
 #include "game/audio/SFXHandler.h"
+#include "game/audio/VideoHandler.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/ScriptBindings.h"
 #include "game/effects/ScreenParticleLoader.h"
 #include "game/stage/CharacterLibrary.h"
+#include "game/stage/CloseUpLoader.h"
+#include "game/stage/CourtroomHandler.h"
+#include "game/stage/CourtroomLoader.h"
 #include "game/stage/EpisodeLibrary.h"
 #include "game/stage/ItemLibrary.h"
 #include "game/stage/LocationLibrary.h"
@@ -64,35 +70,67 @@ enum class Names {
     Evidence, ///< a clue, a spell or a profile
     Sprite,   ///< a picture's resource path
     Node,
+    MusicTrack,
+    Clip,         ///< a video clip of the clip list
+    CourtView,    ///< Defense, Prosecution, Witness, Judge or Assistant
+    JudgeEmotion, ///< an emotion of the judge's portrait
+    CloseUp,      ///< a character with a dramatic close-up
+    Courtroom,    ///< an index into the courtroom list
+    TokenType,    ///< a battle map token: killer, victim or witness (any letter case)
 };
 
 const std::map<std::string, std::vector<Names>>& CommandArgumentNames() {
     using N = Names;
     static const std::map<std::string, std::vector<Names>> table = {
         {"ActBreak", {N::Node, N::Location}},
+        {"BattleMap", {N::Sprite}},
         {"CharIntro", {N::Character}},
         {"CollapseChar", {N::Sound}},
+        {"CollapseCourtChar", {N::CourtView, N::Sound}},
+        {"CorneredWitness", {N::Character}},
+        {"CutToCourtView", {N::CourtView, N::AnyEmotion}},
         {"DiscreteRemoveEvidence", {N::Evidence}},
         {"DiscreteUnlockProfile", {N::Character}},
+        {"DramaticFlash", {N::CourtView, N::AnyEmotion}},
+        {"GalleryMurmurAnimEnd", {N::Clip}},
+        {"JudgeGavel", {N::JudgeEmotion}},
         {"LoadCG", {N::Sprite}},
         {"LoadChar", {N::Character, N::EmotionOfCharacter}},
+        {"LoadCourtroomByIndex", {N::Courtroom}},
         {"LoadLocation", {N::Location}},
+        {"LoadToken", {N::TokenType}},
         {"OverrideLocBack", {N::Location, N::Sprite}},
         {"OverrideOccupation", {N::Character}},
+        {"PlayAnim", {N::Clip}},
+        {"PlayMusic", {N::MusicTrack}},
         {"PlayParticle", {N::Particle}},
         {"PlaySFX", {N::Sound}},
         {"RemoveEvidence", {N::Evidence}},
+        {"SetCourtEmotion", {N::CourtView, N::AnyEmotion}},
+        {"SetCourtView", {N::CourtView, N::AnyEmotion}},
         {"SetEmotion", {N::AnyEmotion}},
         {"SetOccupant", {N::Character, N::EmotionOfCharacter}},
         {"SetProtag", {N::Character}},
         {"ShowPainting", {N::Sprite}},
+        {"StartArgument", {N::Character}},
         {"StopParticle", {N::Particle}},
         {"StopSFX", {N::Sound}},
         {"Tutorial", {N::Sprite}},
         {"UnlockEvidence", {N::Evidence}},
         {"UpdateEvidence", {N::Evidence, N::Evidence}},
+        {"UseAltCloseUp", {N::CloseUp}},
     };
     return table;
+}
+
+// Commands whose text arguments are the author's own words (messages, titles, descriptions, a
+// music parameter's name), so that nothing needs to exist for them.
+const std::set<std::string>& FreeTextCommands() {
+    static const std::set<std::string> commands = {
+        "Confirmation",     "Console",           "DeduceTypewriter", "Deduction", "InterpretPrompt",
+        "LoadArgueProfile", "SetDeductionField", "SetOsmerParam",    "TitleCard", "Typewriter",
+    };
+    return commands;
 }
 
 const std::map<std::string, Names>& FunctionArgumentNames() {
@@ -245,13 +283,6 @@ std::pair<int, int> FindInFile(const fs::path& path, const std::string& needle) 
     return {0, 0};
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
@@ -266,6 +297,10 @@ struct Catalog {
     std::set<std::string> sounds;
     std::set<std::string> particles;
     std::set<std::string> evidence;
+    std::set<std::string> music;
+    std::set<std::string> clips;
+    std::set<std::string> closeUps;
+    int courtrooms = -1; ///< -1 without a courtroom loader
 
     // The library's own name rules: the full name, or a first word that picks the full name.
     std::string CharacterKey(const std::string& name) const {
@@ -323,6 +358,17 @@ Catalog ReadCatalog() {
     if (auto* spells = game::SpellLibrary::instance.Get())
         for (const auto& spell : spells->spellList)
             catalog.evidence.insert(spell.name);
+    if (auto* music = game::MusicHandler::instance.Get())
+        for (const auto& track : music->musicList)
+            catalog.music.insert(track.name);
+    if (auto* video = game::VideoHandler::instance.Get())
+        for (const auto& clip : video->videos)
+            catalog.clips.insert(clip.videoName);
+    if (auto* closeUps = game::CloseUpLoader::instance.Get())
+        for (const auto& portrait : closeUps->portraits)
+            catalog.closeUps.insert(portrait.name);
+    if (auto* courtrooms = game::CourtroomLoader::instance.Get())
+        catalog.courtrooms = static_cast<int>(courtrooms->courtroomList.size());
     return catalog;
 }
 
@@ -378,6 +424,7 @@ private:
     Catalog catalog_;
     CheckReport report_;
     std::map<fs::path, ScannedScript> scanned_;
+    std::map<fs::path, std::optional<std::string>> texts_;
     std::set<std::string> knownNodes_; ///< every node of every script checked
     std::set<std::string> usedCommands_, usedFunctions_;
     fs::path prefsDir_;
@@ -445,10 +492,27 @@ private:
         return found;
     }
 
+    // The text of a script, or nothing when it cannot be read (reported once, with the reason).
+    const std::string* ScriptText(const fs::path& path) {
+        auto found = texts_.find(path);
+        if (found == texts_.end()) {
+            std::optional<std::string> text;
+            try {
+                text = ReadTextFile(path);
+            } catch (const ContentError& e) {
+                Add(Display(path), 0, 0, e.detail);
+            }
+            found = texts_.emplace(path, std::move(text)).first;
+        }
+        return found->second ? &*found->second : nullptr;
+    }
+
     const ScannedScript& Scan(const fs::path& path) {
         auto found = scanned_.find(path);
-        if (found == scanned_.end())
-            found = scanned_.emplace(path, ScanScript(Display(path), ReadText(path))).first;
+        if (found == scanned_.end()) {
+            const std::string* text = ScriptText(path);
+            found = scanned_.emplace(path, ScanScript(Display(path), text ? *text : "")).first;
+        }
         return found->second;
     }
 
@@ -456,7 +520,8 @@ private:
     void Compile(const std::vector<fs::path>& files) {
         std::vector<script::SourceFile> sources;
         for (const fs::path& path : files)
-            sources.push_back({Display(path), ReadText(path)});
+            if (const std::string* text = ScriptText(path))
+                sources.push_back({Display(path), *text});
         script::Library functions;
         game::ScriptBindings::AddFunctions(functions);
         script::CompileOptions options;
@@ -563,7 +628,12 @@ private:
              !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
             if (!it->is_regular_file() || it->path().extension() != ".json")
                 continue;
-            std::string text = ReadText(it->path());
+            std::string text;
+            try {
+                text = ReadTextFile(it->path());
+            } catch (const ContentError&) {
+                continue; // a file that cannot be read has nothing to point at
+            }
             size_t keyAt = text.find(Quoted(key));
             if (keyAt == std::string::npos)
                 continue;
@@ -634,6 +704,39 @@ private:
             if (!knownNodes_.count(value))
                 return "no node is called " + Quoted(value);
             return std::nullopt;
+        case Names::MusicTrack:
+            if (!catalog_.music.count(value))
+                return "the music list has no track " + Quoted(value);
+            return std::nullopt;
+        case Names::Clip:
+            if (!catalog_.clips.count(value))
+                return "the clip list has no clip " + Quoted(value);
+            return std::nullopt;
+        case Names::CourtView:
+            if (!game::CourtroomHandler::ParseView(value))
+                return Quoted(value) +
+                       " is not a courtroom view (Defense, Prosecution, Witness, Judge, Assistant)";
+            return std::nullopt;
+        case Names::JudgeEmotion:
+            return Missing(Names::EmotionOfCharacter, value, "Judge");
+        case Names::CloseUp:
+            if (!catalog_.closeUps.count(value))
+                return "no dramatic close-up is authored for " + Quoted(value);
+            return std::nullopt;
+        case Names::TokenType: {
+            const std::string type = game::ToLowerText(value);
+            if (type != "killer" && type != "victim" && type != "witness")
+                return Quoted(value) + " is not a token type (killer, victim, witness)";
+            return std::nullopt;
+        }
+        case Names::Courtroom: {
+            int index = 0;
+            if (catalog_.courtrooms >= 0 && script::detail::ConvertWord(value, index) &&
+                (index < 0 || index >= catalog_.courtrooms))
+                return "the courtroom list has no index " + value + " (it has " +
+                       std::to_string(catalog_.courtrooms) + ")";
+            return std::nullopt;
+        }
         }
         return std::nullopt;
     }
@@ -725,6 +828,32 @@ private:
 };
 
 } // namespace
+
+std::vector<std::string> ArgumentTableProblems() {
+    std::vector<std::string> problems;
+    for (const auto& [name, names] : CommandArgumentNames()) {
+        const game::CommandSignature* signature = game::ScriptBindings::SignatureOf(name);
+        if (!signature) {
+            problems.push_back("the argument table names " + Quoted(name) +
+                               ", which is not a bound command");
+            continue;
+        }
+        if (names.size() > signature->parameters.size())
+            problems.push_back("the argument table gives " + Quoted(name) + " " +
+                               std::to_string(names.size()) + " names for " +
+                               std::to_string(signature->parameters.size()) + " parameter(s)");
+    }
+    for (const std::string& name : game::ScriptBindings::CommandNames()) {
+        const game::CommandSignature* signature = game::ScriptBindings::SignatureOf(name);
+        const bool takesText =
+            signature && std::find(signature->parameters.begin(), signature->parameters.end(),
+                                   "text") != signature->parameters.end();
+        if (takesText && !CommandArgumentNames().count(name) && !FreeTextCommands().count(name))
+            problems.push_back("the command " + Quoted(name) +
+                               " takes text, but the checker does not know what it names");
+    }
+    return problems;
+}
 
 CheckReport CheckContent(const fs::path& directory) {
     // The libraries log what they could not find; the findings say it better, with places.

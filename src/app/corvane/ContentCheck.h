@@ -33,6 +33,11 @@ struct CheckReport {
 /// be read or parsed is itself a finding, and the check goes on with the rest.
 CheckReport CheckContent(const std::filesystem::path& directory);
 
+/// Faults of the checker's own knowledge of the bound commands: a command it describes that is
+/// not bound, or a bound command taking text of which it does not know whether the text names
+/// something the content must have. Empty when every command is accounted for.
+std::vector<std::string> ArgumentTableProblems();
+
 /// The "check" subcommand: `args` are the words after "check". Prints the findings on standard
 /// output and a summary on standard error; returns 0 when nothing was found, 1 when anything
 /// was, 2 for a usage error.

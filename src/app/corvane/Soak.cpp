@@ -43,9 +43,15 @@ std::string Soak::AfterFrame(const Frame& frame, FrontEndShortcut& shortcut) {
             return "";
         if (std::string error = shortcut.BeginLoad(slot_); !error.empty())
             return cycle + "slot " + std::to_string(slot_) + ": " + error;
+        loadsBefore_ = frame.sceneLoads;
         phase_ = Phase::UntilEnd;
         return "";
     case Phase::UntilEnd:
+        // An episode that ends by going back to the title has ended the cycle by itself.
+        if (onNewTitle && !shortcut.Pending()) {
+            phase_ = Phase::TitleAtEnd;
+            return AfterFrame(frame, shortcut);
+        }
         // The dialogue of the loaded game runs out only once the restore has started it.
         if (!frame.dialogueCompleted || shortcut.Pending())
             return "";

@@ -53,12 +53,7 @@ void AutomatedTester::ApplyForcedFlags() {
         goFast = true;
 }
 
-void ButtonTester::DebugTest(const std::string& message) {
-    Log::Info(message);
-}
-
 CORVANE_COMPONENT(AutomatedTester);
-CORVANE_COMPONENT(ButtonTester);
 
 AutomatedTester::ChoosePolicy AutomatedTester::ParseChoosePolicy(const std::string& name) {
     if (name == "first")

@@ -74,10 +74,4 @@ private:
     static inline bool forceFast_ = false;
 };
 
-/// Writes a message to the debug log; bound to controls to check that they fire.
-class ButtonTester : public Component {
-public:
-    void DebugTest(const std::string& message);
-};
-
 } // namespace corvane::game

@@ -67,9 +67,10 @@ TEST_F(TitleScreenTest, AKeySkipsTheLogoClipWhichPlaysOncePerRun) {
 }
 
 TEST_F(TitleScreenTest, EpisodesAreListedWithTheirLockFromTheUnlockKeys) {
-    // Two more episodes than the demo has, so that the keys of later episodes can be tried.
+    // Episodes up to index 3, more than the demo has, so that the keys of later episodes can be
+    // tried.
     auto& episodes = EpisodeLibrary::instance->episodes;
-    for (int i = 2; i <= 3; ++i) {
+    for (int i = int(episodes.size()); i <= 3; ++i) {
         episodes.push_back(episodes[1]);
         episodes.back().initState.episodeNum = i;
         episodes.back().episodeName = "Episode " + std::to_string(i);

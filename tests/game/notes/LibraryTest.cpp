@@ -97,8 +97,9 @@ TEST(EvidenceLibraryTest, AFaultyLibraryNamesTheFileAndThePlace) {
 TEST(EvidenceLibraryTest, TheDemoLibrariesLoadAndEveryPictureTheyNameExists) {
     ContentRoot root(std::filesystem::path(CORVANE_CONTENT_DIR) / "demo");
     std::vector<ItemList> lists = ItemLibrary::Load(root, "Libraries/Items");
-    ASSERT_EQ(lists.size(), 2u) << "the debug room and the first episode";
+    ASSERT_EQ(lists.size(), 3u) << "the debug room and the two episodes";
     EXPECT_EQ(lists[1].itemList.size(), 10u);
+    EXPECT_EQ(lists[2].itemList.size(), 4u);
     std::vector<std::string> pictures;
     for (const ItemList& list : lists)
         for (const Item& item : list.itemList) {

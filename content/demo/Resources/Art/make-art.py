@@ -906,6 +906,9 @@ def fountain(x, y, water="#8fd3f4", stone="#d8d2c4"):
     return out
 
 
+FOUNTAIN_X = 1400
+
+
 def garden(night=False):
     if night:
         sky = [(0, "#0e1230"), (1, "#2a3a6a")]
@@ -933,16 +936,16 @@ def garden(night=False):
         out += circle(x + 60, 566, 60, hedge, INK, LW)
     out += rect(0, 560, W, 160, hedge, None)
     out += rect(0, 700, W, 380, grass, INK, LW)
-    out += poly([(860, 700), (1060, 700), (1500, 1080), (420, 1080)], path_col, INK, LW)
-    out += fountain(960, 640, "#3a5a8a" if night else "#8fd3f4", "#8a8aa0" if night else "#d8d2c4")
+    # The fountain stands to the right so that whoever waits in the garden stands clear of it.
+    out += poly([(1300, 700), (1500, 700), (1760, 1080), (900, 1080)], path_col, INK, LW)
+    out += fountain(FOUNTAIN_X, 640, "#3a5a8a" if night else "#8fd3f4", "#8a8aa0" if night else "#d8d2c4")
     r = rnd(5)
     cols = ["#e06a7a", "#f2c14e", "#c77dd6", "#ff9a5a"]
     for _ in range(70):
         x = r() * W
         y = 760 + r() * 300
-        if 380 < x < 1540 and y > 700 + (abs(x - 960) < 200) * 0:
-            if abs(x - 960) < 100 + (y - 700) * 1.2:
-                continue
+        if abs(x - (FOUNTAIN_X - 80)) < 260 + (y - 700) * 0.9:
+            continue
         c = cols[int(r() * len(cols))]
         out += circle(x, y, 10 + r() * 8, "#3d4a66" if night else c, INK, 3)
     return out
@@ -1341,7 +1344,8 @@ def write_ui():
     r = rnd(42)
     for _ in range(60):
         tb += circle(r() * W, r() * H, 1.5 + r() * 2.5, WHITE, None, extra=f'opacity="{0.3 + r()*0.5:.2f}"')
-    tb += group(scales(0, 0, 2.4, "#2f3a63"), "translate(960,640)")
+    # Low enough that the scale's ring stays under the logo's letters.
+    tb += group(scales(0, 0, 2.4, "#2f3a63"), "translate(960,760)")
     save("UI/Title Background.svg", W, H, tb)
 
 
@@ -1485,6 +1489,9 @@ def write_extras():
     save("UI/Screen Wipe.svg", W, H, wipe)
     # A plain panel for menus, dialogs, the text log and save slots.
     save("UI/Panel.svg", 800, 600, rect(8, 8, 784, 584, PANEL, GOLD, 6, 24, extra='fill-opacity="0.94"') +
+         rect(24, 24, 752, 552, "none", GOLD_DARK, 3, 16))
+    # The same panel without see-through fill, for cards that sit over a character's face.
+    save("UI/Card.svg", 800, 600, rect(8, 8, 784, 584, PANEL, GOLD, 6, 24) +
          rect(24, 24, 752, 552, "none", GOLD_DARK, 3, 16))
     save("UI/Save Slot.svg", 1200, 160, rect(6, 6, 1188, 148, "#2a3563", GOLD_DARK, 5, 18) +
          rect(24, 22, 200, 116, "#10142a", GOLD_DARK, 4, 8))

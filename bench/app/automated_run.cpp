@@ -1,0 +1,75 @@
+// The automated playthrough of the first episode, headless and in fast mode, from the title to
+// the title again after the verdict, as `corvane --headless --auto --fast --episode 1` runs it.
+// Reports how many seconds of game time pass per second of wall time (the "game_per_wall"
+// counter; the target is at least 1000) and the run's peak resident memory ("peak_MiB"; the
+// target is under 150).
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void AutomatedRunOfEpisodeOne(benchmark::State& run) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("corvane-bench-auto-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string transcript = (dir / "walk.jsonl").string();
+    const std::string prefs = (dir / "prefs.json").string();
+    double gameSeconds = 0, wallSeconds = 0;
+    long peakKiB = 0;
+    for (auto _ : run) {
+        std::filesystem::remove(prefs);
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (!::freopen("/dev/null", "w", stdout) || !::freopen("/dev/null", "w", stderr))
+                ::_exit(126);
+            ::execl(CORVANE_BINARY, CORVANE_BINARY, "--headless", "--auto", "--fast", "--episode",
+                    "1", "--prefs", prefs.c_str(), "--transcript", transcript.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            run.SkipWithError("corvane failed");
+            break;
+        }
+        wallSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        peakKiB = std::max(peakKiB, usage.ru_maxrss);
+        // The last event is the end of the run, stamped with the game time it reached.
+        std::ifstream in(transcript);
+        std::string line, last;
+        while (std::getline(in, line))
+            if (!line.empty())
+                last = line;
+        const nlohmann::json end = nlohmann::json::parse(last, nullptr, false);
+        if (!end.is_object() || end.value("event", "") != "end" ||
+            end.value("reason", "") != "title") {
+            run.SkipWithError("the run did not end at the title after the verdict");
+            break;
+        }
+        gameSeconds += end.value("time", 0.0);
+    }
+    if (wallSeconds > 0)
+        run.counters["game_per_wall"] = gameSeconds / wallSeconds;
+    run.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(AutomatedRunOfEpisodeOne)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
