@@ -28,18 +28,26 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <coroutine>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <signal.h>
 #include <unistd.h>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
 #include <iomanip>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <iostream>
 #include <sstream>
 
@@ -178,6 +186,11 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// Whether the frame being played is the one the browser shows (see StartInBrowser).
+bool drawBrowserFrame = true;
+#endif
+
 bool LimitReached(const AppOptions& options, Engine& engine, int64_t frames) {
     if (options.frames && frames >= *options.frames)
         return true;
@@ -190,6 +203,13 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& options, const std::strin
     if (!options.headless) {
         SdlOptions window;
         window.title = title;
+#ifdef __EMSCRIPTEN__
+        // An automated run in the page keeps the virtual clock of a headless one, so that it
+        // plays the same frames whatever the browser's pace.
+        if (options.autoPlay)
+            window.fixedStep = options.dt;
+        window.drawFrame = [] { return drawBrowserFrame; };
+#endif
         return std::make_unique<SdlBackend>(window);
     }
     HeadlessOptions headless;
@@ -383,9 +403,55 @@ private:
 
 } // namespace
 
-int Run(const AppOptions& options) {
+namespace {
+
+// A run of the game as a coroutine that stops after every frame: the caller's loop resumes it
+// frame by frame until it ends with the exit code. The desktop resumes it at once each time; the
+// web player resumes it from the browser's animation callback, so the page never blocks. The
+// coroutine's frame holds all the run's state between frames.
+class RunFrames {
+public:
+    struct promise_type {
+        int code = EXIT_RAN;
+        std::exception_ptr error;
+        RunFrames get_return_object() {
+            return RunFrames(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_value(int exitCode) { code = exitCode; }
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+
+    explicit RunFrames(std::coroutine_handle<promise_type> handle) : handle_(handle) {}
+    RunFrames(RunFrames&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    RunFrames& operator=(RunFrames&&) = delete;
+    ~RunFrames() {
+        if (handle_)
+            handle_.destroy();
+    }
+
+    /// Runs the next frame (the first call starts the run). \returns false once the run ended.
+    bool Resume() {
+        if (!handle_ || handle_.done())
+            return false;
+        handle_.resume();
+        if (!handle_.done())
+            return true;
+        if (handle_.promise().error)
+            std::rethrow_exception(std::exchange(handle_.promise().error, nullptr));
+        return false;
+    }
+    /// The exit code of a run that ended.
+    int Code() const { return handle_ ? handle_.promise().code : EXIT_RUNTIME; }
+
+private:
+    std::coroutine_handle<promise_type> handle_;
+};
+
+RunFrames PlayFrames(AppOptions options) {
     if (options.log && !Log::OpenFile(*options.log))
-        return EXIT_USAGE; // the reason is on standard error
+        co_return EXIT_USAGE; // the reason is on standard error
     if (options.seed)
         Random::SetSeed(*options.seed);
 
@@ -415,7 +481,7 @@ int Run(const AppOptions& options) {
             transcript = std::make_unique<Transcript>(*options.transcript);
         } catch (const std::exception& e) {
             Log::Error(e.what());
-            return EXIT_USAGE;
+            co_return EXIT_USAGE;
         }
     }
     try {
@@ -441,7 +507,7 @@ int Run(const AppOptions& options) {
             backend = MakeBackend(options, title);
         } catch (const BackendError& e) {
             // No window to open is the machine's state, not a fault of the command line.
-            return fail(EXIT_RUNTIME, e.what());
+            co_return fail(EXIT_RUNTIME, e.what());
         }
         engine.SetBackend(backend.get());
         if (options.textureBudget)
@@ -516,13 +582,13 @@ int Run(const AppOptions& options) {
         if (options.episode && !soak) {
             std::string error = shortcut.BeginNewGame(*options.episode);
             if (!error.empty())
-                return fail(EXIT_CONTENT,
+                co_return fail(EXIT_CONTENT,
                             "episode " + std::to_string(*options.episode) + ": " + error);
         }
         if (options.loadSlot) {
             std::string error = shortcut.BeginLoad(*options.loadSlot);
             if (!error.empty())
-                return fail(EXIT_RUNTIME,
+                co_return fail(EXIT_RUNTIME,
                             "slot " + std::to_string(*options.loadSlot) + ": " + error);
         }
         const int loadsAtStart = engine.SceneLoads();
@@ -541,7 +607,7 @@ int Run(const AppOptions& options) {
         if (options.frameTimes) {
             frameTimes.open(*options.frameTimes, std::ios::trunc);
             if (!frameTimes)
-                return fail(EXIT_USAGE, "--frame-times: cannot write " + *options.frameTimes);
+                co_return fail(EXIT_USAGE, "--frame-times: cannot write " + *options.frameTimes);
         }
         DrawList frame;
         int64_t frames = 0;
@@ -575,14 +641,14 @@ int Run(const AppOptions& options) {
             }
             engine.Step(backend->Clock().deltaTime);
             if (std::string error = shortcut.AfterFrame(); !error.empty())
-                return fail(EXIT_CONTENT, error);
+                co_return fail(EXIT_CONTENT, error);
             if (soak) {
                 // The soak plays past the end of every episode; its own end is the run's.
                 Soak::Frame seen{state.lines, state.endReason == "complete", engine.SceneLoads()};
                 if (seen.dialogueCompleted)
                     state.endReason.clear();
                 if (std::string error = soak->AfterFrame(seen, shortcut); !error.empty())
-                    return fail(EXIT_RUNTIME, error);
+                    co_return fail(EXIT_RUNTIME, error);
                 if (soak->Finished())
                     state.endReason = "complete";
             }
@@ -612,6 +678,7 @@ int Run(const AppOptions& options) {
                 state.endReason = "title";
             if (!playsGame && !soak && state.endReason == "complete")
                 state.endReason.clear();
+            co_await std::suspend_always{};
         }
         Log::ClearStatus();
         if (showProgress)
@@ -625,7 +692,7 @@ int Run(const AppOptions& options) {
             if (auto* handler = game::GameStateHandler::instance.Get())
                 out << handler->gameState.ToJson();
             if (!out)
-                return fail(EXIT_RUNTIME, "cannot write the state to " + *options.dumpState);
+                co_return fail(EXIT_RUNTIME, "cannot write the state to " + *options.dumpState);
         }
         for (auto& [at, file] : options.screenshots)
             if (at > engine.GetScene().FrameCount())
@@ -640,19 +707,62 @@ int Run(const AppOptions& options) {
         if (transcript)
             transcript->Write("end", {{"reason", state.endReason}});
         if (state.endReason == "signal")
-            return 128 + int(stopSignal);
+            co_return 128 + int(stopSignal);
         if (state.endReason == "stalled")
-            return EXIT_STALLED;
-        return state.endReason == "error" ? EXIT_RUNTIME : EXIT_RAN;
+            co_return EXIT_STALLED;
+        co_return state.endReason == "error" ? EXIT_RUNTIME : EXIT_RAN;
     } catch (const InputScriptError& e) {
-        return fail(EXIT_USAGE, e.what());
+        co_return fail(EXIT_USAGE, e.what());
     } catch (const ContentError& e) {
-        return fail(EXIT_CONTENT, std::string("content error: ") + e.what());
+        co_return fail(EXIT_CONTENT, std::string("content error: ") + e.what());
     } catch (const std::bad_alloc&) {
-        return fail(EXIT_RUNTIME, "out of memory");
+        co_return fail(EXIT_RUNTIME, "out of memory");
     } catch (const std::exception& e) {
-        return fail(EXIT_RUNTIME, e.what());
+        co_return fail(EXIT_RUNTIME, e.what());
     }
 }
+
+} // namespace
+
+int Run(const AppOptions& options) {
+    RunFrames run = PlayFrames(options);
+    while (run.Resume()) {
+    }
+    return run.Code();
+}
+
+#ifdef __EMSCRIPTEN__
+void StartInBrowser(const AppOptions& options, std::function<void(int)> ended) {
+    // Lives as long as the page: the browser calls back into it every frame.
+    struct Browser {
+        RunFrames run;
+        std::function<void(int)> ended;
+        bool batch; // an automated run plays as many frames as fit in the browser's frame
+    };
+    static Browser* browser = nullptr;
+    browser = new Browser{PlayFrames(options), std::move(ended), options.autoPlay};
+    emscripten_set_main_loop(
+        [] {
+            using Clock = std::chrono::steady_clock;
+            // Leaves the browser time to draw and to handle input within its 60 Hz frame.
+            const auto until = Clock::now() + std::chrono::milliseconds(12);
+            // Of a batch only the last frame is seen, so only that one is drawn: drawing is what
+            // costs most in a browser that draws without a graphics card.
+            auto step = std::chrono::duration<double>(0);
+            bool more = true;
+            do {
+                const auto started = Clock::now();
+                drawBrowserFrame = !browser->batch || started + step * 2 >= until;
+                more = browser->run.Resume();
+                step = Clock::now() - started;
+            } while (more && !drawBrowserFrame);
+            if (!more) {
+                emscripten_cancel_main_loop();
+                browser->ended(browser->run.Code());
+            }
+        },
+        0, false);
+}
+#endif
 
 } // namespace corvane::app

@@ -3,6 +3,7 @@
 // window or headless (virtual clock, as fast as the machine goes).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <string>
@@ -52,5 +53,12 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv);
 
 /// Runs the game with the given options and returns the exit code.
 int Run(const AppOptions& options);
+
+#ifdef __EMSCRIPTEN__
+/// Starts the run in the browser page and returns at once: the browser's animation callback
+/// plays a frame each time (an automated run as many as fit in the callback). `ended` receives
+/// the exit code when the run is over.
+void StartInBrowser(const AppOptions& options, std::function<void(int)> ended);
+#endif
 
 } // namespace corvane::app

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 int main(int argc, char** argv) {
     // Blocks of a megabyte or more (video pictures, decoded sounds, pictures of the software
     // path) are mapped on their own and given back to the system when freed. By default the
@@ -21,5 +25,19 @@ int main(int argc, char** argv) {
     auto parsed = corvane::app::ParseCommandLine(argc, argv);
     if (auto* code = std::get_if<int>(&parsed))
         return *code;
+#ifdef __EMSCRIPTEN__
+    // The page passes the options of its address as the command line; the run goes on after
+    // main returns, one browser frame at a time, and tells the page its exit code at the end.
+    corvane::app::StartInBrowser(std::get<corvane::app::AppOptions>(parsed), [](int code) {
+        EM_ASM(
+            {
+                if (Module.corvaneEnded)
+                    Module.corvaneEnded($0);
+            },
+            code);
+    });
+    return 0;
+#else
     return corvane::app::Run(std::get<corvane::app::AppOptions>(parsed));
+#endif
 }

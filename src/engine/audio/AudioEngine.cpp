@@ -421,7 +421,18 @@ void AudioEngine::LoadBank(const std::string& resourcePath) {
         }
         return bank;
     };
+#ifdef __EMSCRIPTEN__
+    // The web player has no threads: the bank loads now, and is taken as a finished load is.
+    std::promise<std::shared_ptr<LoadedBank>> loaded;
+    try {
+        loaded.set_value(work());
+    } catch (...) {
+        loaded.set_exception(std::current_exception());
+    }
+    pending_.push_back({resourcePath, loaded.get_future()});
+#else
     pending_.push_back({resourcePath, std::async(std::launch::async, std::move(work))});
+#endif
 }
 
 void AudioEngine::Take(LoadedBank& bank) {

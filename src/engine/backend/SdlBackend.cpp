@@ -244,7 +244,8 @@ KeyCode SdlBackend::FromSdlKey(SDL_Keycode key) {
     }
 }
 
-SdlBackend::SdlBackend(const SdlOptions& options) : vsync_(options.vsync) {
+SdlBackend::SdlBackend(const SdlOptions& options)
+    : vsync_(options.vsync), fixedStep_(options.fixedStep), drawFrame_(options.drawFrame) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw BackendError(std::string("No display to open a window on (") + SDL_GetError() +
                            "); run with --headless to play without one");
@@ -315,7 +316,11 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::BeginFrame() {
     const Uint64 now = SDL_GetPerformanceCounter();
     frameStart_ = now;
-    if (clock_.frame < 0) {
+    if (fixedStep_ > 0) {
+        if (clock_.frame >= 0)
+            clock_.time += clock_.deltaTime;
+        clock_.deltaTime = fixedStep_;
+    } else if (clock_.frame < 0) {
         clock_.deltaTime = FIRST_STEP;
     } else {
         const double elapsed = static_cast<double>(now - lastCounter_) /
@@ -486,8 +491,10 @@ void SdlBackend::EndFrame(const DrawList& list) {
     // A resized window has a new surface; what was drawn for the old one starts again.
     if (windowSurface_ && surfaceStale_ && !UseWindowSurface())
         throw BackendError(std::string("Cannot draw in the resized window: ") + SDL_GetError());
-    renderer_->Draw(list);
     const auto [first, last] = screenshots_.equal_range(clock_.frame);
+    if (drawFrame_ && first == last && !drawFrame_())
+        return;
+    renderer_->Draw(list);
     if (first != last) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdlRenderer_.get(), &w, &h);
@@ -517,6 +524,10 @@ void SdlBackend::EndFrame(const DrawList& list) {
 }
 
 void SdlBackend::Pace() {
+#ifdef __EMSCRIPTEN__
+    // The browser paces the page's frames; waiting here would only freeze it.
+    return;
+#endif
     // Drawing into the window's surface has no vsync to wait for; pacing to the display's
     // rate stands in for it.
     int fps = targetFps_;

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,11 @@ struct SdlOptions {
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
+    /// Seconds each frame advances the clock by; 0: real time.
+    double fixedStep = 0;
+    /// Asked at the end of each frame whether it is drawn (a frame nobody will see may be left
+    /// undrawn, unless a screenshot is due); empty: every frame is drawn.
+    std::function<bool()> drawFrame;
 };
 
 class SdlBackend : public Backend {
@@ -85,6 +91,8 @@ private:
     SDL_GameController* current_ = nullptr;
     bool quit_ = false;
     bool vsync_ = true;
+    double fixedStep_ = 0;
+    std::function<bool()> drawFrame_;
     int targetFps_ = 0;
     TextureLimit textureLimit_ = TextureLimit::Full;
     Uint64 lastCounter_ = 0;

@@ -51,9 +51,14 @@ struct RowColour {
 };
 
 // The two loops below are written for the compiler to vectorise; a processor with AVX2 gets
-// its own copy of each.
-__attribute__((target_clones("avx2", "default"))) void
-ColourRow(const std::uint32_t* from, std::uint32_t* to, int n, const RowColour& c) {
+// its own copy of each (on x86-64, the only target that has it).
+#if defined(__x86_64__)
+#define CORVANE_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CORVANE_AVX2_CLONES
+#endif
+CORVANE_AVX2_CLONES void ColourRow(const std::uint32_t* from, std::uint32_t* to, int n,
+                                   const RowColour& c) {
     const std::int32_t m0 = c.m[0], m1 = c.m[1], m2 = c.m[2], m3 = c.m[3];
     const std::int32_t m4 = c.m[4], m5 = c.m[5], m6 = c.m[6], m7 = c.m[7];
     const std::int32_t m8 = c.m[8], m9 = c.m[9], m10 = c.m[10], m11 = c.m[11];
@@ -73,9 +78,8 @@ ColourRow(const std::uint32_t* from, std::uint32_t* to, int n, const RowColour& 
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void
-ColourRowVignetted(const std::uint32_t* from, std::uint32_t* to, const std::uint8_t* shape, int n,
-                   const RowColour& c) {
+CORVANE_AVX2_CLONES void ColourRowVignetted(const std::uint32_t* from, std::uint32_t* to,
+                                            const std::uint8_t* shape, int n, const RowColour& c) {
     const std::int32_t m0 = c.m[0], m1 = c.m[1], m2 = c.m[2], m3 = c.m[3];
     const std::int32_t m4 = c.m[4], m5 = c.m[5], m6 = c.m[6], m7 = c.m[7];
     const std::int32_t m8 = c.m[8], m9 = c.m[9], m10 = c.m[10], m11 = c.m[11];

@@ -19,6 +19,10 @@
 
 #include "engine/services/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace corvane {
 
 namespace {
@@ -136,7 +140,21 @@ Platform::UrlOpener Platform::SetUrlOpener(UrlOpener opener) {
     return opener;
 }
 
+void Platform::StorageWritten() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        if (Module.corvaneStorageWritten)
+            Module.corvaneStorageWritten();
+    });
+#endif
+}
+
 bool Platform::LaunchXdgOpen(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    // The page has no programs to start: the browser opens the address in a new tab.
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    return true;
+#endif
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);

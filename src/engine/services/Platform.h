@@ -32,8 +32,19 @@ public:
     /// Whether the game runs on a phone or tablet. This build is a desktop one: always false.
     static bool IsMobilePlatform() { return false; }
 
-    /// Whether the game runs inside a web browser's player. This build is native: always false.
-    static bool IsWebPlayer() { return false; }
+    /// Whether the game runs inside a web browser's player (the build made with Emscripten).
+    static bool IsWebPlayer() {
+#ifdef __EMSCRIPTEN__
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    /// Tells the platform that files under the user's data folder changed. The web player copies
+    /// them into the browser's persistent storage (a failure, such as a full store, is shown on
+    /// the page and logged to its console); files on a desktop are there already.
+    static void StorageWritten();
 
     /// Whether this is a debug build (compiled without NDEBUG).
     static bool IsDebugBuild() {

@@ -404,6 +404,7 @@ bool PreferenceStore::Write() {
         return false;
     }
     dirty_ = false;
+    Platform::StorageWritten();
     return true;
 }
 

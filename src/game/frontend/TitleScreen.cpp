@@ -86,6 +86,10 @@ void TitleScreen::OnCreate() {
 
 void TitleScreen::OnStart() {
     titleActive = true;
+    // A page cannot close its own browser tab: the web player has no "Quit".
+    if (Platform::IsWebPlayer())
+        if (Button* quit = quitButton.Get())
+            quit->GetObject()->SetActive(false);
     if (GUILoader* loader = GUILoader::instance.Get())
         loader->PrepareGUIElement(GUILoader::EPISODES);
     StartSequence(InitRoutine());
