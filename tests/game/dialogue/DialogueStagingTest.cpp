@@ -1,7 +1,7 @@
 // A speaker's line brings the speaker on stage through the portrait handler, fills the profile
 // from the character library and lets the portrait talk while the text types.
 
-#include "../stage/StageTestSupport.h"
+#include "game/support/StageTestSupport.h"
 
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"

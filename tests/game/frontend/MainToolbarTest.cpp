@@ -1,4 +1,4 @@
-#include "FrontEndTestSupport.h"
+#include "game/support/FrontEndTestSupport.h"
 
 #include "engine/gui/AlphaGroup.h"
 #include "engine/gui/LayoutGroup.h"

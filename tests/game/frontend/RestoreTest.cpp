@@ -1,4 +1,4 @@
-#include "FrontEndTestSupport.h"
+#include "game/support/FrontEndTestSupport.h"
 
 #include "engine/effects/PostProcessVolume.h"
 #include "game/audio/MusicHandler.h"

@@ -1,4 +1,4 @@
-#include "FrontEndTestSupport.h"
+#include "game/support/FrontEndTestSupport.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/gui/Dropdown.h"

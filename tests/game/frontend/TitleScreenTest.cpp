@@ -1,4 +1,4 @@
-#include "FrontEndTestSupport.h"
+#include "game/support/FrontEndTestSupport.h"
 
 #include "engine/gui/Image.h"
 #include "engine/gui/Text.h"

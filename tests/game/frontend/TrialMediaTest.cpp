@@ -2,7 +2,7 @@
 // the toolbar's save button hidden while an argument runs, and the gallery murmurs that end on
 // the judge's gavel or on a clip.
 
-#include "FrontEndTestSupport.h"
+#include "game/support/FrontEndTestSupport.h"
 
 #include "game/audio/MusicHandler.h"
 #include "game/audio/VideoHandler.h"

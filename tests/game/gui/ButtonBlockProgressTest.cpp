@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "game/support/WidgetTestSupport.h"
 
 #include "game/dialogue/DialogueGUI.h"
 #include "game/gui/ButtonBlockProgress.h"

@@ -1,4 +1,4 @@
-#include "GUILoaderTestSupport.h"
+#include "game/support/GUILoaderTestSupport.h"
 
 #include "engine/services/ContentError.h"
 #include "engine/services/ResourcePath.h"

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "game/support/WidgetTestSupport.h"
 
 #include "engine/core/Template.h"
 #include "game/gui/ExamineButtonHelper.h"

@@ -1,4 +1,4 @@
-#include "GUILoaderTestSupport.h"
+#include "game/support/GUILoaderTestSupport.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"

@@ -1,7 +1,7 @@
 // The character commands as a script writes them: their names, defaults, and how long each holds
 // the script, counted in frames at 1/60 s between the lines around them.
 
-#include "StageTestSupport.h"
+#include "game/support/StageTestSupport.h"
 
 #include "game/dialogue/DialogueRunner.h"
 #include "game/dialogue/LineLoader.h"

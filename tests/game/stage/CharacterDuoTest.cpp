@@ -1,7 +1,7 @@
 // Two portraits shown as one character: only the target speaks and changes emotion, fades act on
 // both, and "SetDuoTarget" picks the target of the duo made last.
 
-#include "StageTestSupport.h"
+#include "game/support/StageTestSupport.h"
 
 #include "game/stage/CharacterDuo.h"
 

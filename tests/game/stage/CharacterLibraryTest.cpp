@@ -1,6 +1,6 @@
 // The character table's lookups and the cache of portrait templates.
 
-#include "StageTestSupport.h"
+#include "game/support/StageTestSupport.h"
 
 #include <gtest/gtest.h>
 

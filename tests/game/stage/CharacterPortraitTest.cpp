@@ -1,7 +1,7 @@
 // What a portrait shows as its emotion changes, while it blinks and talks, and as it fades,
 // leaves or collapses, frame by frame at 1/60 s.
 
-#include "StageTestSupport.h"
+#include "game/support/StageTestSupport.h"
 
 #include "engine/gui/AlphaGroup.h"
 #include "engine/services/Random.h"

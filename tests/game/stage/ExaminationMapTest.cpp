@@ -1,4 +1,4 @@
-#include "LocationTestSupport.h"
+#include "game/support/LocationTestSupport.h"
 
 #include "engine/gui/AlphaGroup.h"
 #include "engine/gui/Button.h"

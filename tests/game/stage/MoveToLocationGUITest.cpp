@@ -1,4 +1,4 @@
-#include "LocationTestSupport.h"
+#include "game/support/LocationTestSupport.h"
 
 #include "engine/gui/Button.h"
 #include "engine/gui/Image.h"

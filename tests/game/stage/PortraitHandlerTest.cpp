@@ -1,7 +1,7 @@
 // The current character on stage: loading, replacing, fading, collapsing and unloading it through
 // the handler and its script commands, the protagonist's name, and the stage in saves.
 
-#include "StageTestSupport.h"
+#include "game/support/StageTestSupport.h"
 
 #include "engine/gui/AlphaGroup.h"
 #include "game/state/GameStateHandler.h"

@@ -2,7 +2,7 @@
 // "DamageSelf" with the scores they write for the script, the bar animation, the end of an
 // argument and the opponent's profile.
 
-#include "TrialTestSupport.h"
+#include "game/support/TrialTestSupport.h"
 
 #include "engine/core/Object.h"
 #include "engine/gui/AlphaGroup.h"

@@ -1,7 +1,7 @@
 // The battle map: where tokens stand for grids and screens of several sizes, their icons by
 // type, blinking, and faulty maps and tokens.
 
-#include "ReasoningTestSupport.h"
+#include "game/support/ReasoningTestSupport.h"
 
 #include "engine/gui/Canvas.h"
 #include "engine/gui/Image.h"

@@ -1,7 +1,7 @@
 // The deduction: how a field shows and turns, what the field commands keep, the phrase and its
 // comparison, trying again on the same screen, faulty fields, and the automated choice.
 
-#include "ReasoningTestSupport.h"
+#include "game/support/ReasoningTestSupport.h"
 
 #include "engine/gui/Button.h"
 #include "engine/gui/Text.h"

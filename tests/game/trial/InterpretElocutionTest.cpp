@@ -1,7 +1,7 @@
 // The interpret and elocution prompts: which button takes which option, what a right answer
 // does, the elocution's looks and tooltips, faulty options, and the automated choices.
 
-#include "ReasoningTestSupport.h"
+#include "game/support/ReasoningTestSupport.h"
 
 #include "engine/gui/Button.h"
 #include "engine/gui/Image.h"

@@ -1,7 +1,7 @@
 // The psychological profile and the insight gauge: filling in steps, the functions that read
 // them, the profile bound to its location, closing and unloading, and fills with nothing open.
 
-#include "ReasoningTestSupport.h"
+#include "game/support/ReasoningTestSupport.h"
 
 #include "game/trial/GUIBar.h"
 #include "game/trial/InsightGauge.h"

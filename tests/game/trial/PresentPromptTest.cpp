@@ -1,7 +1,7 @@
 // The present prompt: its options, the notes it opens over itself, what presenting each kind
 // of evidence does, the projecting look, and its automated choice.
 
-#include "TrialTestSupport.h"
+#include "game/support/TrialTestSupport.h"
 
 #include "engine/core/Object.h"
 #include "engine/gui/Button.h"

@@ -1,7 +1,7 @@
 // Testimony mode in the dialogue box: statements paged, pressed and answered, the counter and
 // arrows, the position kept in the record for a save, and the automated walk.
 
-#include "TrialTestSupport.h"
+#include "game/support/TrialTestSupport.h"
 
 #include "engine/core/Object.h"
 #include "engine/gui/Button.h"

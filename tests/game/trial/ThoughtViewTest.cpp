@@ -1,7 +1,7 @@
 // The thought view: four slots that take thoughts in turn, fade them in and out and let them
 // drift, the character focus fade behind them, and the unloading of every thought.
 
-#include "TrialTestSupport.h"
+#include "game/support/TrialTestSupport.h"
 
 #include "engine/core/Object.h"
 #include "engine/gui/Text.h"

@@ -1,7 +1,7 @@
 // The typewriter headline: "Typewriter" and "DeduceTypewriter", the word-by-word typing, the
 // hover copy above a prompt and its fading away.
 
-#include "TrialTestSupport.h"
+#include "game/support/TrialTestSupport.h"
 
 #include "engine/core/Object.h"
 #include "engine/gui/Image.h"
