@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return ++commands > 200 ? CommandResult::Hold : CommandResult::Continue;
     });
     dialogue.SetProgram(result.project);
-    static const SaliencyStrategy strategies[] = {
-        SaliencyStrategy::First, SaliencyStrategy::Best, SaliencyStrategy::BestLeastRecentlySeen,
-        SaliencyStrategy::RandomBestLeastRecentlySeen};
+    static const SaliencyStrategy strategies[] = {SaliencyStrategy::First, SaliencyStrategy::Best,
+                                                  SaliencyStrategy::BestLeastRecentlySeen,
+                                                  SaliencyStrategy::RandomBestLeastRecentlySeen};
     dialogue.SetSaliencyStrategy(strategies[size % 4]);
     dialogue.SetSaliencySeed(static_cast<unsigned>(size));
     for (const std::string& node : result.project.NodeNames()) {

@@ -51,7 +51,8 @@ struct Box {
         while (line.size() < 200)
             line += line.size() % 3 ? "quietly " : "[b]lantern[/b] ";
         line.resize(200);
-        auto result = script::Compile({{"bench.yarn", "title: Start\n---\nWren: " + line + "\n===\n"}});
+        auto result =
+            script::Compile({{"bench.yarn", "title: Start\n---\nWren: " + line + "\n===\n"}});
         compiled = result.Succeeded();
         project = result.project;
         runner->SetProject(project);

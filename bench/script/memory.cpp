@@ -30,7 +30,9 @@ void operator delete(void* pointer) noexcept {
     liveBytes -= static_cast<long long>(malloc_usable_size(pointer));
     std::free(pointer);
 }
-void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept {
+    operator delete(pointer);
+}
 
 static void BM_ProgramMemory(benchmark::State& state) {
     CompileResult result = Compile({{"generated.yarn", bench::GenerateScript()}});

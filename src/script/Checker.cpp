@@ -144,8 +144,8 @@ private:
             return;
         }
         if (withRaw)
-            info.raw = statement.cases[0].raw->kind == ExprKind::Number ? Type::Number
-                                                                        : Type::String;
+            info.raw =
+                statement.cases[0].raw->kind == ExprKind::Number ? Type::Number : Type::String;
         for (size_t i = 0; i < statement.cases.size(); ++i) {
             const EnumCase& entry = statement.cases[i];
             Value raw = static_cast<float>(i);
@@ -158,15 +158,15 @@ private:
                 }
                 if (type == Type::Number && entry.raw->number != std::floor(entry.raw->number)) {
                     Error(entry.line, entry.column,
-                          "the raw value of " + name + "." + entry.name + " must be a whole number");
+                          "the raw value of " + name + "." + entry.name +
+                              " must be a whole number");
                     return;
                 }
                 raw = type == Type::Number ? Value(entry.raw->number) : Value(entry.raw->text);
             }
             for (const auto& [other, value] : info.cases) {
                 if (other == entry.name) {
-                    Error(entry.line, entry.column,
-                          name + " has two cases called " + entry.name);
+                    Error(entry.line, entry.column, name + " has two cases called " + entry.name);
                     return;
                 }
                 if (value == raw) {
@@ -313,8 +313,8 @@ private:
         if (wanted != Type::Any && type != Type::Any &&
             (type != wanted || wantedEnum != entry.expr->enumName))
             Error(entry.declaration->line, entry.declaration->column,
-                  name + " is declared as " + entry.declaration->typeName +
-                      " but its value is a " + TypeName(type));
+                  name + " is declared as " + entry.declaration->typeName + " but its value is a " +
+                      TypeName(type));
         entry.type = type;
         entry.enumName = entry.expr->enumName;
         entry.state = 2;
@@ -356,12 +356,18 @@ private:
             if (left->IsNumber() && right->IsNumber()) {
                 float a = left->AsNumber(), b = right->AsNumber();
                 switch (expr.op) {
-                case OpCode::Add: return Value(a + b);
-                case OpCode::Subtract: return Value(a - b);
-                case OpCode::Multiply: return Value(a * b);
-                case OpCode::Divide: return Value(a / b);
-                case OpCode::Modulo: return Value(std::fmod(a, b));
-                default: return std::nullopt;
+                case OpCode::Add:
+                    return Value(a + b);
+                case OpCode::Subtract:
+                    return Value(a - b);
+                case OpCode::Multiply:
+                    return Value(a * b);
+                case OpCode::Divide:
+                    return Value(a / b);
+                case OpCode::Modulo:
+                    return Value(std::fmod(a, b));
+                default:
+                    return std::nullopt;
                 }
             }
             if (left->IsString() && right->IsString() && expr.op == OpCode::Add)
@@ -454,8 +460,9 @@ private:
                 CheckText(option.text);
                 if (option.condition)
                     Expect(*option.condition, Type::Bool,
-                           statement.kind == StmtKind::OptionGroup ? "an option's condition"
-                                                                   : "a line-group item's condition");
+                           statement.kind == StmtKind::OptionGroup
+                               ? "an option's condition"
+                               : "a line-group item's condition");
                 CheckBlock(option.body);
             }
             break;
@@ -686,8 +693,7 @@ private:
                 mismatch("compares two values of the same type");
             return Type::Bool;
         case OpCode::Add:
-            if (a != Type::Any && b != Type::Any &&
-                (a != b || a == Type::Bool))
+            if (a != Type::Any && b != Type::Any && (a != b || a == Type::Bool))
                 mismatch("adds two numbers or joins two strings");
             return a != Type::Any ? a : b;
         default:

@@ -38,6 +38,7 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
 
 /// Reads the files at `paths` and compiles them. A file that cannot be read is reported as an
 /// error at line 0, column 0 of that path.
-CompileResult CompileFiles(const std::vector<std::string>& paths, const CompileOptions& options = {});
+CompileResult CompileFiles(const std::vector<std::string>& paths,
+                           const CompileOptions& options = {});
 
 } // namespace corvane::script

@@ -17,12 +17,13 @@ FunctionInfo Make(std::string name, std::vector<Type> parameters, Type returnTyp
     return info;
 }
 
-bool IsInteger(float number) { return std::isfinite(number) && std::floor(number) == number; }
+bool IsInteger(float number) {
+    return std::isfinite(number) && std::floor(number) == number;
+}
 
 } // namespace
 
-Library::Library()
-    : random(std::make_shared<std::mt19937>(std::random_device{}())) {
+Library::Library() : random(std::make_shared<std::mt19937>(std::random_device{}())) {
     const Type N = Type::Number, S = Type::String, B = Type::Bool, A = Type::Any;
     Add(Make("visited", {S}, B, [](const std::vector<Value>&) { return Value(false); }));
     Add(Make("visited_count", {S}, N, [](const std::vector<Value>&) { return Value(0); }));
@@ -94,7 +95,8 @@ Library::Library()
             return Value(0.0f);
         if (high < low)
             std::swap(low, high);
-        return Value(std::uniform_real_distribution<float>(low, std::nextafter(high, INFINITY))(*rng));
+        return Value(
+            std::uniform_real_distribution<float>(low, std::nextafter(high, INFINITY))(*rng));
     }));
     // "{0}" in the text stands for the value.
     Add(Make("format", {S, A}, S, [](const std::vector<Value>& a) {
@@ -125,6 +127,8 @@ const FunctionInfo* Library::Find(const std::string& name) const {
     return found == functions.end() ? nullptr : &found->second;
 }
 
-void Library::SetRandomSeed(unsigned seed) { random->seed(seed); }
+void Library::SetRandomSeed(unsigned seed) {
+    random->seed(seed);
+}
 
 } // namespace corvane::script

@@ -8,8 +8,8 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 

@@ -161,11 +161,16 @@ public:
 
 std::string Describe(const Event& event) {
     switch (event.kind) {
-    case Event::Kind::Line: return "the line `" + event.line.fullText + "`";
-    case Event::Kind::Options: return "an option set of " + std::to_string(event.options.size());
-    case Event::Kind::Command: return "the command `" + event.text + "`";
-    case Event::Kind::Stop: return "the end of the dialogue";
-    case Event::Kind::Error: return "the error: " + event.text;
+    case Event::Kind::Line:
+        return "the line `" + event.line.fullText + "`";
+    case Event::Kind::Options:
+        return "an option set of " + std::to_string(event.options.size());
+    case Event::Kind::Command:
+        return "the command `" + event.text + "`";
+    case Event::Kind::Stop:
+        return "the end of the dialogue";
+    case Event::Kind::Error:
+        return "the error: " + event.text;
     }
     return "?";
 }
@@ -225,9 +230,9 @@ std::string RunTestPlan(const Project& project, const std::vector<TestStep>& ste
     bool running = false;
     size_t i = 0;
     auto applySets = [&] {
-        while (i < steps.size() && (steps[i].kind == TestStep::Kind::Set ||
-                                    steps[i].kind == TestStep::Kind::Node ||
-                                    steps[i].kind == TestStep::Kind::Saliency)) {
+        while (i < steps.size() &&
+               (steps[i].kind == TestStep::Kind::Set || steps[i].kind == TestStep::Kind::Node ||
+                steps[i].kind == TestStep::Kind::Saliency)) {
             const TestStep& step = steps[i++];
             if (step.kind == TestStep::Kind::Saliency) {
                 SaliencyStrategy strategy;

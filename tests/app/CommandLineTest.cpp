@@ -169,7 +169,8 @@ std::vector<nlohmann::json> ReadTranscript(const std::filesystem::path& file) {
 }
 
 TEST(CommandLine, ASaveTakenMidNodeResumesAtTheLineThatWasShowing) {
-    auto dir = std::filesystem::temp_directory_path() / ("corvane-resume-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("corvane-resume-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string prefs = (dir / "prefs.json").string();
     std::string first = (dir / "first.jsonl").string(), second = (dir / "second.jsonl").string();

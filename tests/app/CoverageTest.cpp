@@ -34,8 +34,8 @@ protected:
     fs::path Record(const std::string& name, const std::string& extra = "") {
         fs::path file = dir / (name + ".json");
         std::string command = std::string(CORVANE_BINARY) +
-                              " --headless --auto --fast --episode 1 --frames 20000 " +
-                              extra + " --content " + content.string() + " --prefs " +
+                              " --headless --auto --fast --episode 1 --frames 20000 " + extra +
+                              " --content " + content.string() + " --prefs " +
                               (dir / (name + "-prefs.json")).string() + " --coverage " +
                               file.string() + " > " + (dir / (name + ".out")).string() + " 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;

@@ -31,45 +31,47 @@ TEST_P(CompileErrors, AreReportedWithFileLineAndColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompileErrors,
-    ::testing::Values(
-        ErrorCase{"NoTitle", "tags: a\n---\nHi\n===\n", "1:1: this node has no 'title:' header"},
-        ErrorCase{"NoBody", "title: Start\n", "1:1: the node 'Start' has no body"},
-        ErrorCase{"NoEnd", "title: Start\n---\nHi\n", "2:1: the node 'Start' has no closing === line"},
-        ErrorCase{"UnclosedCommand", "title: Start\n---\n<<wait 2\n===\n",
-                  "3:1: this command has no closing >> on its line"},
-        ErrorCase{"MissingEndif", "title: Start\n---\n<<if true>>\nHi\n===\n",
-                  "3:1: this <<if>> has no <<endif>>"},
-        ErrorCase{"StrayEndif", "title: Start\n---\n  <<endif>>\n===\n",
-                  "3:3: <<endif>> without a matching <<if>>"},
-        ErrorCase{"SetWithoutValue", "title: Start\n---\n<<set $x = >>\n===\n",
-                  "3:12: expected a value for $x"},
-        ErrorCase{"TypeMismatch", "title: Start\n---\n<<declare $n = 1>>\n<<set $n = \"a\">>\n===\n",
-                  "4:12: $n is a number and cannot be set to a string"},
-        ErrorCase{"BadOperands", "title: Start\n---\n{1 + true}\n===\n",
-                  "3:4: '+' adds two numbers or joins two strings"},
-        ErrorCase{"ConditionNotBool", "title: Start\n---\n<<if 1>>\n<<endif>>\n===\n",
-                  "3:6: the condition of <<if>> must be a bool, not a number"},
-        ErrorCase{"WrongArgumentType", "title: Start\n---\n{round(\"x\")}\n===\n",
-                  "3:8: argument 1 of round must be a number, not a string"},
-        ErrorCase{"WrongArgumentCount", "title: Start\n---\n{dice()}\n===\n",
-                  "3:2: dice takes 1 argument(s), not 0"},
-        ErrorCase{"UnknownJump", "title: Start\n---\n<<jump Nowhere>>\n===\n",
-                  "3:1: <<jump>> to 'Nowhere', but no node has that title"},
-        ErrorCase{"DuplicateNode", "title: A\n---\n===\ntitle: A\n---\n===\n",
-                  "4:1: a node titled 'A' already exists at bad.yarn:1"},
-        ErrorCase{"DuplicateLineID", "title: A\n---\nOne #line:x\nTwo #line:x\n===\n",
-                  "4:1: the line ID line:x is already used at bad.yarn:3"},
-        ErrorCase{"UnknownType", "title: A\n---\n<<declare $a = 1 as int>>\n===\n",
-                  "3:1: unknown type 'int'"},
-        ErrorCase{"SmartDeclarationOfTheWrongType",
-                  "title: A\n---\n<<declare $a = random() as bool>>\n===\n",
-                  "3:1: $a is declared as bool but its value is a number"},
-        ErrorCase{"UnterminatedString", "title: A\n---\n{\"abc}\n===\n",
-                  "3:2: this string has no closing \""},
-        ErrorCase{"TextAfterHashtags", "title: A\n---\n<<cmd>> words\n===\n",
-                  "3:9: only hashtags or a comment may follow here"},
-        ErrorCase{"UntypedVariable", "title: A\n---\n{$mystery}\n===\n",
-                  "3:2: the type of $mystery cannot be worked out"}),
+    ::testing::Values(ErrorCase{"NoTitle", "tags: a\n---\nHi\n===\n",
+                                "1:1: this node has no 'title:' header"},
+                      ErrorCase{"NoBody", "title: Start\n", "1:1: the node 'Start' has no body"},
+                      ErrorCase{"NoEnd", "title: Start\n---\nHi\n",
+                                "2:1: the node 'Start' has no closing === line"},
+                      ErrorCase{"UnclosedCommand", "title: Start\n---\n<<wait 2\n===\n",
+                                "3:1: this command has no closing >> on its line"},
+                      ErrorCase{"MissingEndif", "title: Start\n---\n<<if true>>\nHi\n===\n",
+                                "3:1: this <<if>> has no <<endif>>"},
+                      ErrorCase{"StrayEndif", "title: Start\n---\n  <<endif>>\n===\n",
+                                "3:3: <<endif>> without a matching <<if>>"},
+                      ErrorCase{"SetWithoutValue", "title: Start\n---\n<<set $x = >>\n===\n",
+                                "3:12: expected a value for $x"},
+                      ErrorCase{"TypeMismatch",
+                                "title: Start\n---\n<<declare $n = 1>>\n<<set $n = \"a\">>\n===\n",
+                                "4:12: $n is a number and cannot be set to a string"},
+                      ErrorCase{"BadOperands", "title: Start\n---\n{1 + true}\n===\n",
+                                "3:4: '+' adds two numbers or joins two strings"},
+                      ErrorCase{"ConditionNotBool", "title: Start\n---\n<<if 1>>\n<<endif>>\n===\n",
+                                "3:6: the condition of <<if>> must be a bool, not a number"},
+                      ErrorCase{"WrongArgumentType", "title: Start\n---\n{round(\"x\")}\n===\n",
+                                "3:8: argument 1 of round must be a number, not a string"},
+                      ErrorCase{"WrongArgumentCount", "title: Start\n---\n{dice()}\n===\n",
+                                "3:2: dice takes 1 argument(s), not 0"},
+                      ErrorCase{"UnknownJump", "title: Start\n---\n<<jump Nowhere>>\n===\n",
+                                "3:1: <<jump>> to 'Nowhere', but no node has that title"},
+                      ErrorCase{"DuplicateNode", "title: A\n---\n===\ntitle: A\n---\n===\n",
+                                "4:1: a node titled 'A' already exists at bad.yarn:1"},
+                      ErrorCase{"DuplicateLineID", "title: A\n---\nOne #line:x\nTwo #line:x\n===\n",
+                                "4:1: the line ID line:x is already used at bad.yarn:3"},
+                      ErrorCase{"UnknownType", "title: A\n---\n<<declare $a = 1 as int>>\n===\n",
+                                "3:1: unknown type 'int'"},
+                      ErrorCase{"SmartDeclarationOfTheWrongType",
+                                "title: A\n---\n<<declare $a = random() as bool>>\n===\n",
+                                "3:1: $a is declared as bool but its value is a number"},
+                      ErrorCase{"UnterminatedString", "title: A\n---\n{\"abc}\n===\n",
+                                "3:2: this string has no closing \""},
+                      ErrorCase{"TextAfterHashtags", "title: A\n---\n<<cmd>> words\n===\n",
+                                "3:9: only hashtags or a comment may follow here"},
+                      ErrorCase{"UntypedVariable", "title: A\n---\n{$mystery}\n===\n",
+                                "3:2: the type of $mystery cannot be worked out"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 
 TEST(Compiler, ReportsSeveralErrorsAtOnce) {
@@ -100,9 +102,10 @@ TEST(Compiler, NodesKeepTheirHeadersTagsAndLabels) {
 }
 
 TEST(Compiler, LinesCarryTheirIDTextPlaceAndTagsInTheStringTable) {
-    Project project = testing::CompileOrFail(
-        "title: Start\n---\n<<declare $x = 1>>\nMae: Hi {$x} #line:greet #emo:Happy\nUntagged\n===\n"
-        "title: Other\n---\nUntagged\n===\n", "scene.yarn");
+    Project project = testing::CompileOrFail("title: Start\n---\n<<declare $x = 1>>\nMae: Hi {$x} "
+                                             "#line:greet #emo:Happy\nUntagged\n===\n"
+                                             "title: Other\n---\nUntagged\n===\n",
+                                             "scene.yarn");
     const Program& program = project.Compiled();
     const LineInfo* greet = program.GetLine("line:greet");
     ASSERT_NE(greet, nullptr);
@@ -123,7 +126,8 @@ TEST(Compiler, LinesCarryTheirIDTextPlaceAndTagsInTheStringTable) {
 }
 
 TEST(Compiler, CommandInstructionsCarryTheCommandText) {
-    Project project = testing::CompileOrFail("title: Start\n---\n<<PresentPrompt Knife {1}>>\n===\n");
+    Project project =
+        testing::CompileOrFail("title: Start\n---\n<<PresentPrompt Knife {1}>>\n===\n");
     const Node& node = *project.Compiled().GetNode("Start");
     bool found = false;
     for (const Instruction& instruction : node.instructions)
@@ -159,9 +163,9 @@ TEST(Compiler, KnownHostFunctionsAreTypeChecked) {
     CompileOptions options;
     options.library = &library;
     options.requireKnownFunctions = true;
-    EXPECT_TRUE(Compile({{"a.yarn", "title: A\n---\n<<if hasEvidence(\"x\")>>\n<<endif>>\n===\n"}},
-                        options)
-                    .Succeeded());
+    EXPECT_TRUE(
+        Compile({{"a.yarn", "title: A\n---\n<<if hasEvidence(\"x\")>>\n<<endif>>\n===\n"}}, options)
+            .Succeeded());
     CompileResult wrong = Compile(
         {{"a.yarn", "title: A\n---\n<<if hasEvidence(1)>>\n<<endif>>\n{nope()}\n===\n"}}, options);
     ASSERT_EQ(wrong.errors.size(), 2u);
@@ -195,7 +199,8 @@ TEST(Compiler, HugeExpressionsAndDeepNestingAreErrorsNotCrashes) {
 
 TEST(Compiler, NoInputCrashesTheCompilerOrTheDialogue) {
     const std::string seed =
-        "title: Start\ntags: a\n---\n<<declare $n = 1>>\nMae: Hi [b]{$n}[/b] #t\n-> A <<if $n > 0>>\n"
+        "title: Start\ntags: a\n---\n<<declare $n = 1>>\nMae: Hi [b]{$n}[/b] #t\n-> A <<if $n > "
+        "0>>\n"
         "    <<set $n += 1>>\n    <<jump Start>>\n-> B\n<<cmd {\"x\"} y>>\n<<if $n == 2>>\nX\n"
         "<<elseif true>>\n<<else>>\n<<endif>>\n[select value={$n} 1=\"one\"/]\n===\n";
     for (size_t length = 0; length <= seed.size(); ++length) {
@@ -220,7 +225,8 @@ TEST(Compiler, NoInputCrashesTheCompilerOrTheDialogue) {
             dialogue.AddView(view);
             dialogue.SetInstructionLimit(10000);
             dialogue.SetErrorHandler([](const std::string&) {});
-            dialogue.SetUnhandledCommandHandler([](const std::string&) { return CommandResult::Continue; });
+            dialogue.SetUnhandledCommandHandler(
+                [](const std::string&) { return CommandResult::Continue; });
             dialogue.SetProgram(result.project);
             for (const std::string& name : result.project.NodeNames())
                 dialogue.Start(name);

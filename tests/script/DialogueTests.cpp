@@ -69,7 +69,8 @@ TEST_F(DialogueFixture, InterruptingALineAsksEveryViewAndEndsTheLine) {
 TEST_F(DialogueFixture, AnOptionSetEndsAtTheFirstChoice) {
     RecordingView other;
     dialogue.AddView(other);
-    Load("title: Start\n---\n-> A\n    In A\n-> B <<if false>>\n    In B\n-> C #tag:x\nAfter\n===\n");
+    Load("title: Start\n---\n-> A\n    In A\n-> B <<if false>>\n    In B\n-> C "
+         "#tag:x\nAfter\n===\n");
     dialogue.Start("Start");
     ASSERT_EQ(view.optionSets.size(), 1u);
     const auto& options = view.optionSets[0];
@@ -126,13 +127,12 @@ TEST_F(DialogueFixture, ACommandThatHoldsWaitsUntilTheHostSaysItEnded) {
 
 TEST_F(DialogueFixture, CommandWordsConvertToParametersAndMissingOnesTakeDefaults) {
     std::vector<std::string> seen;
-    dialogue.AddCommand(
-        "LoadChar",
-        [&](std::string name, int count, float speed, bool flag) {
-            seen.push_back(name + "|" + std::to_string(count) + "|" + FormatNumber(speed) + "|" +
-                           (flag ? "true" : "false"));
-        },
-        {"0.5", "false"});
+    dialogue.AddCommand("LoadChar",
+                        [&](std::string name, int count, float speed, bool flag) {
+                            seen.push_back(name + "|" + std::to_string(count) + "|" +
+                                           FormatNumber(speed) + "|" + (flag ? "true" : "false"));
+                        },
+                        {"0.5", "false"});
     Load("title: Start\n---\n<<LoadChar \"Alder Penwick\" 3 2.25 TRUE>>\n<<LoadChar Mae {1+1}>>\n"
          "<<LoadChar Mae 4 7>>\n===\n");
     dialogue.Start("Start");
@@ -245,8 +245,9 @@ TEST_F(DialogueFixture, JumpsCountVisitsOfTrackedNodesAndReportCompletedNodes) {
 }
 
 TEST_F(DialogueFixture, ALineCarriesItsSpeakerTextAttributesAndTags) {
-    Load("title: Start\n---\nMae: Hello [b]there[/b], [p/] friend. #emo:Happy #noskip #line:intro1\n"
-         "===\n");
+    Load(
+        "title: Start\n---\nMae: Hello [b]there[/b], [p/] friend. #emo:Happy #noskip #line:intro1\n"
+        "===\n");
     dialogue.Start("Start");
     ASSERT_EQ(view.lines.size(), 1u);
     const Line& line = view.lines[0];

@@ -25,13 +25,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MarkupText,
     ::testing::Values(
         MarkupCase{"plain <b>angle</b>", "plain <b>angle</b>"},
-        MarkupCase{"[b]bold[/b] and [i]it[/i]", "bold and it"},
-        MarkupCase{"a [p/] b", "a b"},
-        MarkupCase{"a [p trimwhitespace=false/] b", "a  b"},
-        MarkupCase{"a\\[b\\] \\\\", "a[b] \\"},
+        MarkupCase{"[b]bold[/b] and [i]it[/i]", "bold and it"}, MarkupCase{"a [p/] b", "a b"},
+        MarkupCase{"a [p trimwhitespace=false/] b", "a  b"}, MarkupCase{"a\\[b\\] \\\\", "a[b] \\"},
         MarkupCase{"[nomarkup][b]raw[/b][/nomarkup]!", "[b]raw[/b]!"},
-        MarkupCase{"[wave]open to the end", "open to the end"},
-        MarkupCase{"[a][b]x[/]y", "xy"},
+        MarkupCase{"[wave]open to the end", "open to the end"}, MarkupCase{"[a][b]x[/]y", "xy"},
         MarkupCase{"broken [tag", "broken [tag"},
         MarkupCase{"stray [/b] close", "stray [/b] close"},
         MarkupCase{"[select value=f m=\"he\" f=\"she\"/] ran", "she ran"},
@@ -41,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"[ordinal value=1 one=\"%st\" two=\"%nd\" few=\"%rd\" other=\"%th\"/]", "1st"},
         MarkupCase{"[ordinal value=22 one=\"%st\" two=\"%nd\" few=\"%rd\" other=\"%th\"/]", "22nd"},
         MarkupCase{"[ordinal value=13 one=\"%st\" two=\"%nd\" few=\"%rd\" other=\"%th\"/]", "13th"},
-        MarkupCase{"[ordinal value=103 one=\"%st\" two=\"%nd\" few=\"%rd\" other=\"%th\"/]", "103rd"}));
+        MarkupCase{"[ordinal value=103 one=\"%st\" two=\"%nd\" few=\"%rd\" other=\"%th\"/]",
+                   "103rd"}));
 
 TEST(Markup, AttributesHavePositionsLengthsAndTypedProperties) {
     MarkupParseResult result =

@@ -28,7 +28,8 @@ void PatchNode(Node& node) {
 
 int IndexOfLine(const Node& node, const std::string& id) {
     for (size_t i = 0; i < node.instructions.size(); ++i)
-        if (node.instructions[i].opcode == OpCode::RunLine && node.instructions[i].TextOperand(0) == id)
+        if (node.instructions[i].opcode == OpCode::RunLine &&
+            node.instructions[i].TextOperand(0) == id)
             return static_cast<int>(i);
     return -1;
 }
@@ -66,7 +67,8 @@ public:
             // A command's position is that of the RunCommand that begins it.
             const Node& node = *program->GetNode(dialogue.CurrentNode());
             int index = dialogue.ProgramCounter() - 1;
-            while (index > 0 && node.instructions[static_cast<size_t>(index)].opcode != OpCode::RunCommand)
+            while (index > 0 &&
+                   node.instructions[static_cast<size_t>(index)].opcode != OpCode::RunCommand)
                 --index;
             Save(index);
             trace.push_back("command: " + text);
@@ -74,9 +76,8 @@ public:
             return CommandResult::Hold;
         });
         dialogue.SetDialogueCompleteHandler([this] { trace.push_back("stop"); });
-        dialogue.SetErrorHandler([this](const std::string& message) {
-            trace.push_back("error: " + message);
-        });
+        dialogue.SetErrorHandler(
+            [this](const std::string& message) { trace.push_back("error: " + message); });
         dialogue.SetNodeStartHandler([this](const std::string& name) {
             Node& node = *program->GetNode(name);
             PatchNode(node);
@@ -161,7 +162,8 @@ void ExpectEveryPositionResumes(const Project& project, const std::string& name)
     for (const SavedPosition& position : original.saved) {
         ASSERT_GE(position.index, 1) << name;
         Driver resumed(project, position.variables);
-        resumed.plannedChoices.assign(original.choices.begin() + static_cast<long>(position.choicesMade),
+        resumed.plannedChoices.assign(original.choices.begin() +
+                                          static_cast<long>(position.choicesMade),
                                       original.choices.end());
         resumed.resume = &position;
         resumed.dialogue.Start(position.node);

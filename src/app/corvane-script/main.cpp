@@ -28,7 +28,8 @@ CompileOptions ToolCompileOptions() {
     static Library library = [] {
         Library tools;
         tools.AddFunction("assert", [](bool condition) { return condition; });
-        tools.AddFunction("add_three_operands", [](float a, float b, float c) { return a + b + c; });
+        tools.AddFunction("add_three_operands",
+                          [](float a, float b, float c) { return a + b + c; });
         return tools;
     }();
     CompileOptions options;
@@ -118,8 +119,8 @@ public:
     }
 };
 
-int Run(const std::vector<std::string>& files, const std::string& start,
-        const std::string& choose, bool quiet) {
+int Run(const std::vector<std::string>& files, const std::string& start, const std::string& choose,
+        bool quiet) {
     auto compileStart = Clock::now();
     CompileResult result = CompileFiles(files, ToolCompileOptions());
     double compileMs = MillisecondsSince(compileStart);
@@ -153,9 +154,8 @@ int Run(const std::vector<std::string>& files, const std::string& start,
     double runMs = MillisecondsSince(runStart);
     if (quiet || view.cycle)
         std::cout << "lines: " << view.lines << ", option sets: " << view.optionSets
-                  << ", commands: " << commands << ", instructions: "
-                  << dialogue.InstructionCount() << ", compile: " << compileMs
-                  << " ms, run: " << runMs << " ms\n";
+                  << ", commands: " << commands << ", instructions: " << dialogue.InstructionCount()
+                  << ", compile: " << compileMs << " ms, run: " << runMs << " ms\n";
     if (view.inputEnded && dialogue.IsActive())
         return 1;
     return failed ? 1 : 0;
@@ -275,8 +275,9 @@ int main(int argc, char** argv) {
     CLI::App* run = app.add_subcommand("run", "Play scripts in the terminal");
     run->add_option("files", runFiles, "Script files")->required();
     run->add_option("--start", start, "Node to start at")->capture_default_str();
-    run->add_option("--choose", choose, "How options are chosen: ask (read a number from "
-                                        "standard input) or cycle (first available, second, ...)")
+    run->add_option("--choose", choose,
+                    "How options are chosen: ask (read a number from "
+                    "standard input) or cycle (first available, second, ...)")
         ->check(CLI::IsMember({"ask", "cycle"}))
         ->capture_default_str();
     run->add_flag("--quiet", quiet, "Print only a closing summary");

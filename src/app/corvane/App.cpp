@@ -583,13 +583,13 @@ RunFrames PlayFrames(AppOptions options) {
             std::string error = shortcut.BeginNewGame(*options.episode);
             if (!error.empty())
                 co_return fail(EXIT_CONTENT,
-                            "episode " + std::to_string(*options.episode) + ": " + error);
+                               "episode " + std::to_string(*options.episode) + ": " + error);
         }
         if (options.loadSlot) {
             std::string error = shortcut.BeginLoad(*options.loadSlot);
             if (!error.empty())
                 co_return fail(EXIT_RUNTIME,
-                            "slot " + std::to_string(*options.loadSlot) + ": " + error);
+                               "slot " + std::to_string(*options.loadSlot) + ": " + error);
         }
         const int loadsAtStart = engine.SceneLoads();
 

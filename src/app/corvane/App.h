@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <variant>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace corvane::app {
@@ -31,20 +31,20 @@ struct AppOptions {
     std::optional<std::string> prefs;
     std::optional<std::string> log;
     std::vector<std::pair<int64_t, std::string>> screenshots; ///< frame and PNG file
-    std::optional<std::string> inputs;                      ///< scripted input file (headless)
-    int width = 1920, height = 1080;                        ///< headless screen size
-    std::optional<std::string> transcript;                  ///< JSON Lines file, "-": stdout
-    std::optional<int> episode;                             ///< start this episode at once
-    std::optional<int> loadSlot;                            ///< resume this save slot at once
-    std::vector<std::pair<int64_t, int>> saveAt;            ///< frame and slot to save into
-    std::optional<std::string> dumpState;                   ///< live save text at exit
-    std::optional<std::string> frameTimes;                  ///< each frame's work time, in ms
-    std::optional<double> textureBudget;                    ///< MiB of sprite images kept
-    bool autoPlay = false;                                  ///< the automated playthrough
-    bool fast = false;                                      ///< ... in its fast mode
-    std::optional<std::string> coverage;                    ///< script coverage file to write
-    std::string choose = "cycle";                           ///< the automated default option walk
-    std::optional<int> soak;                                ///< cycles of the soak to play
+    std::optional<std::string> inputs;                        ///< scripted input file (headless)
+    int width = 1920, height = 1080;                          ///< headless screen size
+    std::optional<std::string> transcript;                    ///< JSON Lines file, "-": stdout
+    std::optional<int> episode;                               ///< start this episode at once
+    std::optional<int> loadSlot;                              ///< resume this save slot at once
+    std::vector<std::pair<int64_t, int>> saveAt;              ///< frame and slot to save into
+    std::optional<std::string> dumpState;                     ///< live save text at exit
+    std::optional<std::string> frameTimes;                    ///< each frame's work time, in ms
+    std::optional<double> textureBudget;                      ///< MiB of sprite images kept
+    bool autoPlay = false;                                    ///< the automated playthrough
+    bool fast = false;                                        ///< ... in its fast mode
+    std::optional<std::string> coverage;                      ///< script coverage file to write
+    std::string choose = "cycle";                             ///< the automated default option walk
+    std::optional<int> soak;                                  ///< cycles of the soak to play
 };
 
 /// Parses the command line. Returns the options, or an exit code when the program should stop

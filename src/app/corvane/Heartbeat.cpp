@@ -31,8 +31,9 @@ private:
         for (int beat = 1;; ++beat) {
             co_await WaitSeconds(interval);
             char line[160];
-            std::snprintf(line, sizeof line, "%s: beat %d at %.2f s (frame %lld)", message.c_str(), beat,
-                          GetScene()->Time(), static_cast<long long>(GetScene()->FrameCount()));
+            std::snprintf(line, sizeof line, "%s: beat %d at %.2f s (frame %lld)", message.c_str(),
+                          beat, GetScene()->Time(),
+                          static_cast<long long>(GetScene()->FrameCount()));
             if (Log::OnTerminal()) {
                 Log::Status("heartbeat", line);
                 continue;

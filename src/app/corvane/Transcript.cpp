@@ -69,7 +69,9 @@ void Transcript::OnGameEvent(std::string_view kind, const json& fields) {
     Write(kind, fields);
 }
 
-void Transcript::NodeStarted(const std::string& node) { Write("node", {{"name", node}}); }
+void Transcript::NodeStarted(const std::string& node) {
+    Write("node", {{"name", node}});
+}
 
 void Transcript::LineStarted(const script::Line&) {
     lineStarted_ = frame_();
@@ -96,10 +98,12 @@ void Transcript::OptionsOffered(const std::vector<script::Option>& options) {
 void Transcript::CommandRun(const std::vector<std::string>& words) {
     if (words.empty())
         return;
-    Write("command", {{"name", words[0]},
-                      {"args", std::vector<std::string>(words.begin() + 1, words.end())}});
+    Write("command",
+          {{"name", words[0]}, {"args", std::vector<std::string>(words.begin() + 1, words.end())}});
 }
 
-void Transcript::DialogueFailed(const std::string& message) { Write("error", {{"message", message}}); }
+void Transcript::DialogueFailed(const std::string& message) {
+    Write("error", {{"message", message}});
+}
 
 } // namespace corvane::app

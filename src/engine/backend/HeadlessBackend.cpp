@@ -63,7 +63,8 @@ void HeadlessBackend::EnsureSurface() {
         return;
     renderer_.reset();
     sdlRenderer_.reset();
-    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888));
+    surface_.reset(
+        SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface_)
         throw BackendError(std::string("Cannot make an offscreen surface: ") + SDL_GetError());
     sdlRenderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));

@@ -167,7 +167,7 @@ void MixerAudio::SetClipGain(float gain) {
 void SDLCALL MixerAudio::Hook(void* self, Uint8* stream, int len) {
     // The mixer fills the buffer with silence before calling the hook.
     static_cast<MixerAudio*>(self)->MixStreams(reinterpret_cast<Sint16*>(stream),
-                                                len / static_cast<int>(2 * sizeof(Sint16)));
+                                               len / static_cast<int>(2 * sizeof(Sint16)));
 }
 
 void MixerAudio::MixStreams(Sint16* out, int frames) {

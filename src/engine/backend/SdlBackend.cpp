@@ -280,8 +280,9 @@ SdlBackend::SdlBackend(const SdlOptions& options)
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool offscreen = driver && std::string(driver) == "offscreen";
     if (!offscreen && HasGraphicsDevice()) {
-        sdlRenderer_.reset(SDL_CreateRenderer(
-            window_.get(), -1, SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0)));
+        sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                              SDL_RENDERER_ACCELERATED |
+                                                  (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0)));
         if (sdlRenderer_ && DrawsInSoftware(sdlRenderer_.get()))
             sdlRenderer_.reset();
     }

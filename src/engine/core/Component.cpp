@@ -5,7 +5,9 @@
 
 namespace corvane {
 
-Scene* Component::GetScene() const { return object_ ? object_->GetScene() : nullptr; }
+Scene* Component::GetScene() const {
+    return object_ ? object_->GetScene() : nullptr;
+}
 
 bool Component::IsRunning() const {
     return running_ && !IsDestroyed();

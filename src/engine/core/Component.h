@@ -79,7 +79,9 @@ private:
     size_t sceneIndex_ = 0;
 };
 
-template <class T> Ref<T> MakeRef(T* target) { return Ref<T>(target); }
+template <class T> Ref<T> MakeRef(T* target) {
+    return Ref<T>(target);
+}
 
 namespace detail {
 // Looking components up by type is on every hot path of the GUI, and a dynamic_cast that fails

@@ -20,7 +20,9 @@ std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) {
     return component;
 }
 
-bool ComponentRegistry::Has(const std::string& name) { return Table().count(name) != 0; }
+bool ComponentRegistry::Has(const std::string& name) {
+    return Table().count(name) != 0;
+}
 
 std::vector<std::string> ComponentRegistry::Names() {
     std::vector<std::string> names;

@@ -19,8 +19,8 @@ std::string ReadableTypeName(const char* mangled) {
     return out;
 }
 
-FieldVisitor::FieldVisitor(const json& source, std::string file, std::string pointer, Object* origin,
-                           std::vector<PendingReference>* references)
+FieldVisitor::FieldVisitor(const json& source, std::string file, std::string pointer,
+                           Object* origin, std::vector<PendingReference>* references)
     : mode_(Mode::Load), source_(&source), file_(std::move(file)), pointer_(std::move(pointer)),
       origin_(origin), references_(references) {}
 
@@ -39,12 +39,18 @@ void FieldVisitor::Finish() const {
 
 static const char* KindOf(const json& j) {
     switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    default: return "a number";
+    case json::value_t::null:
+        return "null";
+    case json::value_t::boolean:
+        return "a boolean";
+    case json::value_t::string:
+        return "a string";
+    case json::value_t::array:
+        return "a list";
+    case json::value_t::object:
+        return "an object";
+    default:
+        return "a number";
     }
 }
 
@@ -100,11 +106,20 @@ static bool ParseHexColour(const std::string& text, Colour& out) {
     auto nibble = [&](size_t i) { return float(std::stoi(hex.substr(i, 1), nullptr, 16)) / 15.0f; };
     auto byte = [&](size_t i) { return float(std::stoi(hex.substr(i, 2), nullptr, 16)) / 255.0f; };
     switch (hex.size()) {
-    case 3: out = {nibble(0), nibble(1), nibble(2), 1}; return true;
-    case 4: out = {nibble(0), nibble(1), nibble(2), nibble(3)}; return true;
-    case 6: out = {byte(0), byte(2), byte(4), 1}; return true;
-    case 8: out = {byte(0), byte(2), byte(4), byte(6)}; return true;
-    default: return false;
+    case 3:
+        out = {nibble(0), nibble(1), nibble(2), 1};
+        return true;
+    case 4:
+        out = {nibble(0), nibble(1), nibble(2), nibble(3)};
+        return true;
+    case 6:
+        out = {byte(0), byte(2), byte(4), 1};
+        return true;
+    case 8:
+        out = {byte(0), byte(2), byte(4), byte(6)};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -127,8 +142,9 @@ void FieldVisitor::LoadValue(const json& j, Colour& v, const std::string& ptr) {
     v = {parts[0], parts[1], parts[2], parts[3]};
 }
 
-template <size_t N> static void LoadFloats(const FieldVisitor& f, const json& j, float* out,
-                                           const std::string& ptr, size_t minimum) {
+template <size_t N>
+static void LoadFloats(const FieldVisitor& f, const json& j, float* out, const std::string& ptr,
+                       size_t minimum) {
     if (!j.is_array() || j.size() < minimum || j.size() > N)
         f.Fail(ptr, "expected a list of " + std::to_string(minimum) +
                         (minimum == N ? "" : " to " + std::to_string(N)) + " numbers");
@@ -171,7 +187,8 @@ void FieldVisitor::LoadReference(const json& j, const std::string& ptr, std::str
         Fail(ptr, std::string("expected a path inside the template, found ") + KindOf(j));
     if (!references_)
         Fail(ptr, "references cannot be resolved here");
-    references_->push_back({j.get<std::string>(), ptr, origin_, std::move(bind), std::move(wanted)});
+    references_->push_back(
+        {j.get<std::string>(), ptr, origin_, std::move(bind), std::move(wanted)});
 }
 
 json FieldVisitor::DumpObjectPath(const Object* target) const {

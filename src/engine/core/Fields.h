@@ -23,9 +23,9 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <typeinfo>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace corvane {
@@ -41,25 +41,27 @@ struct AssetPath {
 
 /// A reference waiting for its template to be complete before it can be resolved.
 struct PendingReference {
-    std::string path;        // as authored
-    std::string pointer;     // where it was authored, for errors
+    std::string path;    // as authored
+    std::string pointer; // where it was authored, for errors
     Object* origin = nullptr;
     std::function<bool(Object*)> bind; // sets the Ref; false when the target lacks the component
-    std::string wanted;      // what the Ref points at, for errors
+    std::string wanted;                // what the Ref points at, for errors
 };
 
 class FieldVisitor;
 
 template <class T>
-concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+concept HasFields = requires(T& t, FieldVisitor& v) {
+    t.Fields(v);
+};
 
 class FieldVisitor {
 public:
     enum class Mode { Load, Dump };
 
     /// Load mode: reads from `source`; unknown keys are errors once Finish() is called.
-    FieldVisitor(const nlohmann::json& source, std::string file, std::string pointer, Object* origin,
-                 std::vector<PendingReference>* references);
+    FieldVisitor(const nlohmann::json& source, std::string file, std::string pointer,
+                 Object* origin, std::vector<PendingReference>* references);
     /// Dump mode: writes into `target`.
     FieldVisitor(nlohmann::json& target, Object* origin);
 
@@ -147,8 +149,12 @@ template <class T> struct IsRef<Ref<T>> : std::true_type {};
 template <class T> struct IsVector : std::false_type {};
 template <class T> struct IsVector<std::vector<T>> : std::true_type {};
 
-inline Object* AsObject(Object* o) { return o; }
-inline Object* AsObject(Component* c) { return c->GetObject(); }
+inline Object* AsObject(Object* o) {
+    return o;
+}
+inline Object* AsObject(Component* c) {
+    return c->GetObject();
+}
 std::string ReadableTypeName(const char* mangled);
 
 /// Binds a loaded reference path to Ref<T>: the object itself, or the first T on the object.
@@ -167,7 +173,8 @@ template <class T> bool BindRef(Ref<T>& ref, Object* target) {
     return true;
 }
 
-template <class T> void FieldVisitor::Load(const nlohmann::json& j, T& value, const std::string& ptr) {
+template <class T>
+void FieldVisitor::Load(const nlohmann::json& j, T& value, const std::string& ptr) {
     if constexpr (IsVector<T>::value) {
         if (!j.is_array())
             Fail(ptr, "expected a list");
@@ -180,8 +187,9 @@ template <class T> void FieldVisitor::Load(const nlohmann::json& j, T& value, co
         T* slot = &value;
         // Demangling is slow and the name only differs per type.
         static const std::string wanted = ReadableTypeName(typeid(Target).name());
-        LoadReference(j, ptr, wanted, [slot](Object* o) { return BindRef<Target>(*slot, o); },
-                      [slot] { slot->Reset(); });
+        LoadReference(
+            j, ptr, wanted, [slot](Object* o) { return BindRef<Target>(*slot, o); },
+            [slot] { slot->Reset(); });
     } else if constexpr (std::is_enum_v<T>) {
         int raw = 0;
         LoadValue(j, raw, ptr);

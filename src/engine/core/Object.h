@@ -38,11 +38,14 @@ public:
     Object* Parent() const { return parent_; }
     /// Adds a tree as the last child; in a scene its components' created hooks run.
     Object* AdoptChild(std::unique_ptr<Object> child);
-    /// Moves this object under `parent` (nullptr: a scene root of the same scene) as its last child.
+    /// Moves this object under `parent` (nullptr: a scene root of the same scene) as its last
+    /// child.
     void SetParent(Object* parent);
     const std::vector<std::unique_ptr<Object>>& Children() const { return children_; }
     size_t ChildCount() const { return children_.size(); }
-    Object* Child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+    Object* Child(size_t index) const {
+        return index < children_.size() ? children_[index].get() : nullptr;
+    }
     /// Index among its siblings (roots: among the scene's roots).
     int SiblingIndex() const;
     /// Moves to `index` among its siblings, clamped to the valid range.

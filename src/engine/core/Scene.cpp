@@ -6,7 +6,9 @@ namespace corvane {
 
 Scene* Scene::current_ = nullptr;
 
-Scene::Scene() : previous_(current_) { current_ = this; }
+Scene::Scene() : previous_(current_) {
+    current_ = this;
+}
 
 Scene::~Scene() {
     Clear();
@@ -34,7 +36,8 @@ Object* Scene::Adopt(std::unique_ptr<Object> tree, Object* parent) {
     std::vector<Object*> order{raw};
     for (size_t i = 0; i < order.size(); ++i) {
         Object* o = order[i];
-        o->activeInHierarchy_ = (o == raw ? parentActive : o->parent_->activeInHierarchy_) && o->activeSelf_;
+        o->activeInHierarchy_ =
+            (o == raw ? parentActive : o->parent_->activeInHierarchy_) && o->activeSelf_;
         for (auto& child : o->children_)
             order.push_back(child.get());
     }
@@ -59,7 +62,8 @@ Object* Scene::Find(std::string_view path) const {
         path.remove_prefix(1);
     size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (auto& root : roots_)
         if (root->Name() == first && !root->IsDestroyed())
             return root->Find(rest);
@@ -78,7 +82,9 @@ void Scene::UnregisterComponent(Component* c) {
     }
 }
 
-void Scene::QueueStart(Component* c) { pendingStart_.emplace_back(c); }
+void Scene::QueueStart(Component* c) {
+    pendingStart_.emplace_back(c);
+}
 
 template <typename Work> void Scene::Guarded(Work&& work) {
     if (!onContentError)
@@ -184,7 +190,8 @@ void Scene::Finish(const std::shared_ptr<SequenceState>& state) {
         std::rethrow_exception(state->error);
     auto waiters = std::move(state->waiters);
     for (auto& weak : waiters)
-        if (auto w = weak.lock(); w && !w->done && w->wait == WaitKind::Sequence && w->awaited == state)
+        if (auto w = weak.lock();
+            w && !w->done && w->wait == WaitKind::Sequence && w->awaited == state)
             Resume(w);
 }
 
@@ -233,11 +240,18 @@ void Scene::StepSequences() {
         }
         bool ready = false;
         switch (s->wait) {
-        case WaitKind::Frame: ready = true; break;
-        case WaitKind::Seconds: ready = time_ + 1e-9 >= s->resumeAt; break;
-        case WaitKind::Until: ready = s->condition && s->condition(); break;
+        case WaitKind::Frame:
+            ready = true;
+            break;
+        case WaitKind::Seconds:
+            ready = time_ + 1e-9 >= s->resumeAt;
+            break;
+        case WaitKind::Until:
+            ready = s->condition && s->condition();
+            break;
         case WaitKind::Sequence:
-        case WaitKind::None: break;
+        case WaitKind::None:
+            break;
         }
         if (ready)
             Guarded([&] { Resume(s); });

@@ -35,7 +35,8 @@ public:
     /// hooks of its components, then the enabled hooks of those that run.
     Object* Adopt(std::unique_ptr<Object> tree, Object* parent = nullptr);
     const std::vector<std::unique_ptr<Object>>& Roots() const { return roots_; }
-    /// Finds an object by its path from the roots ("Canvas/Dialogue/Name"); a leading '/' is allowed.
+    /// Finds an object by its path from the roots ("Canvas/Dialogue/Name"); a leading '/' is
+    /// allowed.
     Object* Find(std::string_view path) const;
     /// The first component of type T in the whole scene, in tree order.
     template <class T> T* FindComponent(bool includeInactive = false) const {
@@ -89,7 +90,8 @@ public:
     void StopSequence(const std::shared_ptr<SequenceState>& state);
     /// Runs a started sequence up to its next wait and finishes it if it ended.
     void Resume(const std::shared_ptr<SequenceState>& state);
-    std::shared_ptr<SequenceState> Launch(Sequence sequence, Component* owner, bool ownedByComponent);
+    std::shared_ptr<SequenceState> Launch(Sequence sequence, Component* owner,
+                                          bool ownedByComponent);
     void QueueStart(Component* c);
 
 private:

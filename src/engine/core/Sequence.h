@@ -18,11 +18,11 @@
 #include "engine/core/Ref.h"
 
 #include <coroutine>
-#include <utility>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace corvane {

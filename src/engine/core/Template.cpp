@@ -62,13 +62,14 @@ struct Builder {
                 object->SetActiveFlag(value.get<bool>());
             } else if (key == "position") {
                 FieldVisitor(node, file, ptr, object.get(), &references)("position",
-                                                                          object->localPosition);
+                                                                         object->localPosition);
             } else if (key == "scale") {
                 FieldVisitor(node, file, ptr, object.get(), &references)("scale",
                                                                          object->localScale);
             } else {
-                Fail(ptr + "/" + key, "unknown key '" + key + "' (an object has name, active, "
-                                      "position, scale, components, children or template)");
+                Fail(ptr + "/" + key, "unknown key '" + key +
+                                          "' (an object has name, active, "
+                                          "position, scale, components, children or template)");
             }
         }
 
@@ -139,8 +140,8 @@ struct Builder {
             if (!target)
                 Fail(ref.pointer, "reference '" + ref.path + "' names no object in the template");
             if (!ref.bind(target))
-                Fail(ref.pointer, "reference '" + ref.path + "' names an object without a " +
-                                      ref.wanted);
+                Fail(ref.pointer,
+                     "reference '" + ref.path + "' names an object without a " + ref.wanted);
         }
     }
 };

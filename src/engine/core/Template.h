@@ -8,10 +8,11 @@
 // where every key but "name" is optional. An object may instead take its whole tree from another
 // template: { "template": "GUI/GUI Root", "name": "GUI", "active": true, "position": [...] } builds
 // that template (its references resolved inside it) with the given name, flag and position, and
-// any "children" listed beside it are added after its own. References to objects or components in fields are
-// paths from the component's object ("Frame/Name", "../Sibling") or, with a leading '/', from the
-// template's root ("/Frame/Name"). A template is built off-scene and only joins the scene once
-// every field has loaded and every reference resolved, so a faulty template leaves nothing behind.
+// any "children" listed beside it are added after its own. References to objects or components in
+// fields are paths from the component's object ("Frame/Name", "../Sibling") or, with a leading '/',
+// from the template's root ("/Frame/Name"). A template is built off-scene and only joins the scene
+// once every field has loaded and every reference resolved, so a faulty template leaves nothing
+// behind.
 
 #include "engine/core/Object.h"
 

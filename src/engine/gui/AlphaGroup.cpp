@@ -18,11 +18,15 @@ void AlphaGroup::Fields(FieldVisitor& f) {
         alpha_ = std::clamp(alpha_, 0.0f, 1.0f);
 }
 
-void AlphaGroup::SetAlpha(float alpha) { alpha_ = std::clamp(alpha, 0.0f, 1.0f); }
+void AlphaGroup::SetAlpha(float alpha) {
+    alpha_ = std::clamp(alpha, 0.0f, 1.0f);
+}
 
 // A group counts while it is enabled, whether or not its object's hooks have run yet, so that
 // groups built off-scene behave as they will once added.
-static bool Counts(const AlphaGroup* g) { return g->Enabled() && !g->IsDestroyed(); }
+static bool Counts(const AlphaGroup* g) {
+    return g->Enabled() && !g->IsDestroyed();
+}
 
 float AlphaGroup::EffectiveAlpha(const Object* object) {
     float alpha = 1;

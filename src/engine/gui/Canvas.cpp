@@ -28,7 +28,8 @@ std::vector<Ref<Component>> ListenersOn(const Object* object, unsigned kind) {
     if (!object)
         return out;
     for (auto& c : object->Components())
-        if (auto* l = dynamic_cast<PointerListener*>(c.get()); l && c->IsRunning() && (l->ListensTo() & kind))
+        if (auto* l = dynamic_cast<PointerListener*>(c.get());
+            l && c->IsRunning() && (l->ListensTo() & kind))
             out.emplace_back(c.get());
     return out;
 }
@@ -88,7 +89,8 @@ void Canvas::Fields(FieldVisitor& f) {
     f("sortingOrder", sortingOrder);
     if (f.Loading()) {
         if (referenceResolution.x <= 0 || referenceResolution.y <= 0)
-            f.Fail(f.Pointer() + "/referenceResolution", "the reference resolution must be positive");
+            f.Fail(f.Pointer() + "/referenceResolution",
+                   "the reference resolution must be positive");
         if (scaleFactor <= 0)
             f.Fail(f.Pointer() + "/scaleFactor", "the scale factor must be positive");
     }
@@ -163,7 +165,9 @@ Object* Canvas::Raycast(Vec2 point) {
     return nullptr;
 }
 
-Object* Canvas::Hovered() const { return hovered_.empty() ? nullptr : hovered_.front().Get(); }
+Object* Canvas::Hovered() const {
+    return hovered_.empty() ? nullptr : hovered_.front().Get();
+}
 
 void Canvas::SubmitPointer(const PointerInput& input) {
     pending_ = input;

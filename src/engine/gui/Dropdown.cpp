@@ -59,8 +59,12 @@ void Dropdown::Set(int value, bool notify) {
         onValueChanged.Invoke(value_);
 }
 
-void Dropdown::SetValue(int value) { Set(value, true); }
-void Dropdown::SetValueWithoutNotify(int value) { Set(value, false); }
+void Dropdown::SetValue(int value) {
+    Set(value, true);
+}
+void Dropdown::SetValueWithoutNotify(int value) {
+    Set(value, false);
+}
 
 void Dropdown::RefreshShownValue() {
     const DropdownOption* chosen =
@@ -108,8 +112,8 @@ void Dropdown::Show() {
     if (!templ || !scene || !canvas || IsExpanded())
         return;
     Object* templateObject = templ->GetObject();
-    Object* itemObject = item_ ? item_->GetObject()
-                               : (itemText_ ? itemText_->GetObject()->Parent() : nullptr);
+    Object* itemObject =
+        item_ ? item_->GetObject() : (itemText_ ? itemText_->GetObject()->Parent() : nullptr);
     if (!itemObject) {
         Log::Once("dropdown-item:" + GetObject()->Path(),
                   "drop-down '" + GetObject()->Path() + "' has no item in its template");
@@ -190,7 +194,8 @@ void Dropdown::Show() {
         Vec2 pivot = rect->Pivot();
         rect->SetAnchors({0, 0}, {0, 0});
         rect->SetSizeDelta({world.width, world.height});
-        rect->SetAnchoredPosition({world.x + world.width * pivot.x, world.y + world.height * pivot.y});
+        rect->SetAnchoredPosition(
+            {world.x + world.width * pivot.x, world.y + world.height * pivot.y});
         list->localPosition = {};
         list->localScale = {1, 1, 1};
     }

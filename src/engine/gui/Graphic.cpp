@@ -19,6 +19,8 @@ Colour Graphic::DrawColour() const {
             colour_.a * stateTint_.a};
 }
 
-RectTransform* Graphic::Rect() const { return RectOf(GetObject()); }
+RectTransform* Graphic::Rect() const {
+    return RectOf(GetObject());
+}
 
 } // namespace corvane

@@ -4,8 +4,8 @@
 // that controls such as buttons multiply into its colour to show normal, highlighted, pressed or
 // disabled. A graphic needs a RectTransform on its object.
 
-#include "engine/core/Component.h"
 #include "engine/core/Colour.h"
+#include "engine/core/Component.h"
 
 namespace corvane {
 

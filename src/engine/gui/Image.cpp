@@ -14,8 +14,12 @@ namespace {
 SpriteInfoProvider* spriteInfo = nullptr;
 }
 
-void SetSpriteInfoProvider(SpriteInfoProvider* provider) { spriteInfo = provider; }
-SpriteInfoProvider* GetSpriteInfoProvider() { return spriteInfo; }
+void SetSpriteInfoProvider(SpriteInfoProvider* provider) {
+    spriteInfo = provider;
+}
+SpriteInfoProvider* GetSpriteInfoProvider() {
+    return spriteInfo;
+}
 
 void Image::Fields(FieldVisitor& f) {
     Graphic::Fields(f);
@@ -29,7 +33,8 @@ void Image::Fields(FieldVisitor& f) {
         fillAmount_ = std::clamp(fillAmount_, 0.0f, 1.0f);
         int method = static_cast<int>(fillMethod_);
         if (method < 0 || method > 2)
-            f.Fail(f.Pointer() + "/fillMethod", "fillMethod must be 0 (horizontal), 1 (vertical) or 2 (radial)");
+            f.Fail(f.Pointer() + "/fillMethod",
+                   "fillMethod must be 0 (horizontal), 1 (vertical) or 2 (radial)");
     }
 }
 
@@ -41,7 +46,9 @@ void Image::SetSprite(const AssetPath& sprite) {
         rect->MarkLayoutDirty();
 }
 
-void Image::SetFillAmount(float amount) { fillAmount_ = std::clamp(amount, 0.0f, 1.0f); }
+void Image::SetFillAmount(float amount) {
+    fillAmount_ = std::clamp(amount, 0.0f, 1.0f);
+}
 
 std::optional<Vec2> Image::NativeSize() const {
     const AssetPath& active = ActiveSprite();

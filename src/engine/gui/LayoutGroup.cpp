@@ -58,7 +58,9 @@ void LayoutGroup::SetChildAlignment(ChildAlignment alignment) {
     SetDirty();
 }
 
-RectTransform* LayoutGroup::OwnRect() const { return RectOf(GetObject()); }
+RectTransform* LayoutGroup::OwnRect() const {
+    return RectOf(GetObject());
+}
 
 void LayoutGroup::SetDirty() {
     if (auto* rect = OwnRect())
@@ -70,8 +72,12 @@ void LayoutGroup::RebuildNow() {
         LayoutRebuilder::ForceRebuild(LayoutRebuilder::LayoutRoot(rect));
 }
 
-void LayoutGroup::OnEnable() { SetDirty(); }
-void LayoutGroup::OnDisable() { SetDirty(); }
+void LayoutGroup::OnEnable() {
+    SetDirty();
+}
+void LayoutGroup::OnDisable() {
+    SetDirty();
+}
 
 void LayoutGroup::OnUpdate() {
     // Reordering siblings tells no component, so the group notices it here: one pass over the
@@ -99,7 +105,9 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     return out;
 }
 
-LayoutSizes LayoutGroup::GetLayoutSizes(int axis) { return totals_[axis]; }
+LayoutSizes LayoutGroup::GetLayoutSizes(int axis) {
+    return totals_[axis];
+}
 
 float LayoutGroup::AlignmentOnAxis(int axis) const {
     int a = static_cast<int>(childAlignment_);
@@ -118,9 +126,8 @@ float LayoutGroup::StartOffset(int axis, float requiredSpaceWithoutPadding) cons
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, float size) {
     if (size < 0)
         size = axis == 0 ? child.SizeDelta().x : child.SizeDelta().y;
-    child.SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Edge::Left
-                                                  : RectTransform::Edge::Top,
-                                        pos, size);
+    child.SetInsetAndSizeFromParentEdge(
+        axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top, pos, size);
 }
 
 // ---- HorizontalOrVerticalLayoutGroup -------------------------------------------------------
@@ -213,8 +220,8 @@ void HorizontalOrVerticalLayoutGroup::SetLayout(int axis) {
         std::reverse(children.begin(), children.end());
 
     if (alongOtherAxis) {
-        float inner = size - (axis == 0 ? padding_.left + padding_.right
-                                        : padding_.top + padding_.bottom);
+        float inner =
+            size - (axis == 0 ? padding_.left + padding_.right : padding_.top + padding_.bottom);
         for (RectTransform* child : children) {
             float min, preferred, flexible;
             ChildSizes(*child, axis, min, preferred, flexible);
@@ -236,8 +243,9 @@ void HorizontalOrVerticalLayoutGroup::SetLayout(int axis) {
     float surplus = size - totals.preferred;
     if (surplus > 0) {
         if (totals.flexible == 0)
-            pos = StartOffset(axis, totals.preferred - (axis == 0 ? padding_.left + padding_.right
-                                                                   : padding_.top + padding_.bottom));
+            pos =
+                StartOffset(axis, totals.preferred - (axis == 0 ? padding_.left + padding_.right
+                                                                : padding_.top + padding_.bottom));
         else
             flexibleMultiplier = surplus / totals.flexible;
     }
@@ -307,15 +315,17 @@ void ContentSizeFitter::OnEnable() {
         rect->MarkLayoutDirty();
 }
 
-void ContentSizeFitter::OnDisable() { OnEnable(); }
+void ContentSizeFitter::OnDisable() {
+    OnEnable();
+}
 
 void ContentSizeFitter::SetLayout(int axis) {
     auto* rect = RectOf(GetObject());
     if (!rect || fit_[axis] == FitMode::Unconstrained)
         return;
     LayoutSizes sizes = LayoutRebuilder::SizesOf(*rect, axis);
-    rect->SetSizeWithCurrentAnchors(axis, fit_[axis] == FitMode::MinSize ? sizes.min
-                                                                         : sizes.preferred);
+    rect->SetSizeWithCurrentAnchors(axis,
+                                    fit_[axis] == FitMode::MinSize ? sizes.min : sizes.preferred);
 }
 
 // ---- AspectRatioFitter -----------------------------------------------------------------------

@@ -21,9 +21,15 @@
 namespace corvane {
 
 enum class ChildAlignment {
-    UpperLeft = 0, UpperCentre, UpperRight,
-    MiddleLeft, MiddleCentre, MiddleRight,
-    LowerLeft, LowerCentre, LowerRight,
+    UpperLeft = 0,
+    UpperCentre,
+    UpperRight,
+    MiddleLeft,
+    MiddleCentre,
+    MiddleRight,
+    LowerLeft,
+    LowerCentre,
+    LowerRight,
 };
 
 struct Padding {

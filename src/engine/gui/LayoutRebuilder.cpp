@@ -46,7 +46,8 @@ template <class F> void ForControllers(RectTransform* rect, bool selfControllers
 
 RectTransform* LayoutRebuilder::LayoutRoot(RectTransform* rect) {
     RectTransform* root = rect;
-    for (Object* o = rect->GetObject() ? rect->GetObject()->Parent() : nullptr; o; o = o->Parent()) {
+    for (Object* o = rect->GetObject() ? rect->GetObject()->Parent() : nullptr; o;
+         o = o->Parent()) {
         auto* parentRect = RectOf(o);
         if (!parentRect || !HasLayoutGroup(*parentRect))
             break;
@@ -74,7 +75,8 @@ void LayoutRebuilder::ForceRebuild(RectTransform* root) {
     Collect(root->GetObject(), objects);
     for (int axis = 0; axis < 2; ++axis) {
         for (size_t i = objects.size(); i-- > 0;)
-            ForControllers(objects[i], false, [&](LayoutController& c) { c.CalculateLayoutInput(axis); });
+            ForControllers(objects[i], false,
+                           [&](LayoutController& c) { c.CalculateLayoutInput(axis); });
         for (RectTransform* o : objects) {
             ForControllers(o, true, [&](LayoutController& c) { c.SetLayout(axis); });
             ForControllers(o, false, [&](LayoutController& c) { c.SetLayout(axis); });

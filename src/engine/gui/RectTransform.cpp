@@ -73,7 +73,9 @@ void RectTransform::Fields(FieldVisitor& f) {
     }
 }
 
-void RectTransform::Changed() { MarkLayoutDirty(); }
+void RectTransform::Changed() {
+    MarkLayoutDirty();
+}
 
 void RectTransform::SetAnchorMin(Vec2 v) {
     if (anchorMin_ == v)
@@ -131,7 +133,8 @@ Vec2 RectTransform::OffsetMax() const {
 void RectTransform::SetOffsetMin(Vec2 v) {
     Vec2 offset = v - OffsetMin();
     sizeDelta_ = sizeDelta_ - offset;
-    anchoredPosition_ = anchoredPosition_ + Vec2{offset.x * (1 - pivot_.x), offset.y * (1 - pivot_.y)};
+    anchoredPosition_ =
+        anchoredPosition_ + Vec2{offset.x * (1 - pivot_.x), offset.y * (1 - pivot_.y)};
     Changed();
 }
 
@@ -194,7 +197,8 @@ const GuiParts& RectTransform::Parts() const {
             parts_.element = c;
         if (auto* s = ComponentCast<LayoutSource>(c); s && parts_.sourceCount < GuiParts::MAX)
             parts_.sources[parts_.sourceCount++] = {c, s};
-        if (auto* l = ComponentCast<LayoutController>(c); l && parts_.controllerCount < GuiParts::MAX)
+        if (auto* l = ComponentCast<LayoutController>(c);
+            l && parts_.controllerCount < GuiParts::MAX)
             parts_.controllers[parts_.controllerCount++] = {c, l};
     }
     return parts_;
@@ -255,10 +259,16 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     Changed();
 }
 
-void RectTransform::MarkLayoutDirty() { LayoutRebuilder::MarkForRebuild(this); }
+void RectTransform::MarkLayoutDirty() {
+    LayoutRebuilder::MarkForRebuild(this);
+}
 
-void RectTransform::OnEnable() { MarkLayoutDirty(); }
+void RectTransform::OnEnable() {
+    MarkLayoutDirty();
+}
 
-void RectTransform::OnDisable() { MarkLayoutDirty(); }
+void RectTransform::OnDisable() {
+    MarkLayoutDirty();
+}
 
 } // namespace corvane

@@ -15,8 +15,8 @@
 // Changing anything that moves or resizes the element marks the layout around it for a rebuild
 // (see LayoutRebuilder); reading a rectangle always reflects the values as they stand.
 
-#include "engine/core/Component.h"
 #include "engine/core/Colour.h"
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
 namespace corvane {
@@ -64,7 +64,9 @@ struct Rect {
     Vec2 Size() const { return {width, height}; }
     Vec2 Centre() const { return {x + width * 0.5f, y + height * 0.5f}; }
     /// Inclusive of the lower-left edges, exclusive of the upper-right ones.
-    bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+    bool Contains(Vec2 p) const {
+        return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height;
+    }
     Rect Intersect(const Rect& o) const;
     friend bool operator==(const Rect&, const Rect&) = default;
 };

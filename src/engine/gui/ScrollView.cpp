@@ -12,8 +12,10 @@ namespace corvane {
 CORVANE_COMPONENT(ScrollView);
 
 namespace {
-float Along(Vec2 v, int axis) { return axis == 0 ? v.x : v.y; }
+float Along(Vec2 v, int axis) {
+    return axis == 0 ? v.x : v.y;
 }
+} // namespace
 
 void ScrollView::Fields(FieldVisitor& f) {
     Component::Fields(f);
@@ -40,7 +42,9 @@ void ScrollView::OnCreate() {
             v->GetObject()->AddComponent<RectMask>();
 }
 
-void ScrollView::OnEnable() { ListenToScrollbars(); }
+void ScrollView::OnEnable() {
+    ListenToScrollbars();
+}
 
 void ScrollView::ListenToScrollbars() {
     Ref<ScrollView> self(this);
@@ -121,10 +125,18 @@ void ScrollView::SetNormalizedPosition(int axis, float position) {
     UpdateScrollbars();
 }
 
-float ScrollView::VerticalNormalizedPosition() { return NormalizedPosition(1); }
-void ScrollView::SetVerticalNormalizedPosition(float p) { SetNormalizedPosition(1, p); }
-float ScrollView::HorizontalNormalizedPosition() { return NormalizedPosition(0); }
-void ScrollView::SetHorizontalNormalizedPosition(float p) { SetNormalizedPosition(0, p); }
+float ScrollView::VerticalNormalizedPosition() {
+    return NormalizedPosition(1);
+}
+void ScrollView::SetVerticalNormalizedPosition(float p) {
+    SetNormalizedPosition(1, p);
+}
+float ScrollView::HorizontalNormalizedPosition() {
+    return NormalizedPosition(0);
+}
+void ScrollView::SetHorizontalNormalizedPosition(float p) {
+    SetNormalizedPosition(0, p);
+}
 
 void ScrollView::MoveContent(Vec2 delta) {
     RectTransform* content = content_.Get();
@@ -170,7 +182,9 @@ void ScrollView::ScrollBy(Vec2 delta) {
     UpdateScrollbars();
 }
 
-void ScrollView::OnDrag(const PointerEvent& e) { ScrollBy(e.delta); }
+void ScrollView::OnDrag(const PointerEvent& e) {
+    ScrollBy(e.delta);
+}
 
 void ScrollView::OnScroll(const PointerEvent& e) {
     // Turning the wheel away from the player shows what is above: the content moves down.

@@ -86,7 +86,9 @@ void Selectable::OnCreate() {
         targetGraphic_.Reset(GetObject()->GetComponent<Graphic>());
 }
 
-void Selectable::OnEnable() { ApplyState(true); }
+void Selectable::OnEnable() {
+    ApplyState(true);
+}
 
 void Selectable::OnDisable() {
     pointerInside_ = pointerDown_ = false;
@@ -120,11 +122,20 @@ void Selectable::ApplyState(bool instant) {
     case Transition::ColourTint: {
         Colour c = colours_.normalColour;
         switch (state) {
-        case State::Highlighted: c = colours_.highlightedColour; break;
-        case State::Pressed: c = colours_.pressedColour; break;
-        case State::Selected: c = colours_.selectedColour; break;
-        case State::Disabled: c = colours_.disabledColour; break;
-        case State::Normal: break;
+        case State::Highlighted:
+            c = colours_.highlightedColour;
+            break;
+        case State::Pressed:
+            c = colours_.pressedColour;
+            break;
+        case State::Selected:
+            c = colours_.selectedColour;
+            break;
+        case State::Disabled:
+            c = colours_.disabledColour;
+            break;
+        case State::Normal:
+            break;
         }
         float m = colours_.colourMultiplier;
         Colour tint{std::min(1.0f, c.r * m), std::min(1.0f, c.g * m), std::min(1.0f, c.b * m),
@@ -144,11 +155,20 @@ void Selectable::ApplyState(bool instant) {
         if (auto* image = dynamic_cast<Image*>(target)) {
             AssetPath sprite;
             switch (state) {
-            case State::Highlighted: sprite = spriteState_.highlightedSprite; break;
-            case State::Pressed: sprite = spriteState_.pressedSprite; break;
-            case State::Selected: sprite = spriteState_.selectedSprite; break;
-            case State::Disabled: sprite = spriteState_.disabledSprite; break;
-            case State::Normal: break;
+            case State::Highlighted:
+                sprite = spriteState_.highlightedSprite;
+                break;
+            case State::Pressed:
+                sprite = spriteState_.pressedSprite;
+                break;
+            case State::Selected:
+                sprite = spriteState_.selectedSprite;
+                break;
+            case State::Disabled:
+                sprite = spriteState_.disabledSprite;
+                break;
+            case State::Normal:
+                break;
             }
             image->SetOverrideSprite(sprite);
         }

@@ -58,7 +58,9 @@ public:
     void Deselect() { selected_ = false; }
     bool PointerInside() const { return pointerInside_; }
 
-    unsigned ListensTo() const override { return POINTER_ENTER | POINTER_EXIT | POINTER_DOWN | POINTER_UP; }
+    unsigned ListensTo() const override {
+        return POINTER_ENTER | POINTER_EXIT | POINTER_DOWN | POINTER_UP;
+    }
     void OnPointerEnter(const PointerEvent&) override;
     void OnPointerExit(const PointerEvent&) override;
     void OnPointerDown(const PointerEvent&) override;

@@ -20,9 +20,13 @@ bool Reversed(SlideDirection d) {
     return d == SlideDirection::RightToLeft || d == SlideDirection::TopToBottom;
 }
 
-float Along(Vec2 v, int axis) { return axis == 0 ? v.x : v.y; }
+float Along(Vec2 v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
 
-void SetAlong(Vec2& v, int axis, float value) { (axis == 0 ? v.x : v.y) = value; }
+void SetAlong(Vec2& v, int axis, float value) {
+    (axis == 0 ? v.x : v.y) = value;
+}
 
 /// The rectangle a handle or fill moves in: the parent of the first of them that is set.
 Rect TrackOf(RectTransform* first, RectTransform* second, const RectTransform* own) {
@@ -79,8 +83,12 @@ void Slider::Set(float value, bool notify) {
         onValueChanged.Invoke(value_);
 }
 
-void Slider::SetValue(float value) { Set(value, true); }
-void Slider::SetValueWithoutNotify(float value) { Set(value, false); }
+void Slider::SetValue(float value) {
+    Set(value, true);
+}
+void Slider::SetValueWithoutNotify(float value) {
+    Set(value, false);
+}
 
 void Slider::SetRange(float min, float max) {
     minValue_ = min;
@@ -182,8 +190,12 @@ void Scrollbar::Set(float value, bool notify) {
         onValueChanged.Invoke(value_);
 }
 
-void Scrollbar::SetValue(float value) { Set(value, true); }
-void Scrollbar::SetValueWithoutNotify(float value) { Set(value, false); }
+void Scrollbar::SetValue(float value) {
+    Set(value, true);
+}
+void Scrollbar::SetValueWithoutNotify(float value) {
+    Set(value, false);
+}
 
 void Scrollbar::SetSize(float size) {
     size_ = std::clamp(size, 0.0f, 1.0f);
@@ -220,7 +232,8 @@ void Scrollbar::FollowPointer(Vec2 point) {
     if (room <= 0)
         return;
     float handleLength = length * size_;
-    float startOfHandle = Along(point, axis) - grab_ - handleLength * 0.5f - Along(track.Min(), axis);
+    float startOfHandle =
+        Along(point, axis) - grab_ - handleLength * 0.5f - Along(track.Min(), axis);
     float v = startOfHandle / room;
     SetValue(Reversed(direction_) ? 1 - v : v);
 }

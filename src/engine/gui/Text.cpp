@@ -45,10 +45,12 @@ void Text::Fields(FieldVisitor& f) {
         f.Fail(at + "/style", "style must be 0 (normal), 1 (bold), 2 (italic) or 3 (both)");
     int h = static_cast<int>(settings_.horizontalAlignment);
     if (h < 0 || h > 3)
-        f.Fail(at + "/alignment", "alignment must be 0 (left), 1 (centre), 2 (right) or 3 (justified)");
+        f.Fail(at + "/alignment",
+               "alignment must be 0 (left), 1 (centre), 2 (right) or 3 (justified)");
     int v = static_cast<int>(settings_.verticalAlignment);
     if (v < 0 || v > 2)
-        f.Fail(at + "/verticalAlignment", "verticalAlignment must be 0 (top), 1 (middle) or 2 (bottom)");
+        f.Fail(at + "/verticalAlignment",
+               "verticalAlignment must be 0 (top), 1 (middle) or 2 (bottom)");
     if (settings_.lineSpacing <= 0)
         f.Fail(at + "/lineSpacing", "lineSpacing must be positive");
     try {
@@ -147,7 +149,9 @@ void Text::SetRichText(bool rich) {
     Changed();
 }
 
-const TextLayout& Text::Layout() { return MutableLayout(); }
+const TextLayout& Text::Layout() {
+    return MutableLayout();
+}
 
 TextLayout& Text::MutableLayout() {
     Vec2 size{0, 0};

@@ -63,7 +63,10 @@ public:
     bool SetCharacterVisible(int index, bool visible);
     void PushColours() { layout_.PushColours(); }
     /// False when the font could not be opened at the last layout (nothing is drawn then).
-    bool Drawable() { Layout(); return !failed_; }
+    bool Drawable() {
+        Layout();
+        return !failed_;
+    }
 
     LayoutSizes GetLayoutSizes(int axis) override;
 

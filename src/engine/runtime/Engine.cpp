@@ -5,9 +5,9 @@
 #include "engine/backend/DrawList.h"
 #include "engine/backend/ImageFile.h"
 #include "engine/effects/PostProcessVolume.h"
-#include "engine/video/VideoPlayer.h"
 #include "engine/gui/SpriteInfo.h"
 #include "engine/input/KeyCode.h"
+#include "engine/video/VideoPlayer.h"
 
 #include "engine/core/Template.h"
 #include "engine/services/ContentError.h"

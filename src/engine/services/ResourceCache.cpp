@@ -15,10 +15,10 @@ std::shared_ptr<const nlohmann::json> ResourceCache::LoadTemplate(std::string_vi
 
 std::pair<std::shared_ptr<const nlohmann::json>, std::string>
 ResourceCache::LoadTemplateNamed(std::string_view resourcePath) {
-    return LoadNamed<nlohmann::json>(ResourceKind::Template, resourcePath,
-                                     [this](const std::filesystem::path& file) {
-                                         return ReadJsonFile(file.string(), root_.DisplayName(file));
-                                     });
+    return LoadNamed<nlohmann::json>(
+        ResourceKind::Template, resourcePath, [this](const std::filesystem::path& file) {
+            return ReadJsonFile(file.string(), root_.DisplayName(file));
+        });
 }
 
 std::shared_ptr<const std::vector<std::byte>>

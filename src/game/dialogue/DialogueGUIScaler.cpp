@@ -29,7 +29,9 @@ void DialogueGUIScaler::Apply() {
     appliedWidth_ = rect->LocalRect().width;
 }
 
-void DialogueGUIScaler::OnEnable() { Apply(); }
+void DialogueGUIScaler::OnEnable() {
+    Apply();
+}
 
 void DialogueGUIScaler::OnUpdate() {
     // Whenever the rectangle's dimensions change (the screen or the parent resized), size again.

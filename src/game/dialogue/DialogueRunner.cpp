@@ -55,7 +55,9 @@ void DialogueRunner::Fields(FieldVisitor& f) {
     f("variableStorage", variableStorage);
 }
 
-void DialogueRunner::OnCreate() { instance = this; }
+void DialogueRunner::OnCreate() {
+    instance = this;
+}
 
 void DialogueRunner::OnDestroy() {
     if (dialogue_)
@@ -171,7 +173,9 @@ void DialogueRunner::Stop() {
         dialogue_->Stop();
 }
 
-bool DialogueRunner::IsDialogueRunning() const { return dialogue_ && dialogue_->IsActive(); }
+bool DialogueRunner::IsDialogueRunning() const {
+    return dialogue_ && dialogue_->IsActive();
+}
 
 std::string DialogueRunner::CurrentNodeName() const {
     return dialogue_ ? dialogue_->CurrentNode() : std::string();
@@ -198,7 +202,9 @@ void DialogueRunner::RemoveView(script::DialogueView& view) {
         dialogue_->RemoveView(view);
 }
 
-void DialogueRunner::AddObserver(DialogueObserver* observer) { observers_.push_back(observer); }
+void DialogueRunner::AddObserver(DialogueObserver* observer) {
+    observers_.push_back(observer);
+}
 
 void DialogueRunner::RemoveObserver(DialogueObserver* observer) {
     std::erase(observers_, observer);

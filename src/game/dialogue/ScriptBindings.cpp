@@ -30,7 +30,8 @@ struct HoldState {
     bool commandReturned = false;
 };
 
-Sequence RunThenRelease(Sequence inner, std::shared_ptr<HoldState> state, script::Dialogue* dialogue) {
+Sequence RunThenRelease(Sequence inner, std::shared_ptr<HoldState> state,
+                        script::Dialogue* dialogue) {
     co_await std::move(inner);
     if (state->commandReturned)
         dialogue->CommandFinished();
@@ -81,11 +82,14 @@ std::vector<std::string> ScriptBindings::FunctionNames() {
     return names;
 }
 
-bool ScriptBindings::HasCommand(const std::string& name) { return Commands().count(name) != 0; }
+bool ScriptBindings::HasCommand(const std::string& name) {
+    return Commands().count(name) != 0;
+}
 
 bool ScriptBindings::Hold(DialogueRunner& runner, script::Dialogue& dialogue, Sequence sequence) {
     auto state = std::make_shared<HoldState>();
-    SequenceHandle handle = runner.StartSequence(RunThenRelease(std::move(sequence), state, &dialogue));
+    SequenceHandle handle =
+        runner.StartSequence(RunThenRelease(std::move(sequence), state, &dialogue));
     if (!handle.IsRunning())
         return false;
     state->commandReturned = true;

@@ -66,10 +66,10 @@ public:
     static CommandBinder Command(const std::string& name, void (*op)(Args...),
                                  std::vector<std::string> defaults) {
         return [name, op, defaults](script::Dialogue& dialogue, DialogueRunner&) {
-            dialogue.AddCommand(
-                name, std::function<void(std::decay_t<Args>...)>(
-                          [op](std::decay_t<Args>... args) { op(args...); }),
-                defaults);
+            dialogue.AddCommand(name,
+                                std::function<void(std::decay_t<Args>...)>(
+                                    [op](std::decay_t<Args>... args) { op(args...); }),
+                                defaults);
         };
     }
 
@@ -79,14 +79,14 @@ public:
         return [name, op, defaults](script::Dialogue& dialogue, DialogueRunner& runner) {
             script::Dialogue* d = &dialogue;
             DialogueRunner* r = &runner;
-            dialogue.AddCommand(
-                name,
-                std::function<script::CommandResult(std::decay_t<Args>...)>(
-                    [op, d, r](std::decay_t<Args>... args) {
-                        return Hold(*r, *d, op(args...)) ? script::CommandResult::Hold
-                                                         : script::CommandResult::Continue;
-                    }),
-                defaults);
+            dialogue.AddCommand(name,
+                                std::function<script::CommandResult(std::decay_t<Args>...)>(
+                                    [op, d, r](std::decay_t<Args>... args) {
+                                        return Hold(*r, *d, op(args...))
+                                                   ? script::CommandResult::Hold
+                                                   : script::CommandResult::Continue;
+                                    }),
+                                defaults);
         };
     }
 
@@ -100,8 +100,9 @@ public:
     template <class R, class... Args>
     static FunctionBinder Function(const std::string& name, R (*op)(Args...)) {
         return [name, op](script::Library& library) {
-            library.AddFunction(name, std::function<R(std::decay_t<Args>...)>(
-                                          [op](std::decay_t<Args>... args) { return op(args...); }));
+            library.AddFunction(name,
+                                std::function<R(std::decay_t<Args>...)>(
+                                    [op](std::decay_t<Args>... args) { return op(args...); }));
         };
     }
 };
@@ -115,7 +116,7 @@ public:
 #define CORVANE_SCRIPT_COMMAND(name, op, ...)                                                      \
     [[maybe_unused]] static const bool CORVANE_BINDING_CONCAT(corvaneCommand_, __LINE__) =         \
         ::corvane::game::ScriptBindings::AddCommand(                                               \
-            name, ::corvane::game::ScriptBindings::Command(name, &op, {__VA_ARGS__}),           \
+            name, ::corvane::game::ScriptBindings::Command(name, &op, {__VA_ARGS__}),              \
             ::corvane::game::ScriptBindings::Signature(&op, {__VA_ARGS__}))
 
 /// Declares a script function bound to a static operation.

@@ -8,7 +8,9 @@ namespace corvane::game {
 
 CORVANE_COMPONENT(ButtonBlockProgress);
 
-void ButtonBlockProgress::Fields(FieldVisitor& f) { f("mousedOver", mousedOver); }
+void ButtonBlockProgress::Fields(FieldVisitor& f) {
+    f("mousedOver", mousedOver);
+}
 
 void ButtonBlockProgress::OnPointerEnter(const PointerEvent&) {
     mousedOver = true;

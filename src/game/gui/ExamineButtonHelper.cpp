@@ -10,7 +10,9 @@ namespace corvane::game {
 
 CORVANE_COMPONENT(ExamineButtonHelper);
 
-void ExamineButtonHelper::Fields(FieldVisitor& f) { f("activate", activate); }
+void ExamineButtonHelper::Fields(FieldVisitor& f) {
+    f("activate", activate);
+}
 
 void ExamineButtonHelper::OnValidate() {
     if (activate)

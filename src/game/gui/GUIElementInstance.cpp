@@ -9,7 +9,9 @@ namespace corvane::game {
 
 CORVANE_COMPONENT(GUIElementInstance);
 
-void GUIElementInstance::Fields(FieldVisitor& f) { f("name", name); }
+void GUIElementInstance::Fields(FieldVisitor& f) {
+    f("name", name);
+}
 
 Object* GUIElementInstance::ElementOf(const Component* component) {
     Object* own = component->GetObject();
@@ -25,6 +27,8 @@ void GUIElementInstance::DestroyElement(const Component* component) {
         Object::Destroy(element);
 }
 
-void GUIElementInstance::OnDestroy() { GameEvents::Emit("gui-close", {{"name", name}}); }
+void GUIElementInstance::OnDestroy() {
+    GameEvents::Emit("gui-close", {{"name", name}});
+}
 
 } // namespace corvane::game

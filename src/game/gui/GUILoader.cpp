@@ -44,14 +44,23 @@ Object* LoadableGUI::LiveInstance() const {
 }
 
 const std::vector<std::string>& GUILoader::ElementNames() {
-    static const std::vector<std::string> names{
-        TOOLBAR,        NPC_TOOLBAR,      TALK_OPTIONS,  MOVE_LOCATION,        TEXT_LOG,
-        ITEMS,          VIEWABLE,         EVIDENCE_NOTIF, TYPEWRITER,          DEDUCTION_TYPEWRITER,
-        DEDUCTION,      PRESENT_PROMPT,   THOUGHT_VIEW,  ARGUMENT_HP,          INTERPRET_PROMPT,
-        ELOCUTION_PROMPT, CONFIRMATION,   SAVE_LOAD,     SETTINGS,             CREDITS,
-        FOLLOW,         TITLE_SCREEN,     TITLE_CARD,    SCREEN_WIPE,          CHAR_INTRO,
-        TUTORIAL,       EMOTION,          PSYCH_PROFILE, ARGUE_PROFILE,        INSIGHT_GAUGE,
-        BATTLE_MAP,     EPISODES,         PAINTING};
+    static const std::vector<std::string> names{TOOLBAR,          NPC_TOOLBAR,
+                                                TALK_OPTIONS,     MOVE_LOCATION,
+                                                TEXT_LOG,         ITEMS,
+                                                VIEWABLE,         EVIDENCE_NOTIF,
+                                                TYPEWRITER,       DEDUCTION_TYPEWRITER,
+                                                DEDUCTION,        PRESENT_PROMPT,
+                                                THOUGHT_VIEW,     ARGUMENT_HP,
+                                                INTERPRET_PROMPT, ELOCUTION_PROMPT,
+                                                CONFIRMATION,     SAVE_LOAD,
+                                                SETTINGS,         CREDITS,
+                                                FOLLOW,           TITLE_SCREEN,
+                                                TITLE_CARD,       SCREEN_WIPE,
+                                                CHAR_INTRO,       TUTORIAL,
+                                                EMOTION,          PSYCH_PROFILE,
+                                                ARGUE_PROFILE,    INSIGHT_GAUGE,
+                                                BATTLE_MAP,       EPISODES,
+                                                PAINTING};
     return names;
 }
 

@@ -14,9 +14,9 @@
 #include "game/dialogue/LineLoader.h"
 #include "game/dialogue/ScriptBindings.h"
 #include "game/dialogue/YarnOptionViewGUI.h"
-#include "game/gui/ConfirmationGUI.h"
 #include "game/effects/FadeModule.h"
 #include "game/effects/ScreenWipe.h"
+#include "game/gui/ConfirmationGUI.h"
 #include "game/gui/EvidenceNotification.h"
 #include "game/gui/GUIElementInstance.h"
 #include "game/gui/NPCToolbar.h"
@@ -24,15 +24,15 @@
 #include "game/gui/TalkOptionGUI.h"
 #include "game/gui/TutorialPrompt.h"
 #include "game/input/InputController.h"
-#include "game/state/CorvaneException.h"
-#include "game/state/GameStateHandler.h"
-#include "game/state/SaveHandler.h"
 #include "game/stage/CharacterIntro.h"
 #include "game/stage/Item.h"
 #include "game/stage/LocationDisplay.h"
 #include "game/stage/PaintingDisplay.h"
 #include "game/stage/Spell.h"
 #include "game/stage/TitleCard.h"
+#include "game/state/CorvaneException.h"
+#include "game/state/GameStateHandler.h"
+#include "game/state/SaveHandler.h"
 
 #include <optional>
 #include <string>
@@ -86,7 +86,9 @@ void MakeActiveOptionView(YarnOptionViewGUI* view) {
         handler->activeOptionView = view;
 }
 
-void StartShow(YarnOptionViewGUI* view) { view->StartSequence(view->Show()); }
+void StartShow(YarnOptionViewGUI* view) {
+    view->StartSequence(view->Show());
+}
 
 // Shows the card of `evidence_name` and then records the name in the collection of its kind,
 // after taking `old_evidence` out of that collection when one is given.
@@ -108,8 +110,8 @@ Sequence ShowAndRecordEvidence(const char* command, std::string evidence_name,
 
     if (GUILoader* loader = Loader(command)) {
         Object* element = loader->LoadGUIElement(GUILoader::EVIDENCE_NOTIF);
-        Ref<EvidenceNotification> card(Part<EvidenceNotification>(
-            element, GUILoader::EVIDENCE_NOTIF, "EvidenceNotification"));
+        Ref<EvidenceNotification> card(
+            Part<EvidenceNotification>(element, GUILoader::EVIDENCE_NOTIF, "EvidenceNotification"));
         card->DisplayEvidence(entry);
         co_await card->Show();
     }
@@ -133,7 +135,8 @@ Sequence ShowAndRecordEvidence(const char* command, std::string evidence_name,
 Sequence FadeScreen(float alpha) {
     ScreenFader* fader = ScreenFader::instance.Get();
     if (!fader) {
-        Log::Once("story-no-screen-fader", "no screen fader in the scene; the painting's fades are skipped");
+        Log::Once("story-no-screen-fader",
+                  "no screen fader in the scene; the painting's fades are skipped");
         co_return;
     }
     co_await fader->Fade(alpha, Colour::Black(), FadeModule::DEFAULT_FADE_SPEED);

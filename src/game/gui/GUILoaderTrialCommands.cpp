@@ -1,13 +1,15 @@
 // The loader's script commands for trials: the typewriter headlines, the present prompt, the
 // argument with its health bars and profile, and the reasoning scenes (deduction, interpret and
-// elocution prompts, psychological profile, insight gauge, battle map). Each command does its own part (what it loads,
-// what it writes into the live record, what it waits for); the elements do the rest.
+// elocution prompts, psychological profile, insight gauge, battle map). Each command does its own
+// part (what it loads, what it writes into the live record, what it waits for); the elements do the
+// rest.
 
 #include "game/gui/GUILoader.h"
 
 #include "engine/core/Object.h"
 #include "engine/gui/Text.h"
 #include "engine/services/Log.h"
+#include "engine/services/Random.h"
 #include "game/audio/MusicHandler.h"
 #include "game/audio/VideoHandler.h"
 #include "game/dialogue/Axiom.h"
@@ -17,6 +19,9 @@
 #include "game/gui/GUIElementInstance.h"
 #include "game/gui/MainToolbar.h"
 #include "game/gui/TypewriterDisplay.h"
+#include "game/stage/EmotionDisplay.h"
+#include "game/stage/LocationDisplay.h"
+#include "game/stage/LocationSprite.h"
 #include "game/state/CorvaneException.h"
 #include "game/state/GameStateHandler.h"
 #include "game/trial/ArgumentHealthBars.h"
@@ -30,10 +35,6 @@
 #include "game/trial/PsychologicalProfile.h"
 #include "game/trial/ScriptFault.h"
 #include "game/trial/ThoughtTestimonyGUI.h"
-#include "game/stage/EmotionDisplay.h"
-#include "game/stage/LocationDisplay.h"
-#include "game/stage/LocationSprite.h"
-#include "engine/services/Random.h"
 
 #include <algorithm>
 #include <cctype>

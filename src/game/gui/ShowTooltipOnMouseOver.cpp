@@ -26,7 +26,9 @@ void ShowTooltipOnMouseOver::FindLayout() {
         rect.Reset(box->GetComponentInChildren<VerticalLayoutGroup>(true));
 }
 
-void ShowTooltipOnMouseOver::OnStart() { FindLayout(); }
+void ShowTooltipOnMouseOver::OnStart() {
+    FindLayout();
+}
 
 void ShowTooltipOnMouseOver::OnPointerEnter(const PointerEvent&) {
     if (Object* box = tooltip.Get())

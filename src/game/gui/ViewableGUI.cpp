@@ -25,6 +25,8 @@ void ViewableGUI::OnCreate() {
     }
 }
 
-void ViewableGUI::Close() { GUIElementInstance::DestroyElement(this); }
+void ViewableGUI::Close() {
+    GUIElementInstance::DestroyElement(this);
+}
 
 } // namespace corvane::game

@@ -40,11 +40,11 @@ namespace {
 // The insight gauge and the battle map are not rebuilt from the record, so a game loaded while
 // one was up must not keep it over a scene it does not belong to.
 constexpr std::array<const char*, 15> LEFT_OPEN = {
-    GUILoader::NPC_TOOLBAR,     GUILoader::DEDUCTION,      GUILoader::DEDUCTION_TYPEWRITER,
-    GUILoader::TITLE_SCREEN,    GUILoader::PSYCH_PROFILE,  GUILoader::TYPEWRITER,
-    GUILoader::CHAR_INTRO,      GUILoader::TUTORIAL,       GUILoader::EVIDENCE_NOTIF,
-    GUILoader::THOUGHT_VIEW,    GUILoader::PRESENT_PROMPT, GUILoader::ELOCUTION_PROMPT,
-    GUILoader::INTERPRET_PROMPT, GUILoader::INSIGHT_GAUGE, GUILoader::BATTLE_MAP};
+    GUILoader::NPC_TOOLBAR,      GUILoader::DEDUCTION,      GUILoader::DEDUCTION_TYPEWRITER,
+    GUILoader::TITLE_SCREEN,     GUILoader::PSYCH_PROFILE,  GUILoader::TYPEWRITER,
+    GUILoader::CHAR_INTRO,       GUILoader::TUTORIAL,       GUILoader::EVIDENCE_NOTIF,
+    GUILoader::THOUGHT_VIEW,     GUILoader::PRESENT_PROMPT, GUILoader::ELOCUTION_PROMPT,
+    GUILoader::INTERPRET_PROMPT, GUILoader::INSIGHT_GAUGE,  GUILoader::BATTLE_MAP};
 
 // A content root may register fewer elements than the demo; a name it lacks is not loaded.
 Object* LoadedElement(GUILoader& loader, const char* name) {
@@ -96,7 +96,8 @@ Sequence RestoreDeduction(GameState& live) {
     for (const std::string& entry : entries) {
         const size_t bar = entry.find('|');
         int index = -1;
-        if (bar == std::string::npos || !ParseNumber(std::string_view(entry).substr(0, bar), index)) {
+        if (bar == std::string::npos ||
+            !ParseNumber(std::string_view(entry).substr(0, bar), index)) {
             const std::string why = "the save's deduction field \"" + entry +
                                     "\" is not \"index|choices\"; it is left out";
             Log::Error(why);

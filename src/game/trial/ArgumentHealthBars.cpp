@@ -76,8 +76,9 @@ Sequence ArgumentHealthBars::Damage(bool enemy) {
         float player = 0, opponent = 0;
         if (!handler || !handler->TryGetValue(PLAYER_HP, player) ||
             !handler->TryGetValue(ENEMY_HP, opponent)) {
-            ReportScriptFault(std::string(command) +
-                              ": no argument is open (no health bars on screen); nothing is scored");
+            ReportScriptFault(
+                std::string(command) +
+                ": no argument is open (no health bars on screen); nothing is scored");
             co_return;
         }
         ScreenShaker::YarnShakeScreen();

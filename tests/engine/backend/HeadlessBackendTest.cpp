@@ -323,7 +323,7 @@ TEST(NullAudio, RecordsWhatPlaysAndWhenAndEndsClipsByTheirLength) {
 }
 
 TEST(NullAudio, ALongRunHoldsOnlyTheVoicesStillSoundingAndTheLatestRecord) {
-    HeadlessBackend backend; // 1/60 s a frame
+    HeadlessBackend backend;                        // 1/60 s a frame
     const std::string beep = FIXTURES + "beep.wav"; // 0.25 s
     backend.BeginFrame();
     auto& audio = backend.Audio();

@@ -92,13 +92,15 @@ protected:
             ContentSizeFitter::FitMode::Unconstrained, ContentSizeFitter::FitMode::PreferredSize);
         for (int i = 0; i < 10; ++i)
             AddImage(content, "Row" + std::to_string(i), {})
-                ->AddComponent<LayoutElement>()->preferredHeight = 40;
+                ->AddComponent<LayoutElement>()
+                ->preferredHeight = 40;
         Object* barObject = AddImage(view, "Bar", {{1, 0}, {1, 1}, {1, 0.5f}, {0, 0}, {10, 0}});
         Object* handle = AddImage(barObject, "Handle", STRETCH);
         scroll = view->AddComponent<ScrollView>();
         bar = barObject->AddComponent<Scrollbar>();
         // References as a template would give them.
-        nlohmann::json fields = {{"content", "Viewport/Content"}, {"viewport", "Viewport"},
+        nlohmann::json fields = {{"content", "Viewport/Content"},
+                                 {"viewport", "Viewport"},
                                  {"verticalScrollbar", "Bar"}};
         std::vector<PendingReference> refs;
         FieldVisitor loader(fields, "scroll", "", view, &refs);

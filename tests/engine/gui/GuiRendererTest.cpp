@@ -41,7 +41,8 @@ TEST_F(GuiRendererTest, DrawsInTreeOrderInCanvasUnitsWithYDownwards) {
     Object* icon = AddImage(back, "Icon", {{0, 0}, {0, 0}, {0, 0}, {10, 10}, {50, 50}});
     icon->GetComponent<Image>()->SetSprite({"Icons/Key"});
     AddImage(root, "Front", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})
-        ->GetComponent<Image>()->SetColour({0, 0, 0, 0.5f});
+        ->GetComponent<Image>()
+        ->SetColour({0, 0, 0, 0.5f});
 
     const DrawList& d = Draw();
     EXPECT_EQ(d.CanvasWidth(), 1920);
@@ -107,7 +108,8 @@ TEST_F(GuiRendererTest, MasksClipTheirDescendants) {
     viewport->AddComponent<RectMask>();
     Object* item = AddImage(viewport, "Item", {{0, 0}, {0, 0}, {0, 0}, {0, 150}, {50, 50}});
     AddImage(root, "After", {});
-    EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::PushClip, Kind::Solid, Kind::PopClip, Kind::Solid}));
+    EXPECT_EQ(Kinds(),
+              (std::vector<Kind>{Kind::PushClip, Kind::Solid, Kind::PopClip, Kind::Solid}));
     EXPECT_EQ(Draw().Commands()[0].rect, (DrawRect{100, 880, 200, 100}));
     // Outside the mask the item neither draws visibly nor catches the pointer.
     EXPECT_EQ(canvas->Raycast({120, 270}), nullptr);

@@ -86,7 +86,8 @@ TEST_F(LayoutTest, ShrinksTowardsMinimumSizesWhenRoomIsShort) {
     hgroup->SetChildForceExpand(false, false);
     std::vector<Object*> kids;
     for (int i = 0; i < 2; ++i) {
-        Object* k = AddRect(g, "K" + std::to_string(i), {{0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 50}});
+        Object* k =
+            AddRect(g, "K" + std::to_string(i), {{0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 50}});
         auto* e = k->AddComponent<LayoutElement>();
         e->minWidth = 50;
         e->preferredWidth = 100;
@@ -136,7 +137,8 @@ TEST_F(LayoutTest, SizeFitterGrowsABoxWithItsChildren) {
     vgroup->SetSpacing(5);
     vgroup->SetChildControl(true, true);
     auto* fitter = g->AddComponent<ContentSizeFitter>();
-    fitter->SetFit(ContentSizeFitter::FitMode::Unconstrained, ContentSizeFitter::FitMode::PreferredSize);
+    fitter->SetFit(ContentSizeFitter::FitMode::Unconstrained,
+                   ContentSizeFitter::FitMode::PreferredSize);
     for (int i = 0; i < 3; ++i) {
         Object* row = AddRect(g, "Row" + std::to_string(i), {});
         row->AddComponent<LayoutElement>()->preferredHeight = 30;
@@ -192,22 +194,27 @@ class AspectFitting : public LayoutTest, public ::testing::WithParamInterface<As
 TEST_P(AspectFitting, KeepsTheRatio) {
     const AspectCase& c = GetParam();
     Object* parent = AddRect(root, "Parent", {{0, 0}, {0, 0}, {0, 0}, {100, 100}, {400, 200}});
-    Object* frame = AddRect(parent, "Frame", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, c.startSize});
+    Object* frame =
+        AddRect(parent, "Frame", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, c.startSize});
     auto* fitter = frame->AddComponent<AspectRatioFitter>();
     fitter->SetAspectRatio(4.0f / 3.0f);
     fitter->SetAspectMode(c.mode);
     ExpectRect(At(frame), c.expected);
     RectOf(parent)->SetSizeDelta({800, 200}); // the parent resizing refits
     canvas->FlushLayout();
-    EXPECT_NEAR(RectOf(frame)->WorldRect().width / RectOf(frame)->WorldRect().height, 4.0f / 3.0f, 1e-4);
+    EXPECT_NEAR(RectOf(frame)->WorldRect().width / RectOf(frame)->WorldRect().height, 4.0f / 3.0f,
+                1e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, AspectFitting,
     ::testing::Values(
-        AspectCase{AspectRatioFitter::AspectMode::WidthControlsHeight, {120, 10}, {240, 155, 120, 90}},
-        AspectCase{AspectRatioFitter::AspectMode::HeightControlsWidth, {10, 60}, {260, 170, 80, 60}},
-        AspectCase{AspectRatioFitter::AspectMode::FitInParent, {10, 10}, {166.6667f, 100, 266.6667f, 200}},
+        AspectCase{
+            AspectRatioFitter::AspectMode::WidthControlsHeight, {120, 10}, {240, 155, 120, 90}},
+        AspectCase{
+            AspectRatioFitter::AspectMode::HeightControlsWidth, {10, 60}, {260, 170, 80, 60}},
+        AspectCase{
+            AspectRatioFitter::AspectMode::FitInParent, {10, 10}, {166.6667f, 100, 266.6667f, 200}},
         AspectCase{AspectRatioFitter::AspectMode::EnvelopeParent, {10, 10}, {100, 50, 400, 300}}));
 
 TEST_F(LayoutTest, ScreenSizeChangesRefitFrames) {

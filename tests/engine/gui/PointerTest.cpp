@@ -16,7 +16,8 @@ std::vector<std::string> journal;
 struct Recorder : Component, PointerListener {
     std::string tag;
     unsigned kinds = POINTER_ALL;
-    explicit Recorder(std::string t = "r", unsigned k = POINTER_ALL) : tag(std::move(t)), kinds(k) {}
+    explicit Recorder(std::string t = "r", unsigned k = POINTER_ALL)
+        : tag(std::move(t)), kinds(k) {}
     unsigned ListensTo() const override { return kinds; }
     void OnPointerEnter(const PointerEvent&) override { journal.push_back(tag + ":enter"); }
     void OnPointerExit(const PointerEvent&) override { journal.push_back(tag + ":exit"); }
@@ -91,8 +92,8 @@ TEST_F(PointerTest, EnterAndExitFollowThePathUpToTheCanvas) {
     PointAt(onIcon); // still inside the panel: the panel is not left
     PointAt(onPanel);
     PointAt({10, 10});
-    EXPECT_EQ(journal, (std::vector<std::string>{"panel:enter", "icon:enter", "icon:exit",
-                                                 "panel:exit"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"panel:enter", "icon:enter", "icon:exit", "panel:exit"}));
 }
 
 TEST_F(PointerTest, PressGoesToTheNearestListenerAndClickNeedsTheReleaseOverIt) {
@@ -102,8 +103,8 @@ TEST_F(PointerTest, PressGoesToTheNearestListenerAndClickNeedsTheReleaseOverIt) 
     label->AddComponent<Recorder>("label", POINTER_ENTER | POINTER_EXIT);
 
     ClickAt(CENTRE); // the label takes no presses: they go up to the panel
-    EXPECT_EQ(journal, (std::vector<std::string>{"label:enter", "panel:down", "panel:up",
-                                                 "panel:click"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"label:enter", "panel:down", "panel:up", "panel:click"}));
     journal.clear();
     PointAt(CENTRE, true);
     PointAt({10, 10}, false, true); // released elsewhere: no click
@@ -228,7 +229,8 @@ TEST_F(PointerTest, SubmittedPointerIsHandledInTheFrameAndLeavingTheScreenExits)
 
 TEST_F(PointerTest, DraggingTakesTheClickAwayOnlyWhenSomethingTakesTheDrag) {
     Object* panel = AddImage(root, "Panel", CENTRE_BOX);
-    auto* recorder = panel->AddComponent<Recorder>("panel", POINTER_DOWN | POINTER_UP | POINTER_CLICK);
+    auto* recorder =
+        panel->AddComponent<Recorder>("panel", POINTER_DOWN | POINTER_UP | POINTER_CLICK);
     PointAt(CENTRE, true);
     PointAt(CENTRE + Vec2{20, 0});
     PointAt(CENTRE + Vec2{20, 0}, false, true);

@@ -41,13 +41,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {1280, 1024},
                  {{1, 1}, {1, 1}, {1, 1}, {-10, -10}, {300, 100}},
                  {1610, 1426, 300, 100}},
-        RectCase{"stretched with a margin", {1920, 1080},
-                 {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}}, {20, 20, 1880, 1040}},
-        RectCase{"stretched with a margin, tall screen", {1280, 1024},
-                 {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}}, {20, 20, 1880, 1496}},
-        RectCase{"bottom strip a third high", {1920, 1080},
-                 {{0, 0}, {1, 0.333333f}, {0.5f, 0}, {0, 10}, {0, 0}}, {0, 10, 1920, 359.99964f}},
-        RectCase{"pivot off centre shifts the box", {1920, 1080},
+        RectCase{"stretched with a margin",
+                 {1920, 1080},
+                 {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}},
+                 {20, 20, 1880, 1040}},
+        RectCase{"stretched with a margin, tall screen",
+                 {1280, 1024},
+                 {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}},
+                 {20, 20, 1880, 1496}},
+        RectCase{"bottom strip a third high",
+                 {1920, 1080},
+                 {{0, 0}, {1, 0.333333f}, {0.5f, 0}, {0, 10}, {0, 0}},
+                 {0, 10, 1920, 359.99964f}},
+        RectCase{"pivot off centre shifts the box",
+                 {1920, 1080},
                  {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.25f, 0.75f}, {0, 0}, {100, 100}},
                  {935, 465, 100, 100}}),
     [](const auto& info) {
@@ -112,7 +119,8 @@ TEST_F(GuiTest, OffsetsAreAnotherViewOfPositionAndSize) {
 }
 
 TEST_F(GuiTest, LocalPositionMovesThePivotAfterAnchoring) {
-    Object* o = AddRect(root, "Box", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 0}, {100, 100}});
+    Object* o =
+        AddRect(root, "Box", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 0}, {100, 100}});
     o->localPosition = {5, -5, -2};
     ExpectRect(RectOf(o)->WorldRect(), {925, 485, 100, 100});
 }

@@ -1,5 +1,5 @@
-#include "engine/core/ComponentRegistry.h"
 #include "engine/runtime/Engine.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/gui/SpriteInfo.h"
 #include "engine/services/ContentError.h"
 

@@ -49,8 +49,12 @@ struct Recorder : DialogueObserver {
     void OptionsOffered(const std::vector<script::Option>& o) override {
         journal.push_back("options " + std::to_string(o.size()));
     }
-    void OptionChosen(const script::Option& o) override { journal.push_back("chose " + o.line.text); }
-    void CommandRun(const std::vector<std::string>& w) override { journal.push_back("command " + w[0]); }
+    void OptionChosen(const script::Option& o) override {
+        journal.push_back("chose " + o.line.text);
+    }
+    void CommandRun(const std::vector<std::string>& w) override {
+        journal.push_back("command " + w[0]);
+    }
 };
 
 struct DialogueRunnerTest : ::testing::Test {
@@ -72,17 +76,19 @@ struct DialogueRunnerTest : ::testing::Test {
         script::CompileOptions options;
         options.library = &library;
         auto result = script::Compile({{"test.yarn", source}}, options);
-        ASSERT_TRUE(result.Succeeded()) << (result.errors.empty() ? "" : result.errors[0].ToString());
+        ASSERT_TRUE(result.Succeeded())
+            << (result.errors.empty() ? "" : result.errors[0].ToString());
         runner->SetProject(result.project);
     }
 };
 
 TEST_F(DialogueRunnerTest, CommandsConvertWordsAndTakeDefaultsForMissingTrailingArguments) {
-    Load("title: Start\n---\n<<TestNote hello>>\n<<TestNote bye 5 true>>\nDone {testTwice(21)}.\n===\n");
+    Load("title: Start\n---\n<<TestNote hello>>\n<<TestNote bye 5 true>>\nDone "
+         "{testTwice(21)}.\n===\n");
     runner->StartDialogue("Start");
-    EXPECT_EQ(journal, (std::vector<std::string>{"node Start", "command TestNote", "note hello 3",
-                                                 "command TestNote", "note bye 5 loud",
-                                                 "line Done 42."}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"node Start", "command TestNote", "note hello 3",
+                                        "command TestNote", "note bye 5 loud", "line Done 42."}));
 }
 
 TEST_F(DialogueRunnerTest, ASequenceCommandHoldsTheScriptUntilItEnds) {

@@ -63,7 +63,8 @@ struct DialogueStagingTest : ::testing::Test {
     CharacterPortrait* OnStage() { return world.current(); }
 };
 
-TEST_F(DialogueStagingTest, SpeakerNamedByFirstNameComesOnStageInTheTaggedEmotionAndTalksWhileTyping) {
+TEST_F(DialogueStagingTest,
+       SpeakerNamedByFirstNameComesOnStageInTheTaggedEmotionAndTalksWhileTyping) {
     Play("Wren: Hello there #emo:sad");
     world.Step(4);
     ASSERT_NE(OnStage(), nullptr);

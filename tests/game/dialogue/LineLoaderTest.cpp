@@ -180,9 +180,9 @@ TEST_F(LineLoaderTest, ASaveInsideAnOptionBodyResumesWithOneEmptyValuePushed) {
 }
 
 TEST_F(LineLoaderTest, ASaveInsideADetourResumesThereAndReturnsToTheCaller) {
-    script::CompileResult compiled =
-        script::Compile({{"Detour.yarn", "title: Main\n---\nA: before\n<<detour Side>>\nA: after\n"
-                                         "===\ntitle: Side\n---\nA: side one\nA: side two\n===\n"}});
+    script::CompileResult compiled = script::Compile(
+        {{"Detour.yarn", "title: Main\n---\nA: before\n<<detour Side>>\nA: after\n"
+                         "===\ntitle: Side\n---\nA: side one\nA: side two\n===\n"}});
     ASSERT_TRUE(compiled.Succeeded());
     runner->SetProject(compiled.project);
     loader->UpdateProject();

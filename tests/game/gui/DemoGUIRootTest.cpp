@@ -1,8 +1,8 @@
 #include "game/support/GUILoaderTestSupport.h"
 
+#include "engine/gui/Button.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/ResourcePath.h"
-#include "engine/gui/Button.h"
 #include "game/gui/ViewableGUI.h"
 
 #include <algorithm>
@@ -17,7 +17,8 @@ namespace {
 class DemoGUIRootTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine = std::make_unique<Engine>(ContentOptions(std::string(CORVANE_CONTENT_DIR) + "/demo"));
+        engine =
+            std::make_unique<Engine>(ContentOptions(std::string(CORVANE_CONTENT_DIR) + "/demo"));
         engine->InstantiateTemplate("GUI/GUI Root");
         loader = GUILoader::instance.Get();
         ASSERT_NE(loader, nullptr);

@@ -69,7 +69,8 @@ protected:
         lines.out = &order;
         runner->AddObserver(&lines);
 
-        std::ifstream file(std::filesystem::path(CORVANE_FIXTURES) / "story/Resources/Scripts/DemoStory.yarn");
+        std::ifstream file(std::filesystem::path(CORVANE_FIXTURES) /
+                           "story/Resources/Scripts/DemoStory.yarn");
         std::stringstream text;
         text << file.rdbuf();
         script::CompileResult compiled = script::Compile({{"DemoStory.yarn", text.str()}});
@@ -120,8 +121,8 @@ TEST_F(DemoStoryCommandsTest, ACharacterIsIntroducedBetweenTwoWipesAndItsProfile
     EXPECT_GE(state().currentProgram, 1);
     ASSERT_TRUE(RunUntil([&] { return Saw("line Met Alder."); }));
     EXPECT_EQ(order, (Names{"gui-open Screen Wipe", "gui-open Char Intro", "gui-close Screen Wipe",
-                            "gui-open Screen Wipe", "gui-close Char Intro",
-                            "gui-close Screen Wipe", "line Met Alder."}));
+                            "gui-open Screen Wipe", "gui-close Char Intro", "gui-close Screen Wipe",
+                            "line Met Alder."}));
 }
 
 TEST_F(DemoStoryCommandsTest, MeetingACharacterUnlocksItsProfile) {

@@ -68,8 +68,7 @@ TEST_F(EvidenceCardTest, AnUpdateRemovesTheOldNameOnlyFromTheCollectionOfTheNewE
         EXPECT_EQ(state().unlockedClues, c.cluesAfter) << c.node;
         EXPECT_EQ(state().unlockedSpells, c.spellsAfter) << c.node;
     }
-    EXPECT_EQ(EventsOf("evidence-updated").back(),
-              R"({"kind":"clue","name":"Key","old":"Ward"})");
+    EXPECT_EQ(EventsOf("evidence-updated").back(), R"({"kind":"clue","name":"Key","old":"Ward"})");
 }
 
 TEST_F(EvidenceCardTest, ANameInNeitherLibraryShowsAnEmptyCardRecordsNothingAndIsReported) {

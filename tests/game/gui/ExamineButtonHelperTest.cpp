@@ -21,7 +21,8 @@ TEST_F(WidgetTest, SwitchingTheHelperOnTurnsPixelPlacementIntoScreenFractions) {
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
          "anchoredPosition": [960, 540], "sizeDelta": [100, 50]},
         {"type": "ExamineButtonHelper", "activate": true}
-      ]})"_json, "examine.json", root);
+      ]})"_json,
+                                 "examine.json", root);
     RectTransform* rect = RectOf(button);
     ExpectNear(rect->AnchorMin(), {0.5f - 50.0f / 1920, 0.5f - 25.0f / 1080});
     ExpectNear(rect->AnchorMax(), {0.5f + 50.0f / 1920, 0.5f + 25.0f / 1080});

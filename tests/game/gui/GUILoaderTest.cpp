@@ -79,7 +79,7 @@ TEST_F(LoaderTest, LoadingANameTwiceMakesTwoInstancesAndTheRecordFollowsTheNewes
     ASSERT_TRUE(firstRef) << "the older instance stays until it destroys itself";
     EXPECT_EQ(firstRef->Parent(), loader->Container());
     EXPECT_EQ((std::vector<std::string>{"gui-open:Toolbar", "gui-open:Tutorial",
-                                         "gui-open:Tutorial", "gui-close:Tutorial"}),
+                                        "gui-open:Tutorial", "gui-close:Tutorial"}),
               events);
 }
 
@@ -137,8 +137,9 @@ TEST_F(LoaderTest, AnElementWhoseTemplateIsMissingOrMalformedFailsNamingFileAndE
         std::vector<std::string> mentions;
     };
     for (const Case& c : {Case{"Missing", {"Resources/GUI/Nowhere", "GUI element \"Missing\""}},
-                          Case{"Broken", {"Resources/GUI/Broken.json", "/components/0/sizeDelta",
-                                          "GUI element \"Broken\""}}}) {
+                          Case{"Broken",
+                               {"Resources/GUI/Broken.json", "/components/0/sizeDelta",
+                                "GUI element \"Broken\""}}}) {
         SCOPED_TRACE(c.element);
         try {
             loader->LoadGUIElement(c.element);

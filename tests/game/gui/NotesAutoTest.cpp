@@ -77,8 +77,8 @@ TEST_F(NotesAutoTest, TheAutomatedPresentationIsReportedWithTheHeldName) {
     Visit({"Knife|Key", "default", "back"});
     reported.clear();
     Visit({"Knife|Key", "default", "back"});
-    EXPECT_EQ(reported,
-              std::vector<std::string>{R"(present:{"automated":true,"evidence":"Key","option":0})"});
+    EXPECT_EQ(reported, std::vector<std::string>{
+                            R"(present:{"automated":true,"evidence":"Key","option":0})"});
 }
 
 } // namespace

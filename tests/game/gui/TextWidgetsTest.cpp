@@ -27,7 +27,8 @@ TEST_F(WidgetTest, ATextButtonReturnsToTheLabelColourItHadWhenCreated) {
       "children": [{"name": "Label", "components": [
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
         {"type": "Text", "text": "Ask about the key", "colour": [1, 0, 0, 1], "raycastTarget": false}]}]
-    })"_json, "option.json", root);
+    })"_json,
+                                 "option.json", root);
     auto* button = option->GetComponent<TextButton>();
     Text* label = option->Find("Label")->GetComponent<Text>();
     EXPECT_EQ(button->outColour, RED) << "the authored colour gives way to the label's";
@@ -66,7 +67,8 @@ protected:
              "children": [{"name": "Label", "components": [
                {"type": "RectTransform"},
                {"type": "Text", "fontSize": 24, "wordWrap": true, "raycastTarget": false}]}]}
-          ]})"_json, "tooltip.json", root);
+          ]})"_json,
+                                    "tooltip.json", root);
         control = panel->Find("Control");
         box = panel->Find("Tooltip");
         tooltip = control->GetComponent<ShowTooltipOnMouseOver>();

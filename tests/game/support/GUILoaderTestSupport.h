@@ -25,7 +25,8 @@ inline EngineOptions ContentOptions(const std::filesystem::path& content) {
 
 class LoaderTest : public ::testing::Test {
 protected:
-    explicit LoaderTest(std::filesystem::path content = std::string(CORVANE_FIXTURES) + "/guiloader")
+    explicit LoaderTest(std::filesystem::path content = std::string(CORVANE_FIXTURES) +
+                                                        "/guiloader")
         : content_(std::move(content)) {}
 
     void SetUp() override {
