@@ -120,6 +120,14 @@ Sequence MusicHandler::FadeOutMusic() {
     co_await WaitFrame();
 }
 
+Sequence MusicHandler::WaitForBus() {
+    while (MusicHandler* handler = instance.Get()) {
+        if (handler->busLoaded)
+            co_return;
+        co_await WaitFrame();
+    }
+}
+
 void MusicHandler::SetMusicVolume(float vol) {
     if (AudioEngine* audio = Audio())
         masterBus = audio->GetBus(AudioEngine::MASTER_BUS);

@@ -69,6 +69,9 @@ public:
 
     /// The music engine of this run; null without an engine.
     static AudioEngine* Audio();
+    /// Waits, a frame at a time, until the handler's master bus is loaded; at once when the scene
+    /// has no music handler (or it goes away). The caller checks `busLoaded` afterwards.
+    static Sequence WaitForBus();
 
     // Script commands; none holds the script and each does nothing without a handler.
     static void YarnPlayMusic(std::string music_name);

@@ -263,14 +263,9 @@ void SettingsLibrary::UpdateResolutions() {
 
 Sequence SettingsLibrary::DelayVolumeUpdate() {
     co_await WaitFrame();
-    // A scene without a music handler has no bus to wait for.
-    while (MusicHandler* music = MusicHandler::instance.Get()) {
-        if (music->busLoaded) {
-            music->SetMusicVolume(masterVolume * musicVolume);
-            break;
-        }
-        co_await WaitFrame();
-    }
+    co_await MusicHandler::WaitForBus();
+    if (MusicHandler* music = MusicHandler::instance.Get(); music && music->busLoaded)
+        music->SetMusicVolume(masterVolume * musicVolume);
     SFXInstance::UpdateVolumes();
     volumeInit = true;
 }

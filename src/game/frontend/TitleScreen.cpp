@@ -193,13 +193,9 @@ Sequence TitleScreen::InitRoutine() {
             group->SetSpacing(group->Spacing() - 0.1f);
     }
 
-    while (MusicHandler* music = MusicHandler::instance.Get()) {
-        if (music->busLoaded) {
-            music->PlayMusic(TITLE_MUSIC, false);
-            break;
-        }
-        co_await WaitFrame();
-    }
+    co_await MusicHandler::WaitForBus();
+    if (MusicHandler* music = MusicHandler::instance.Get(); music && music->busLoaded)
+        music->PlayMusic(TITLE_MUSIC, false);
 
     if (ScreenFader::instance) {
         Component* owner = Axiom::instance.Get();

@@ -47,10 +47,6 @@ constexpr std::array<const char*, 15> LEFT_OPEN = {
     GUILoader::INTERPRET_PROMPT, GUILoader::INSIGHT_GAUGE,  GUILoader::BATTLE_MAP};
 
 // A content root may register fewer elements than the demo; a name it lacks is not loaded.
-Object* LoadedElement(GUILoader& loader, const char* name) {
-    return loader.FindLoaded(name);
-}
-
 bool LoadedElementRegistered(const GUILoader& loader, const char* name) {
     return std::any_of(loader.guiElements.begin(), loader.guiElements.end(),
                        [&](const LoadableGUI& r) { return r.name == name; });
@@ -62,7 +58,7 @@ void CloseLeftOpenElements() {
         return;
     std::vector<Object*> removals;
     for (const char* name : LEFT_OPEN)
-        SaveHandler::CheckToRemove(removals, LoadedElement(*loader, name));
+        SaveHandler::CheckToRemove(removals, loader->FindLoaded(name));
     for (Object* element : removals)
         Object::Destroy(element);
 }
@@ -198,7 +194,7 @@ Sequence SaveHandler::LoadGameState(GameState state, int slot) {
     co_await CourtroomLoader::RestoreFromRecord();
 
     if (GUILoader* loader = GUILoader::instance.Get())
-        if (Object* element = LoadedElement(*loader, GUILoader::TOOLBAR))
+        if (Object* element = loader->FindLoaded(GUILoader::TOOLBAR))
             if (auto* toolbar = element->GetComponent<MainToolbar>())
                 toolbar->ShowToolbar();
     if (CharacterFocusFade* focus = CharacterFocusFade::instance.Get())

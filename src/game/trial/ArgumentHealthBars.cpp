@@ -68,22 +68,24 @@ Sequence ArgumentHealthBars::Hide() {
 Sequence ArgumentHealthBars::Damage(bool enemy) {
     const char* command = enemy ? "DamageEnemy" : "DamageSelf";
     Ref<ArgumentHealthBars> bars = instance;
-    if (!bars || bars->IsDestroyed()) {
-        // The bars are not rebuilt when a game saved during an argument is loaded, but the points
-        // are in the record's variables: scoring on them lets the resumed argument end as it
-        // would have.
+    const bool onBars = bars && !bars->IsDestroyed();
+    // The bars are not rebuilt when a game saved during an argument is loaded, but the points are
+    // in the record's variables: scoring on them lets the resumed argument end as it would have.
+    if (!onBars && !PointsSaved()) {
+        ReportScriptFault(std::string(command) +
+                          ": no argument is open (no health bars on screen); nothing is scored");
+        co_return;
+    }
+
+    ScreenShaker::YarnShakeScreen();
+    if (SFXHandler* sounds = SFXHandler::instance.Get())
+        sounds->PlaySFX(enemy ? "Argument Success" : "Argument Failure", false);
+
+    if (!onBars) {
         GameStateHandler* handler = GameStateHandler::instance.Get();
         float player = 0, opponent = 0;
-        if (!handler || !handler->TryGetValue(PLAYER_HP, player) ||
-            !handler->TryGetValue(ENEMY_HP, opponent)) {
-            ReportScriptFault(
-                std::string(command) +
-                ": no argument is open (no health bars on screen); nothing is scored");
-            co_return;
-        }
-        ScreenShaker::YarnShakeScreen();
-        if (SFXHandler* sounds = SFXHandler::instance.Get())
-            sounds->PlaySFX(enemy ? "Argument Success" : "Argument Failure", false);
+        handler->TryGetValue(PLAYER_HP, player);
+        handler->TryGetValue(ENEMY_HP, opponent);
         if (enemy)
             opponent -= 1;
         else if (!AutomatedTester::AutoTestOn())
@@ -95,10 +97,6 @@ Sequence ArgumentHealthBars::Damage(bool enemy) {
         co_await WaitFrame();
         co_return;
     }
-
-    ScreenShaker::YarnShakeScreen();
-    if (SFXHandler* sounds = SFXHandler::instance.Get())
-        sounds->PlaySFX(enemy ? "Argument Success" : "Argument Failure", false);
 
     Ref<GUIBar> bar;
     float current = 0, max = 0;
