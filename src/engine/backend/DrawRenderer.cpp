@@ -359,7 +359,7 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
         const SDL_Rect to{static_cast<int>(dstF.x), static_cast<int>(dstF.y),
                           static_cast<int>(dstF.w), static_cast<int>(dstF.h)};
         if (from.w == to.w && from.h == to.h) {
-            Blit(t.pixels, from, {to.x, to.y}, tint, blend,
+            Blit(t.pixels.get(), from, {to.x, to.y}, tint, blend,
                  t.spans.size() == static_cast<std::size_t>(t.pixels->h) ? t.spans.data()
                                                                          : nullptr);
             return;

@@ -19,12 +19,9 @@ GlyphAtlas::~GlyphAtlas() {
 }
 
 void GlyphAtlas::DropPages() {
-    for (SDL_Texture* page : pages_)
-        SDL_DestroyTexture(page);
-    for (SDL_Surface* page : pixels_)
-        SDL_FreeSurface(page);
-    pages_.clear();
+    // Views into a shared page's texture go before the texture.
     pixels_.clear();
+    pages_.clear();
     shared_.clear();
     glyphs_.clear();
     shelfX_ = shelfY_ = shelfH_ = 0;
@@ -43,28 +40,23 @@ void GlyphAtlas::KeepPixels(bool keep) {
 bool GlyphAtlas::AddSharedPage() {
     // A software renderer's streaming texture is a surface whose pixels stay where locking
     // them shows them: the page's kept pixels are those, so a page is held once, not twice.
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, PAGE_SIZE, PAGE_SIZE);
+    TexturePtr texture(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, PAGE_SIZE, PAGE_SIZE));
     void* pixels = nullptr;
     int pitch = 0;
-    if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
-        if (texture)
-            SDL_DestroyTexture(texture);
+    if (!texture || SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0)
         return false;
-    }
     // The padding between glyphs must be clear.
     std::memset(pixels, 0, static_cast<std::size_t>(pitch) * PAGE_SIZE);
-    SDL_UnlockTexture(texture);
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, PAGE_SIZE, PAGE_SIZE, 32, pitch,
-                                                           SDL_PIXELFORMAT_ARGB8888);
-    if (!view) {
-        SDL_DestroyTexture(texture);
+    SDL_UnlockTexture(texture.get());
+    SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(pixels, PAGE_SIZE, PAGE_SIZE, 32, pitch,
+                                                       SDL_PIXELFORMAT_ARGB8888));
+    if (!view)
         return false;
-    }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    pages_.push_back(texture);
-    pixels_.push_back(view);
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    pages_.push_back(std::move(texture));
+    pixels_.push_back(std::move(view));
     shared_.push_back(true);
     return true;
 }
@@ -99,18 +91,17 @@ bool GlyphAtlas::Place(int w, int h, int& page, SDL_Rect& rect) {
                                                             SDL_PIXELFORMAT_ARGB8888));
             if (!clear)
                 return false;
-            SDL_Texture* texture =
-                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                  PAGE_SIZE, PAGE_SIZE);
+            TexturePtr texture(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_STATIC, PAGE_SIZE, PAGE_SIZE));
             if (!texture)
                 return false;
-            SDL_UpdateTexture(texture, nullptr, clear->pixels, clear->pitch);
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-            pages_.push_back(texture);
+            SDL_UpdateTexture(texture.get(), nullptr, clear->pixels, clear->pitch);
+            SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+            pages_.push_back(std::move(texture));
             shared_.push_back(false);
             if (keepPixels_)
-                pixels_.push_back(clear.release());
+                pixels_.push_back(std::move(clear));
             shelfX_ = PADDING;
             shelfY_ = PADDING;
             shelfH_ = 0;
@@ -141,9 +132,9 @@ AtlasGlyph GlyphAtlas::Rasterise(const GlyphKey& key) {
         const auto page = static_cast<std::size_t>(glyph.page);
         // A shared page's texture is its kept pixels, written below.
         if (!shared_[page])
-            SDL_UpdateTexture(pages_[page], &glyph.rect, image->pixels, image->pitch);
+            SDL_UpdateTexture(pages_[page].get(), &glyph.rect, image->pixels, image->pitch);
         if (keepPixels_) {
-            SDL_Surface* kept = pixels_[page];
+            SDL_Surface* kept = pixels_[page].get();
             for (int y = 0; y < glyph.rect.h; ++y)
                 std::memcpy(static_cast<Uint8*>(kept->pixels) +
                                 static_cast<std::ptrdiff_t>(glyph.rect.y + y) * kept->pitch +

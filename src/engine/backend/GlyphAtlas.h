@@ -7,6 +7,7 @@
 // The pages have a budget: a frame that ends with more than MAX_PAGES of them (text in many
 // sizes over a long run) starts the atlas afresh, and the next frame places what it draws.
 
+#include "engine/backend/SdlHandles.h"
 #include "engine/text/FontCache.h"
 
 #include <SDL.h>
@@ -43,10 +44,10 @@ public:
     /// the log and its glyphs draw nothing.
     const AtlasGlyph& Get(std::uint32_t fontId, int pixelSize, int style, char32_t codepoint);
 
-    SDL_Texture* Page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
+    SDL_Texture* Page(int index) const { return pages_[static_cast<std::size_t>(index)].get(); }
     /// The pixels of a page when the atlas keeps them (see KeepPixels), else null.
     SDL_Surface* PagePixels(int index) const {
-        return pixels_.empty() ? nullptr : pixels_[static_cast<std::size_t>(index)];
+        return pixels_.empty() ? nullptr : pixels_[static_cast<std::size_t>(index)].get();
     }
     /// Keeps a copy of every page's pixels in memory, for drawing glyphs without the renderer.
     /// Changing it drops every glyph.
@@ -89,11 +90,11 @@ private:
     std::vector<std::string> fontPaths_;
     std::unordered_set<std::string> reported_;
     std::unordered_map<Key, AtlasGlyph, KeyHash> glyphs_;
-    std::vector<SDL_Texture*> pages_;
+    std::vector<TexturePtr> pages_;
     bool keepPixels_ = false;
     bool softwareRenderer_ = false;
-    std::vector<SDL_Surface*> pixels_; // per page, when kept
-    std::vector<bool> shared_;         // per page: its kept pixels are its texture's own
+    std::vector<SurfacePtr> pixels_; // per page, when kept
+    std::vector<bool> shared_;       // per page: its kept pixels are its texture's own
     // Shelf packing in the last page.
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };

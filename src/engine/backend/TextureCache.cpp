@@ -68,29 +68,28 @@ void TextureCache::ReportOnce(const std::string& path, const char* why) {
 
 namespace {
 
-SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* argb, bool opaque) {
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, argb);
+TexturePtr MakeTexture(SDL_Renderer* renderer, SDL_Surface* argb, bool opaque) {
+    TexturePtr texture(SDL_CreateTextureFromSurface(renderer, argb));
     if (!texture)
         return nullptr;
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(texture.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return texture;
 }
 
 } // namespace
 
-bool TextureCache::Upload(SDL_Surface* argb, CachedTexture& entry) {
+bool TextureCache::Upload(SurfacePtr argb, CachedTexture& entry) {
     entry.textureW = argb->w;
     entry.textureH = argb->h;
-    entry.opaque = IsOpaque(argb);
+    entry.opaque = IsOpaque(argb.get());
     // Pixels that are kept are drawn from directly; their texture is made only if the
     // renderer is ever asked to draw them, so most images are held once, not twice.
     if (keepPixels_) {
-        entry.pixels = argb;
-        entry.spans = RowSpans(argb);
+        entry.spans = RowSpans(argb.get());
+        entry.pixels = std::move(argb);
     } else {
-        entry.texture = MakeTexture(renderer_, argb, entry.opaque);
-        SDL_FreeSurface(argb);
+        entry.texture = MakeTexture(renderer_, argb.get(), entry.opaque);
         if (!entry.texture)
             return false;
     }
@@ -101,13 +100,13 @@ bool TextureCache::Upload(SDL_Surface* argb, CachedTexture& entry) {
 
 SDL_Texture* TextureCache::Texture(const CachedTexture& entry) {
     if (entry.texture || !entry.loaded || !entry.pixels)
-        return entry.texture;
+        return entry.texture.get();
     // Entries live in the map's nodes, which the caller reached through Get.
     auto& kept = const_cast<CachedTexture&>(entry);
     if (!ShareTexture(kept))
-        kept.texture = MakeTexture(renderer_, kept.pixels, kept.opaque);
+        kept.texture = MakeTexture(renderer_, kept.pixels.get(), kept.opaque);
     Account(kept);
-    return kept.texture;
+    return kept.texture.get();
 }
 
 bool TextureCache::ShareTexture(CachedTexture& entry) {
@@ -115,35 +114,30 @@ bool TextureCache::ShareTexture(CachedTexture& entry) {
     // them shows them; the kept pixels move there, so the image is held once, not twice.
     if (!softwareRenderer_)
         return false;
-    SDL_Surface* own = entry.pixels;
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, own->w, own->h);
+    const SDL_Surface* own = entry.pixels.get();
+    TexturePtr texture(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, own->w, own->h));
     void* pixels = nullptr;
     int pitch = 0;
-    if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
-        if (texture)
-            SDL_DestroyTexture(texture);
+    if (!texture || SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0)
         return false;
-    }
     const std::size_t row = static_cast<std::size_t>(own->w) * 4;
     for (int y = 0; y < own->h; ++y)
         std::memcpy(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch,
                     static_cast<const Uint8*>(own->pixels) +
                         static_cast<std::ptrdiff_t>(y) * own->pitch,
                     row);
-    SDL_UnlockTexture(texture);
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, own->w, own->h, 32, pitch,
-                                                           SDL_PIXELFORMAT_ARGB8888);
-    if (!view) {
-        SDL_DestroyTexture(texture);
+    SDL_UnlockTexture(texture.get());
+    SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(pixels, own->w, own->h, 32, pitch,
+                                                       SDL_PIXELFORMAT_ARGB8888));
+    if (!view)
         return false;
-    }
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(texture, entry.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(texture.get(), entry.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // Drawing collected this frame may still read the old pixels.
-    replaced_.push_back(own);
-    entry.pixels = view;
-    entry.texture = texture;
+    replaced_.push_back(std::move(entry.pixels));
+    entry.pixels = std::move(view);
+    entry.texture = std::move(texture);
     entry.shared = true;
     return true;
 }
@@ -158,12 +152,9 @@ void TextureCache::Account(CachedTexture& entry) {
 }
 
 void TextureCache::Drop(CachedTexture& entry) {
-    if (entry.texture)
-        SDL_DestroyTexture(entry.texture);
-    if (entry.pixels)
-        SDL_FreeSurface(entry.pixels);
-    entry.texture = nullptr;
-    entry.pixels = nullptr;
+    // Shared pixels are a view into the texture: the view goes first.
+    entry.pixels.reset();
+    entry.texture.reset();
     entry.shared = false;
     bytes_ -= entry.bytes;
     entry.bytes = 0;
@@ -212,13 +203,15 @@ void TextureCache::Load(const std::string& path, CachedTexture& entry) {
         entry.loaded = true;
         return;
     }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        ReportOnce(path, "cannot be loaded");
-        return;
+    SurfacePtr argb;
+    {
+        const SurfacePtr loaded(IMG_Load(path.c_str()));
+        if (!loaded) {
+            ReportOnce(path, "cannot be loaded");
+            return;
+        }
+        argb.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
     if (!argb) {
         ReportOnce(path, "cannot be converted");
         return;
@@ -230,15 +223,11 @@ void TextureCache::Load(const std::string& path, CachedTexture& entry) {
     const int shift = entry.vector ? 0 : limit_;
     if (shift > 0) {
         const int w = std::max(1, argb->w >> shift), h = std::max(1, argb->h >> shift);
-        SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (small && SDL_SoftStretchLinear(argb, nullptr, small, nullptr) == 0) {
-            SDL_FreeSurface(argb);
-            argb = small;
-        } else if (small) {
-            SDL_FreeSurface(small);
-        }
+        SurfacePtr small(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (small && SDL_SoftStretchLinear(argb.get(), nullptr, small.get(), nullptr) == 0)
+            argb = std::move(small);
     }
-    if (!Upload(argb, entry))
+    if (!Upload(std::move(argb), entry))
         ReportOnce(path, "cannot be made a texture");
     Account(entry);
 }
@@ -264,41 +253,40 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw)
         return;
-    SDL_Surface* raster = IMG_LoadSizedSVG_RW(rw, askW, askH);
-    SDL_RWclose(rw);
-    if (!raster)
-        return;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(raster, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(raster);
+    SurfacePtr argb;
+    {
+        const SurfacePtr raster(IMG_LoadSizedSVG_RW(rw, askW, askH));
+        SDL_RWclose(rw);
+        if (!raster)
+            return;
+        argb.reset(SDL_ConvertSurfaceFormat(raster.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    }
     if (!argb)
         return;
     if (exact && (argb->w != w || argb->h != h)) {
-        SDL_Surface* fitted = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (fitted && SDL_SoftStretchLinear(argb, nullptr, fitted, nullptr) == 0) {
-            SDL_FreeSurface(argb);
-            argb = fitted;
-        } else if (fitted) {
-            SDL_FreeSurface(fitted);
-        }
+        SurfacePtr fitted(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (fitted && SDL_SoftStretchLinear(argb.get(), nullptr, fitted.get(), nullptr) == 0)
+            argb = std::move(fitted);
     }
-    CachedTexture sized = entry;
-    sized.pixels = nullptr;
-    sized.texture = nullptr;
-    sized.shared = false;
-    sized.bytes = 0;
-    if (Upload(argb, sized)) {
+    // The new raster keeps what describes the image; what it holds is its own.
+    CachedTexture sized;
+    sized.imageW = entry.imageW;
+    sized.imageH = entry.imageH;
+    sized.vector = entry.vector;
+    sized.sized = entry.sized;
+    sized.servesW = entry.servesW;
+    sized.servesH = entry.servesH;
+    sized.lastDrawn = entry.lastDrawn;
+    if (Upload(std::move(argb), sized)) {
         if (entry.pixels) {
-            replaced_.push_back(entry.pixels);
+            replaced_.push_back(std::move(entry.pixels));
             replacedSpans_.push_back(std::move(entry.spans));
-            entry.pixels = nullptr;
             // Pixels shared with the texture live as long as it.
-            if (entry.shared) {
-                replacedTextures_.push_back(entry.texture);
-                entry.texture = nullptr;
-            }
+            if (entry.shared)
+                replacedTextures_.push_back(std::move(entry.texture));
         }
         Drop(entry);
-        entry = sized;
+        entry = std::move(sized);
         Account(entry);
     }
 }
@@ -395,12 +383,9 @@ void TextureCache::ReleaseAll() {
 }
 
 void TextureCache::ReleaseReplaced() {
-    for (SDL_Surface* pixels : replaced_)
-        SDL_FreeSurface(pixels);
+    // Replaced pixels that were shared are views into the replaced textures: they go first.
     replaced_.clear();
     replacedSpans_.clear();
-    for (SDL_Texture* texture : replacedTextures_)
-        SDL_DestroyTexture(texture);
     replacedTextures_.clear();
 }
 

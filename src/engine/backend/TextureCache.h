@@ -12,6 +12,7 @@
 // frames) is released whatever the budget, since nothing on screen uses it any more. What a
 // frame draws is never released during it.
 
+#include "engine/backend/SdlHandles.h"
 #include "engine/backend/SurfacePixels.h"
 
 #include <SDL.h>
@@ -26,14 +27,14 @@ namespace corvane {
 
 struct CachedTexture {
     bool loaded = false;            // false: the file could not be loaded
-    SDL_Texture* texture = nullptr; // made on first use by the renderer (TextureCache::Texture)
+    TexturePtr texture;             // made on first use by the renderer (TextureCache::Texture)
     int imageW = 0, imageH = 0;     // size of the image as the file describes it
     int textureW = 0, textureH = 0; // size actually kept
     bool opaque = false;            // no pixel is transparent: drawn without blending
     bool vector = false;            // an SVG, rasterised at the size it is drawn at
     bool sized = false;             // an SVG rasterised for the size it is drawn at
     int servesW = 0, servesH = 0;   // of an SVG: the drawn size its raster was asked for
-    SDL_Surface* pixels = nullptr;  // the texture's pixels, when the cache keeps them
+    SurfacePtr pixels;              // the texture's pixels, when the cache keeps them
     bool shared = false;            // `pixels` are the texture's own (a software renderer's)
     std::vector<RowSpan> spans;     // of the kept pixels: where each row is not transparent
     std::size_t bytes = 0;          // memory held for it, pixels and texture
@@ -91,8 +92,8 @@ public:
 private:
     void Load(const std::string& path, CachedTexture& entry);
     void Rasterise(const std::string& path, CachedTexture& entry, int w, int h, bool exact);
-    /// Keeps `argb` (which it takes over) as the entry's image; false when that fails.
-    bool Upload(SDL_Surface* argb, CachedTexture& entry);
+    /// Keeps `argb` as the entry's image; false when that fails.
+    bool Upload(SurfacePtr argb, CachedTexture& entry);
     /// Makes the entry's texture hold its kept pixels in place of them; false when it cannot.
     bool ShareTexture(CachedTexture& entry);
     void Drop(CachedTexture& entry);
@@ -114,9 +115,9 @@ private:
     std::size_t peak_ = 0;
     std::uint64_t frame_ = 1;
     std::unordered_map<std::string, CachedTexture> entries_;
-    std::vector<SDL_Surface*> replaced_;
+    std::vector<SurfacePtr> replaced_;
     std::vector<std::vector<RowSpan>> replacedSpans_; // theirs, moved so they stay where they are
-    std::vector<SDL_Texture*> replacedTextures_;      // holding replaced pixels that were shared
+    std::vector<TexturePtr> replacedTextures_;        // holding replaced pixels that were shared
     std::unordered_map<std::string, bool> reported_;
 };
 
