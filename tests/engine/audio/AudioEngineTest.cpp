@@ -4,6 +4,8 @@
 #include "engine/backend/MixerAudio.h"
 #include "engine/services/ContentRoot.h"
 #include "engine/services/Log.h"
+#include "support/TempDir.h"
+#include "support/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -20,41 +22,8 @@ using namespace corvane;
 
 namespace {
 
-void WriteText(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-// A mono 16-bit WAV at 48 kHz holding one constant sample value, so mixed output can be read.
-void WriteConstantWav(const std::filesystem::path& file, double seconds, std::int16_t value) {
-    const std::uint32_t rate = 48000;
-    const auto samples = static_cast<std::uint32_t>(seconds * rate + 0.5);
-    std::string bytes;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        bytes.push_back(char(v & 0xff));
-        bytes.push_back(char(v >> 8));
-    };
-    bytes += "RIFF";
-    u32(36 + samples * 2);
-    bytes += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    bytes += "data";
-    u32(samples * 2);
-    for (std::uint32_t i = 0; i < samples; ++i)
-        u16(static_cast<std::uint16_t>(value));
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+using corvane::testing::WriteFile;
+using corvane::testing::WriteWav;
 
 // An output with a mixing thread in name only: the test pulls the stream itself.
 class PulledOutput : public AudioOutput {
@@ -101,23 +70,17 @@ const char* BANK = R"({
 })";
 
 struct AudioEngineTest : ::testing::Test {
+    corvane::testing::TempDir temp;
     std::filesystem::path root;
     FrameClock clock;
 
     void SetUp() override {
         Log::ResetOnce();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "corvane-audio-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        root = pattern;
-        WriteText(root / "game.json", R"({"id": "audio-test", "mainScene": "Scenes/Main"})");
-        WriteConstantWav(root / "Resources/Music/Quarter.wav", 1.0, 8192); // 0.25
-        WriteConstantWav(root / "Resources/Music/Half.wav", 0.5, 16384);   // 0.5
-        WriteText(root / "Resources/Audio/Bank.json", BANK);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+        root = temp.Path();
+        WriteFile(root / "game.json", R"({"id": "audio-test", "mainScene": "Scenes/Main"})");
+        WriteWav(root / "Resources/Music/Quarter.wav", 1.0, 8192); // 0.25
+        WriteWav(root / "Resources/Music/Half.wav", 0.5, 16384);   // 0.5
+        WriteFile(root / "Resources/Audio/Bank.json", BANK);
     }
 
     // Frames of 1/60 s until `seconds` have passed.
@@ -276,10 +239,10 @@ TEST_F(AudioEngineTest, FaultyBanksAreReportedWithFileAndPlaceAndTheRestLoads) {
          "Resources/Music/Broken.wav", true},
         {R"({"events": [{"path": "event:/Bad", "layerz": []}]})", "layerz", false},
     };
-    WriteText(root / "Resources/Music/Broken.wav", "RIFF junk that is no sound at all");
+    WriteFile(root / "Resources/Music/Broken.wav", "RIFF junk that is no sound at all");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        WriteText(root / "Resources/Audio/Bad.json", c.text);
+        WriteFile(root / "Resources/Audio/Bad.json", c.text);
         ContentRoot content(root);
         PulledOutput out; // decodes for real
         AudioEngine audio(&out, content);

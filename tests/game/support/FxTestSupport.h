@@ -6,78 +6,38 @@
 #include "engine/backend/HeadlessBackend.h"
 #include "engine/core/Scene.h"
 #include "engine/runtime/Engine.h"
+#include "support/TempDir.h"
+#include "support/WavFile.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace corvane::fxtest {
 
-inline void WriteText(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-/// A mono 8-bit WAV of `seconds` at the mixer's own rate, so that its length reads back exactly.
-inline void WriteWav(const std::filesystem::path& file, double seconds) {
-    const std::uint32_t rate = 48000;
-    const std::uint32_t samples = static_cast<std::uint32_t>(seconds * rate + 0.5);
-    std::string bytes;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        bytes.push_back(char(v & 0xff));
-        bytes.push_back(char(v >> 8));
-    };
-    bytes += "RIFF";
-    u32(36 + samples);
-    bytes += "WAVEfmt ";
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(rate);
-    u32(rate); // bytes per second
-    u16(1);    // block size
-    u16(8);    // bits per sample
-    bytes += "data";
-    u32(samples);
-    bytes.append(samples, char(0x80));
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+using corvane::testing::WriteWav;
 
 /// A content root in a fresh directory; the main scene is given by each test.
 class FxWorld {
 public:
     explicit FxWorld(const std::string& mainScene) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "corvane-fx-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "mkdtemp failed";
-        root_ = pattern;
-        WriteText(root_ / "game.json", R"({"id": "fx-test", "mainScene": "Scenes/Main"})");
-        WriteText(root_ / "Resources/Scenes/Main.json", mainScene);
+        corvane::testing::WriteFile(root_ / "game.json",
+                                    R"({"id": "fx-test", "mainScene": "Scenes/Main"})");
+        corvane::testing::WriteFile(root_ / "Resources/Scenes/Main.json", mainScene);
     }
     ~FxWorld() {
         engine_.reset();
         backend_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
     FxWorld(const FxWorld&) = delete;
     FxWorld& operator=(const FxWorld&) = delete;
 
     /// Writes a file under Resources/.
     void Resource(const std::string& path, const std::string& text) {
-        WriteText(root_ / "Resources" / path, text);
+        corvane::testing::WriteFile(root_ / "Resources" / path, text);
     }
     void Clip(const std::string& path, double seconds) {
         WriteWav(root_ / "Resources" / path, seconds);
@@ -109,7 +69,8 @@ public:
     const std::filesystem::path& root() const { return root_; }
 
 private:
-    std::filesystem::path root_;
+    corvane::testing::TempDir dir_; // outlives the engine, which writes its preferences there
+    std::filesystem::path root_ = dir_.Path();
     std::unique_ptr<HeadlessBackend> backend_;
     std::unique_ptr<Engine> engine_;
 };
