@@ -22,6 +22,7 @@
 #include "game/stage/EpisodeLibrary.h"
 #include "game/state/GameStateHandler.h"
 #include "game/state/SaveHandler.h"
+#include "support/GameScene.h"
 
 namespace {
 
@@ -52,18 +53,7 @@ struct DemoGame {
         options.prefs = dir / "prefs.json";
         engine = std::make_unique<Engine>(options);
         engine->SetBackend(&backend);
-        nlohmann::json scene = *engine->LoadTemplate(engine->MainScenePath());
-        auto& parts = scene["children"];
-        parts.erase(std::remove_if(parts.begin(), parts.end(),
-                                   [](const nlohmann::json& p) {
-                                       return p.value("name", "") == "Engine Heartbeat";
-                                   }),
-                    parts.end());
-        Engine* running = engine.get();
-        Instantiate(engine->GetScene(), scene, "Scenes/Main.json", nullptr,
-                    [running](const std::string& path) {
-                        return IncludedTemplate{running->LoadTemplate(path), path};
-                    });
+        corvane::testing::InstantiateGameScene(*engine);
         DialogueRunner::instance->AddObserver(&seen);
         AutomatedTester::ForceFlags(true, true);
         Restore(EpisodeLibrary::instance->GetEpisode(1)->initState);

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "DemoAtTitle.h"
 #include "engine/core/Object.h"
 #include "engine/core/Template.h"
 #include "engine/runtime/Engine.h"
@@ -30,41 +31,6 @@ constexpr int FIELDS = 5;
 constexpr int CHOICES = 20;
 constexpr int TOKENS = 10;
 
-// The demo's whole scene, started as a game would be.
-struct Scene {
-    std::unique_ptr<Engine> engine;
-    GUILoader* loader = nullptr;
-
-    Scene() {
-        Log::SetSink([](Log::Level, std::string_view) {});
-        EngineOptions options;
-        options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
-        options.prefs =
-            std::filesystem::temp_directory_path() / "corvane-bench-reasoning-prefs.json";
-        engine = std::make_unique<Engine>(options);
-        // The demo's main scene without the application's own parts (its heartbeat), which
-        // the game library does not have.
-        auto [doc, file] = engine->Resources().LoadTemplateNamed("Scenes/Main");
-        nlohmann::json scene = *doc;
-        auto& children = scene["children"];
-        for (auto it = children.begin(); it != children.end();)
-            it = it->value("name", "") == "Engine Heartbeat" ? children.erase(it) : it + 1;
-        Instantiate(engine->GetScene(), scene, file, nullptr, engine->TemplateIncludes());
-        loader = GUILoader::instance.Get();
-        // The title's intro ends by fading in; the measured frames begin after it.
-        for (int i = 0; i < 600; ++i) {
-            Step();
-            if (TitleScreen* title = TitleScreen::instance.Get(); title && title->MenuShown())
-                break;
-        }
-        Step(40);
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            engine->Step(1.0 / 60);
-    }
-};
-
 std::string Choices(int field) {
     std::string text;
     for (int c = 0; c < CHOICES; ++c)
@@ -74,7 +40,7 @@ std::string Choices(int field) {
 }
 
 void BM_DeductionOpensWithFiveFieldsOfTwentyChoices(benchmark::State& state) {
-    Scene scene;
+    bench::DemoAtTitle scene("reasoning");
     // The demo's screen has four fields; a fifth is made as the template's fourth is.
     auto [doc, file] = scene.engine->Resources().LoadTemplateNamed("GUI/Deduction");
     nlohmann::json wide = *doc;
@@ -118,7 +84,7 @@ void BM_DeductionOpensWithFiveFieldsOfTwentyChoices(benchmark::State& state) {
 BENCHMARK(BM_DeductionOpensWithFiveFieldsOfTwentyChoices)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneFrame(benchmark::State& state, bool withMap) {
-    Scene scene;
+    bench::DemoAtTitle scene("reasoning");
     Ref<BattleMapDisplay> map;
     if (withMap) {
         map = scene.loader->LoadGUIElement<BattleMapDisplay>(GUILoader::BATTLE_MAP);

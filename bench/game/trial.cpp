@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "DemoAtTitle.h"
 #include "engine/core/Object.h"
 #include "engine/core/Template.h"
 #include "engine/gui/Text.h"
@@ -33,43 +34,8 @@ using namespace corvane::game;
 
 constexpr int CLUES = 100;
 
-// The demo's whole scene, started as a game would be.
-struct Court {
-    std::unique_ptr<Engine> engine;
-    GUILoader* loader = nullptr;
-
-    Court() {
-        Log::SetSink([](Log::Level, std::string_view) {});
-        EngineOptions options;
-        options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
-        options.prefs = std::filesystem::temp_directory_path() / "corvane-bench-trial-prefs.json";
-        engine = std::make_unique<Engine>(options);
-        // The demo's main scene without the application's own parts (its heartbeat), which
-        // the game library does not have.
-        auto [doc, file] = engine->Resources().LoadTemplateNamed("Scenes/Main");
-        nlohmann::json scene = *doc;
-        auto& children = scene["children"];
-        for (auto it = children.begin(); it != children.end();)
-            it = it->value("name", "") == "Engine Heartbeat" ? children.erase(it) : it + 1;
-        Instantiate(engine->GetScene(), scene, file, nullptr, engine->TemplateIncludes());
-        loader = GUILoader::instance.Get();
-        // The title's intro ends by fading in, which clears the stage's thoughts: let it end
-        // before the measured frames begin.
-        for (int i = 0; i < 600; ++i) {
-            Step();
-            if (TitleScreen* title = TitleScreen::instance.Get(); title && title->MenuShown())
-                break;
-        }
-        Step(40);
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            engine->Step(1.0 / 60);
-    }
-};
-
 void BM_CrossExaminationFrame(benchmark::State& state) {
-    Court court;
+    bench::DemoAtTitle court("trial");
     DialogueGUI* box = DialogueGUI::instance.Get();
     if (box && box->testimonySection) {
         box->testimonySection->SetActive(true);
@@ -113,7 +79,7 @@ BENCHMARK(BM_CrossExaminationFrame)->Unit(benchmark::kMicrosecond);
 // The button pressed: "Items" built from its template with the prompt's options, and its first
 // frame, in which the clue tab opens with 100 entries.
 void BM_PresentPromptOpensNotesWith100Clues(benchmark::State& state) {
-    Court court;
+    bench::DemoAtTitle court("trial");
     GameState& record = GameStateHandler::Live();
     auto* items = ItemLibrary::instance.Get();
     items->items.resize(std::max<size_t>(items->items.size(), 2));

@@ -13,6 +13,7 @@
 #include "game/stage/PaintingDisplay.h"
 #include "game/state/GameStateHandler.h"
 #include "script/Compiler.h"
+#include "support/GameScene.h"
 
 #include <gtest/gtest.h>
 
@@ -51,19 +52,7 @@ protected:
                         ("corvane-story-demo-" + std::to_string(::getpid()) + ".json");
         prefsFile_ = *options.prefs;
         engine = std::make_unique<Engine>(options);
-        // The demo's main scene without the program's own heartbeat, which is no game part.
-        nlohmann::json scene = *engine->LoadTemplate(engine->MainScenePath());
-        auto& parts = scene["children"];
-        parts.erase(std::remove_if(parts.begin(), parts.end(),
-                                   [](const nlohmann::json& part) {
-                                       return part.value("name", "") == "Engine Heartbeat";
-                                   }),
-                    parts.end());
-        Engine* running = engine.get();
-        Instantiate(engine->GetScene(), scene, "Scenes/Main.json", nullptr,
-                    [running](const std::string& path) {
-                        return IncludedTemplate{running->LoadTemplate(path), path};
-                    });
+        corvane::testing::InstantiateGameScene(*engine);
         runner = DialogueRunner::instance.Get();
         ASSERT_NE(runner, nullptr);
         lines.out = &order;

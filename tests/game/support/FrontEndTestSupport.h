@@ -19,6 +19,7 @@
 #include "game/input/InputController.h"
 #include "game/state/GameStateHandler.h"
 #include "game/state/SaveHandler.h"
+#include "support/GameScene.h"
 
 #include <gtest/gtest.h>
 
@@ -70,19 +71,7 @@ protected:
         engine = std::make_unique<Engine>(options);
         engine->SetBackend(&backend);
         Tallowmere::RebindableKeys::InputController::SetPreferenceStore(&engine->Prefs());
-        // The demo's main scene without the program's own heartbeat, which is no game part.
-        nlohmann::json scene = *engine->LoadTemplate(engine->MainScenePath());
-        auto& parts = scene["children"];
-        parts.erase(std::remove_if(parts.begin(), parts.end(),
-                                   [](const nlohmann::json& part) {
-                                       return part.value("name", "") == "Engine Heartbeat";
-                                   }),
-                    parts.end());
-        Engine* running = engine.get();
-        Instantiate(engine->GetScene(), scene, "Scenes/Main.json", nullptr,
-                    [running](const std::string& path) {
-                        return IncludedTemplate{running->LoadTemplate(path), path};
-                    });
+        corvane::testing::InstantiateGameScene(*engine);
         if (DialogueRunner* runner = DialogueRunner::instance.Get())
             runner->AddObserver(&lines);
     }
