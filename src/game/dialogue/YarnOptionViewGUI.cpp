@@ -14,23 +14,12 @@
 #include "game/dialogue/DialogueRunner.h"
 #include "game/dialogue/LineLoader.h"
 #include "game/gui/GUIElementInstance.h"
-#include "game/input/InputController.h"
 #include "game/state/GameStateHandler.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace corvane::game {
-
-namespace {
-
-using Tallowmere::RebindableKeys::InputController;
-
-bool AnyWentDown(const InputDevices& devices, std::initializer_list<KeyCode> keys) {
-    return std::any_of(keys.begin(), keys.end(), [&](KeyCode k) { return devices.KeyWentDown(k); });
-}
-
-} // namespace
 
 void YarnOptionViewGUI::Fields(FieldVisitor& f) {
     Component::Fields(f);
@@ -51,9 +40,7 @@ void YarnOptionViewGUI::OptionsArrived(std::vector<std::string> texts) {
     optionsInHand_ = true;
     const Scene* scene = GetScene();
     arrivedFrame_ = scene ? scene->FrameCount() : 0;
-    if (Button* old = selected_.Get())
-        old->Deselect();
-    selected_.Reset(nullptr);
+    selection_.Clear();
     std::erase_if(waiting_,
                   [this](const Ref<YarnOptionViewGUI>& v) { return !v || v.Get() == this; });
     waiting_.emplace_back(this);
@@ -195,23 +182,6 @@ std::vector<Button*> YarnOptionViewGUI::NavigableButtons() const {
     return buttons;
 }
 
-void YarnOptionViewGUI::MoveSelection(int step) {
-    std::vector<Button*> buttons = NavigableButtons();
-    if (buttons.empty())
-        return;
-    Button* current = selected_.Get();
-    auto at = std::find(buttons.begin(), buttons.end(), current);
-    size_t next = 0;
-    if (at != buttons.end()) {
-        const int n = int(buttons.size());
-        next = size_t(((int(at - buttons.begin()) + step) % n + n) % n);
-    }
-    if (current)
-        current->Deselect();
-    buttons[next]->Select();
-    selected_.Reset(buttons[next]);
-}
-
 void YarnOptionViewGUI::OnUpdate() {
     const InputDevices* devices = InputDevices::Current();
     const Scene* scene = GetScene();
@@ -219,37 +189,9 @@ void YarnOptionViewGUI::OnUpdate() {
     if (!keyboardNavigation || !optionsInHand_ || choiceMade || !devices || !scene ||
         scene->FrameCount() <= arrivedFrame_ || !OwnsKeyboard())
         return;
-    if (AnyWentDown(*devices,
-                    {Key::Down, Key::Right, Key::Tab, Key::PadDpadDown, Key::PadDpadRight})) {
-        MoveSelection(+1);
-        return;
-    }
-    if (AnyWentDown(*devices, {Key::Up, Key::Left, Key::PadDpadUp, Key::PadDpadLeft})) {
-        MoveSelection(-1);
-        return;
-    }
-    // The pointer takes over from the keyboard: one highlight at a time.
-    if (Button* current = selected_.Get();
-        current && (devices->PointerMovement().x != 0 || devices->PointerMovement().y != 0)) {
-        current->Deselect();
-        selected_.Reset(nullptr);
-    }
-    const InputController* input = InputController::instance.Get();
-    // "Progress" may be bound to a mouse button; a click is the pointer's business, not a confirm.
-    const bool clicked = AnyWentDown(*devices, {Key::MouseLeft, Key::MouseRight, Key::MouseMiddle});
-    bool confirm = AnyWentDown(*devices, {Key::Return, Key::KeypadEnter, Key::PadA}) ||
-                   (!clicked && input && input->GetKeyDown(DialogueGUI::PROGRESS_INPUT));
-    if (!confirm)
-        return;
-    Button* current = selected_.Get();
-    std::vector<Button*> buttons = NavigableButtons();
-    if (!current || std::find(buttons.begin(), buttons.end(), current) == buttons.end()) {
-        // The first confirm only shows where the selection is, so no choice is made unseen.
-        selected_.Reset(nullptr);
-        MoveSelection(0);
-        return;
-    }
-    current->Press();
+    const KeyboardSelection::Buttons buttons = [this] { return NavigableButtons(); };
+    if (!selection_.Move(*devices, buttons))
+        selection_.Confirm(*devices, buttons);
 }
 
 void OptionHandler::OnCreate() {

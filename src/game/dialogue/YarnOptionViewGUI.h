@@ -16,6 +16,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
 #include "game/gui/GUIObject.h"
+#include "game/gui/KeyboardSelection.h"
 #include "script/Dialogue.h"
 
 #include <cstdint>
@@ -66,7 +67,7 @@ public:
     /// this view's element, in tree order.
     std::vector<Button*> NavigableButtons() const;
     /// The button keyboard navigation has selected, or nullptr.
-    Button* SelectedButton() const { return selected_.Get(); }
+    Button* SelectedButton() const { return selection_.Selected(); }
     /// Whether some running screen holds an option set and waits for its choice (it then owns
     /// the keyboard, over any menu beneath it).
     static bool AnyAwaitingChoice();
@@ -99,7 +100,6 @@ private:
         Ref<Button> button;
         int id = 0;
     };
-    void MoveSelection(int step);
 
     /// The screen the keyboard belongs to: the one whose options came last, of those still
     /// waiting for a choice.
@@ -108,7 +108,7 @@ private:
     static inline std::vector<Ref<YarnOptionViewGUI>> waiting_;
     std::vector<std::string> offeredTexts_;
     std::vector<ChoiceAction> choiceActions_;
-    Ref<Button> selected_;
+    KeyboardSelection selection_;
     bool optionsInHand_ = false;
     int64_t arrivedFrame_ = -1;
 };

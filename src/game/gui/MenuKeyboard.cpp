@@ -6,9 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/gui/Button.h"
 #include "engine/input/InputDevices.h"
-#include "game/dialogue/DialogueGUI.h"
 #include "game/dialogue/YarnOptionViewGUI.h"
-#include "game/input/InputController.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -41,9 +39,7 @@ void MenuKeyboard::OnDisable() {
     if (const Scene* scene = GetScene())
         lastClosedFrame_ = scene->FrameCount();
     std::erase_if(open_, [this](const Ref<MenuKeyboard>& m) { return !m || m.Get() == this; });
-    if (Button* current = selected_.Get())
-        current->Deselect();
-    selected_.Reset();
+    selection_.Clear();
 }
 
 bool MenuKeyboard::OwnsKeyboard() const {
@@ -70,63 +66,22 @@ std::vector<Button*> MenuKeyboard::NavigableButtons() const {
     return buttons;
 }
 
-void MenuKeyboard::MoveSelection(int step) {
-    std::vector<Button*> buttons = NavigableButtons();
-    if (buttons.empty())
-        return;
-    Button* current = selected_.Get();
-    auto at = std::find(buttons.begin(), buttons.end(), current);
-    size_t next = 0;
-    if (at != buttons.end()) {
-        const int n = int(buttons.size());
-        next = size_t(((int(at - buttons.begin()) + step) % n + n) % n);
-    }
-    if (current)
-        current->Deselect();
-    buttons[next]->Select();
-    selected_.Reset(buttons[next]);
-}
-
 void MenuKeyboard::OnUpdate() {
     const InputDevices* devices = InputDevices::Current();
     const Scene* scene = GetScene();
     // The key that opened this menu must not also act inside it.
     if (!devices || !scene || scene->FrameCount() <= enabledFrame_ || !OwnsKeyboard())
         return;
-    if (AnyWentDown(*devices,
-                    {Key::Down, Key::Right, Key::Tab, Key::PadDpadDown, Key::PadDpadRight})) {
-        MoveSelection(+1);
+    const KeyboardSelection::Buttons buttons = [this] { return NavigableButtons(); };
+    if (selection_.Move(*devices, buttons))
         return;
-    }
-    if (AnyWentDown(*devices, {Key::Up, Key::Left, Key::PadDpadUp, Key::PadDpadLeft})) {
-        MoveSelection(-1);
-        return;
-    }
     if (Button* close = closeButton.Get();
         close && AnyWentDown(*devices, {Key::Escape, Key::PadB})) {
         lastClosedFrame_ = scene->FrameCount();
         close->Press();
         return;
     }
-    if (Button* current = selected_.Get();
-        current && (devices->PointerMovement().x != 0 || devices->PointerMovement().y != 0)) {
-        current->Deselect();
-        selected_.Reset();
-    }
-    const auto* input = Tallowmere::RebindableKeys::InputController::instance.Get();
-    const bool clicked = AnyWentDown(*devices, {Key::MouseLeft, Key::MouseRight, Key::MouseMiddle});
-    const bool confirm = AnyWentDown(*devices, {Key::Return, Key::KeypadEnter, Key::PadA}) ||
-                         (!clicked && input && input->GetKeyDown(DialogueGUI::PROGRESS_INPUT));
-    if (!confirm)
-        return;
-    Button* current = selected_.Get();
-    std::vector<Button*> buttons = NavigableButtons();
-    if (!current || std::find(buttons.begin(), buttons.end(), current) == buttons.end()) {
-        selected_.Reset();
-        MoveSelection(0);
-        return;
-    }
-    current->Press();
+    selection_.Confirm(*devices, buttons);
 }
 
 } // namespace corvane::game

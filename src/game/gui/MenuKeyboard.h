@@ -10,6 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/gui/KeyboardSelection.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,7 +31,7 @@ public:
     /// The buttons the keys walk now: running and interactable, under this object, tree order.
     std::vector<Button*> NavigableButtons() const;
     /// The button the keys have selected, or nullptr.
-    Button* SelectedButton() const { return selected_.Get(); }
+    Button* SelectedButton() const { return selection_.Selected(); }
     /// Whether this menu takes the keys now.
     bool OwnsKeyboard() const;
     /// Whether any menu screen is open (running) now, or was closed in this frame.
@@ -42,11 +43,9 @@ protected:
     void OnUpdate() override;
 
 private:
-    void MoveSelection(int step);
-
     static inline std::vector<Ref<MenuKeyboard>> open_;
     static inline int64_t lastClosedFrame_ = -1;
-    Ref<Button> selected_;
+    KeyboardSelection selection_;
     int64_t enabledFrame_ = -1;
 };
 
