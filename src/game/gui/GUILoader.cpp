@@ -7,6 +7,7 @@
 #include "engine/gui/RectTransform.h"
 #include "engine/runtime/Engine.h"
 #include "engine/services/ContentError.h"
+#include "engine/services/Log.h"
 #include "engine/services/ResourcePath.h"
 #include "game/GameEvents.h"
 #include "game/gui/GUIElementInstance.h"
@@ -152,6 +153,14 @@ Object* GUILoader::GetGUIElement(const std::string& guiname) {
     if (index < 0)
         throw DoesntExistException(GUI_KIND, guiname);
     return guiElements[index].LiveInstance();
+}
+
+GUILoader* GUILoader::ForCommand(const char* command) {
+    GUILoader* loader = instance.Get();
+    if (!loader)
+        Log::Once(std::string("no-gui-loader:") + command,
+                  std::string("no GUI loader in the scene; \"") + command + "\" shows nothing");
+    return loader;
 }
 
 Object* GUILoader::FindLoaded(const std::string& guiname) {

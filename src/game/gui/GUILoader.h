@@ -99,6 +99,10 @@ public:
     /// The record's live instance, or nullptr: never loaded, destroyed since, or no record has
     /// the name (for callers that touch an element only when the content has it).
     Object* FindLoaded(const std::string& guiname);
+    /// The scene's loader, for the script command `command`. A scene without one (a dialogue
+    /// system run on its own) still gets each command's effect on the record; what the command
+    /// would show is skipped, noted once in the log.
+    static GUILoader* ForCommand(const char* command);
     /// The T on the live instance itself (descendants are not searched), or nullptr.
     template <class T> T* GetGUIElement(const std::string& guiname) {
         Object* element = GetGUIElement(guiname);

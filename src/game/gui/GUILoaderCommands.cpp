@@ -45,16 +45,6 @@ namespace {
 
 const char* const SAVE_QUESTION = "Would you like to save your progress?";
 
-// The scene's loader. A scene without one (a dialogue system run on its own) still gets each
-// command's effect on the record; what the command would show is skipped, noted once in the log.
-GUILoader* Loader(const char* command) {
-    GUILoader* loader = GUILoader::instance.Get();
-    if (!loader)
-        Log::Once(std::string("story-no-gui-loader:") + command,
-                  std::string("no GUI loader in the scene; \"") + command + "\" shows nothing");
-    return loader;
-}
-
 void HideDialogue() {
     Axiom::SetDialogueActive(false, false);
 }
@@ -108,7 +98,7 @@ Sequence ShowAndRecordEvidence(const char* command, std::string evidence_name,
         GameEvents::Emit("error", {{"message", message}});
     }
 
-    if (GUILoader* loader = Loader(command)) {
+    if (GUILoader* loader = GUILoader::ForCommand(command)) {
         Object* element = loader->LoadGUIElement(GUILoader::EVIDENCE_NOTIF);
         Ref<EvidenceNotification> card(
             Part<EvidenceNotification>(element, GUILoader::EVIDENCE_NOTIF, "EvidenceNotification"));
@@ -149,7 +139,7 @@ bool Gone(const Ref<TutorialPrompt>& prompt) {
 } // namespace
 
 void GUILoader::YarnLoadPresent() {
-    GUILoader* loader = Loader("LoadPresent");
+    GUILoader* loader = GUILoader::ForCommand("LoadPresent");
     if (!loader)
         return;
     Object* element = loader->LoadGUIElement(ITEMS);
@@ -194,7 +184,7 @@ void GUILoader::YarnClearSpells() {
 
 Sequence GUILoader::YarnTutorial(std::string img_path, std::string header, std::string message) {
     HideDialogue();
-    GUILoader* loader = Loader("Tutorial");
+    GUILoader* loader = GUILoader::ForCommand("Tutorial");
     if (!loader)
         co_return;
     Object* element = loader->LoadGUIElement(TUTORIAL);
@@ -215,7 +205,7 @@ Sequence GUILoader::YarnTutorial(std::string img_path, std::string header, std::
 
 void GUILoader::YarnLoadNPCToolbar() {
     LocationDisplay::LoadProperOccupant("");
-    GUILoader* loader = Loader("LoadNPC");
+    GUILoader* loader = GUILoader::ForCommand("LoadNPC");
     Object* element = loader ? loader->LoadGUIElement(NPC_TOOLBAR) : nullptr;
     HideDialogue();
     if (element) {
@@ -232,7 +222,7 @@ void GUILoader::YarnLoadNPCToolbar() {
 }
 
 void GUILoader::YarnLoadTalkOptions() {
-    GUILoader* loader = Loader("LoadTalk");
+    GUILoader* loader = GUILoader::ForCommand("LoadTalk");
     if (!loader)
         return;
     Object* element = loader->LoadGUIElement(TALK_OPTIONS);
@@ -243,7 +233,7 @@ void GUILoader::YarnLoadTalkOptions() {
 
 void GUILoader::YarnConfirmation(std::string message) {
     HideDialogue();
-    GUILoader* loader = Loader("Confirmation");
+    GUILoader* loader = GUILoader::ForCommand("Confirmation");
     if (!loader)
         return;
     Object* element = loader->LoadGUIElement(CONFIRMATION);
@@ -264,7 +254,7 @@ Sequence GUILoader::YarnActBreak(std::string next_node, std::string location) {
     if (AutomatedTester::AutoTestOn())
         co_return;
 
-    GUILoader* loader = Loader("ActBreak");
+    GUILoader* loader = GUILoader::ForCommand("ActBreak");
     Object* element = loader ? loader->LoadGUIElement(CONFIRMATION) : nullptr;
     auto* dialog =
         element ? Part<ConfirmationGUI>(element, CONFIRMATION, "ConfirmationGUI") : nullptr;
@@ -290,7 +280,7 @@ Sequence GUILoader::YarnActBreak(std::string next_node, std::string location) {
 
 Sequence GUILoader::YarnTitleCard(std::string title) {
     HideDialogue();
-    GUILoader* loader = Loader("TitleCard");
+    GUILoader* loader = GUILoader::ForCommand("TitleCard");
     if (!loader)
         co_return;
     Object* element = loader->LoadGUIElement(TITLE_CARD);
@@ -304,7 +294,7 @@ Sequence GUILoader::YarnCharIntro(std::string char_name) {
         lines->SaveCommandPosition("CharIntro");
     HideDialogue();
 
-    Ref<GUILoader> loader(Loader("CharIntro"));
+    Ref<GUILoader> loader(GUILoader::ForCommand("CharIntro"));
     if (!loader)
         co_return;
     Ref<ScreenWipe> wipe(
@@ -335,7 +325,7 @@ Sequence GUILoader::YarnCharIntro(std::string char_name) {
 
 Sequence GUILoader::ShowPainting(std::string image_path) {
     co_await FadeScreen(1);
-    if (GUILoader* loader = Loader("ShowPainting")) {
+    if (GUILoader* loader = GUILoader::ForCommand("ShowPainting")) {
         Object* element = loader->LoadGUIElement(PAINTING);
         Part<PaintingDisplay>(element, PAINTING, "PaintingDisplay")->SetImage(image_path);
         GameEvents::Emit("painting", {{"image", image_path}});
@@ -345,7 +335,7 @@ Sequence GUILoader::ShowPainting(std::string image_path) {
 
 Sequence GUILoader::HidePainting() {
     co_await FadeScreen(1);
-    GUILoader* loader = Loader("HidePainting");
+    GUILoader* loader = GUILoader::ForCommand("HidePainting");
     if (Object* painting = loader ? loader->GetGUIElement(PAINTING) : nullptr)
         Object::Destroy(painting);
     else if (loader)

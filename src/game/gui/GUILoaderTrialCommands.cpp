@@ -44,14 +44,6 @@ namespace corvane::game {
 
 namespace {
 
-GUILoader* Loader(const char* command) {
-    GUILoader* loader = GUILoader::instance.Get();
-    if (!loader)
-        Log::Once(std::string("trial-no-gui-loader:") + command,
-                  std::string("no GUI loader in the scene; \"") + command + "\" shows nothing");
-    return loader;
-}
-
 void HideDialogue() {
     Axiom::SetDialogueActive(false, false);
 }
@@ -92,7 +84,7 @@ template <class T> T* LivePart(const char* guiname) {
 Sequence TypeHeadline(const char* command, const char* guiname, std::string shown,
                       std::string typed, bool deduction) {
     HideDialogue();
-    GUILoader* loader = Loader(command);
+    GUILoader* loader = GUILoader::ForCommand(command);
     if (!loader)
         co_return;
     Ref<TypewriterDisplay> display(
@@ -126,7 +118,7 @@ Sequence StartDuel(const char* command, std::string enemy_name, int enemy_hp,
         music->PlayMusic(musicAndClip, false);
     if (Ref<VideoHandler> video = VideoHandler::instance; video)
         co_await video->PlayVideo(video->GetVideo(musicAndClip), false);
-    GUILoader* loader = Loader(command);
+    GUILoader* loader = GUILoader::ForCommand(command);
     if (!loader)
         co_return;
     auto* bars = Part<ArgumentHealthBars>(loader->LoadGUIElement(GUILoader::ARGUMENT_HP),
@@ -172,7 +164,7 @@ Sequence GUILoader::YarnPresentPrompt() {
         lines->SaveCommandPosition("PresentPrompt");
     HideDialogue();
     co_await HoverTypewriter();
-    GUILoader* loader = Loader("PresentPrompt");
+    GUILoader* loader = GUILoader::ForCommand("PresentPrompt");
     if (!loader)
         co_return;
     Ref<PresentPrompt> prompt(Part<PresentPrompt>(loader->LoadGUIElement(PRESENT_PROMPT),
@@ -209,7 +201,7 @@ Sequence GUILoader::YarnEndArgument() {
 }
 
 Sequence GUILoader::LoadArgueProfile(std::string desc) {
-    GUILoader* loader = Loader("LoadArgueProfile");
+    GUILoader* loader = GUILoader::ForCommand("LoadArgueProfile");
     if (!loader)
         co_return;
     Ref<ArgumentProfile> profile(Part<ArgumentProfile>(loader->LoadGUIElement(ARGUE_PROFILE),
@@ -239,7 +231,7 @@ template <class T> Sequence OpenPrompt(const char* command, const char* guiname,
         lines->SaveCommandPosition(command);
     HideDialogue();
     co_await GUILoader::HoverTypewriter();
-    GUILoader* loader = Loader(command);
+    GUILoader* loader = GUILoader::ForCommand(command);
     if (!loader)
         co_return;
     Ref<T> prompt(Part<T>(loader->LoadGUIElement(guiname), guiname, type));
@@ -281,7 +273,7 @@ Sequence GUILoader::LoadDeduction(std::string message) {
     // one on screen rather than stacking a second one under it.
     if (DeductionGUI* old = DeductionGUI::instance.Get(); old && !old->IsDestroyed())
         GUIElementInstance::DestroyElement(old);
-    GUILoader* loader = Loader("Deduction");
+    GUILoader* loader = GUILoader::ForCommand("Deduction");
     if (!loader)
         co_return;
     Ref<DeductionGUI> view(
@@ -327,7 +319,7 @@ Sequence GUILoader::YarnInterpretPrompt(std::string thought, std::string emotion
         lines->SaveCommandPosition("InterpretPrompt");
     Axiom::SetDialogueActive(false, true);
     co_await HoverTypewriter();
-    GUILoader* loader = Loader("InterpretPrompt");
+    GUILoader* loader = GUILoader::ForCommand("InterpretPrompt");
     if (!loader)
         co_return;
     Ref<InterpretGUI> prompt(Part<InterpretGUI>(loader->LoadGUIElement(INTERPRET_PROMPT),
@@ -348,7 +340,7 @@ Sequence GUILoader::YarnElocutionPrompt() {
 }
 
 Sequence GUILoader::LoadPsychProfile(int max_points) {
-    GUILoader* loader = Loader("LoadPsychProfile");
+    GUILoader* loader = GUILoader::ForCommand("LoadPsychProfile");
     Object* element = loader ? LoadReplacing(*loader, PSYCH_PROFILE) : nullptr;
     GameState& state = GameStateHandler::Live();
     state.psychValue = 0;
@@ -372,7 +364,7 @@ Sequence GUILoader::UnloadPsychProfile() {
 }
 
 Sequence GUILoader::ShowPsychProfile() {
-    GUILoader* loader = Loader("ShowPsychProfile");
+    GUILoader* loader = GUILoader::ForCommand("ShowPsychProfile");
     if (!loader)
         co_return;
     Ref<PsychologicalProfile> profile(Part<PsychologicalProfile>(
@@ -387,7 +379,7 @@ Sequence GUILoader::HidePsychProfile() {
 }
 
 Sequence GUILoader::LoadInsightGauge(int max_points) {
-    GUILoader* loader = Loader("LoadInsightGauge");
+    GUILoader* loader = GUILoader::ForCommand("LoadInsightGauge");
     Object* element = loader ? LoadReplacing(*loader, INSIGHT_GAUGE) : nullptr;
     GameState& state = GameStateHandler::Live();
     state.insight = 0;
@@ -411,7 +403,7 @@ Sequence GUILoader::UnloadInsightGauge() {
 }
 
 Sequence GUILoader::BattleMap(std::string map_path, int grid_width, int grid_height) {
-    GUILoader* loader = Loader("BattleMap");
+    GUILoader* loader = GUILoader::ForCommand("BattleMap");
     if (!loader)
         co_return;
     Ref<BattleMapDisplay> map(

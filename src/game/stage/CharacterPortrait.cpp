@@ -36,6 +36,10 @@ void ShakeScreenOnce() {
 
 } // namespace
 
+bool CharacterPortrait::OnStage(const CharacterPortrait* portrait) {
+    return portrait && !portrait->IsDestroyed() && !portrait->GetObject()->IsDestroyed();
+}
+
 void CharacterPortrait::Fields(FieldVisitor& f) {
     Component::Fields(f);
     f("baseImage", baseImage);

@@ -79,6 +79,9 @@ public:
     static constexpr int FRAME_RATE = 7;
     /// Alpha per second of the fade-out of an unloaded portrait.
     static constexpr float UNLOAD_SPEED = 10.0f;
+    /// Whether `portrait` is on the stage: there, and its object not on its way out (which
+    /// counts as gone already).
+    static bool OnStage(const CharacterPortrait* portrait);
     /// Downward acceleration of a collapsing portrait, world units per second squared.
     static constexpr float FALL_SPEED = 100.0f;
     /// Alpha per second lost while collapsing.

@@ -74,15 +74,6 @@ Object* FindMainCamera(const Scene& scene) {
     return nullptr;
 }
 
-bool OnStage(const CharacterPortrait* portrait) {
-    return portrait && !portrait->IsDestroyed() && !portrait->GetObject()->IsDestroyed();
-}
-
-void Report(std::string_view kind, nlohmann::json fields) {
-    if (GameEvents::Listening())
-        GameEvents::Emit(kind, std::move(fields));
-}
-
 } // namespace
 
 void CourtroomHandler::Fields(FieldVisitor& f) {
@@ -197,7 +188,7 @@ CharacterPortrait* CourtroomHandler::PortraitOf(View view) const {
     case View::Witness: {
         const PortraitHandler* handler = PortraitHandler::instance.Get();
         CharacterPortrait* current = handler ? handler->currentChar.Get() : nullptr;
-        return OnStage(current) ? current : nullptr;
+        return CharacterPortrait::OnStage(current) ? current : nullptr;
     }
     case View::Judge:
         return judge.Get();
@@ -347,7 +338,7 @@ Sequence CourtroomHandler::SetView(View view, std::string emotion) {
         if (DialogueGUI* shown = DialogueGUI::instance.Get())
             shown->SetAlpha(1);
     currentView = view;
-    Report("court-view", {{"view", ViewName(view)}, {"cut", cut}});
+    GameEvents::Emit("court-view", {{"view", ViewName(view)}, {"cut", cut}});
     co_await WaitFrame();
 }
 
@@ -415,7 +406,7 @@ CharacterPortrait* CourtroomHandler::CommandPortrait(std::string_view view) cons
     if (!chosen || *chosen == View::Witness)
         return nullptr;
     CharacterPortrait* portrait = PortraitOf(*chosen);
-    return OnStage(portrait) ? portrait : nullptr;
+    return CharacterPortrait::OnStage(portrait) ? portrait : nullptr;
 }
 
 Sequence CourtroomHandler::YarnSetCourtView(std::string view, std::string emotion) {

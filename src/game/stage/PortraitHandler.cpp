@@ -13,20 +13,6 @@
 
 namespace corvane::game {
 
-namespace {
-
-// A portrait whose object is on its way out counts as gone already.
-bool OnStage(const CharacterPortrait* portrait) {
-    return portrait && !portrait->IsDestroyed() && !portrait->GetObject()->IsDestroyed();
-}
-
-void Report(std::string_view kind, nlohmann::json fields) {
-    if (GameEvents::Listening())
-        GameEvents::Emit(kind, std::move(fields));
-}
-
-} // namespace
-
 void PortraitHandler::Fields(FieldVisitor& f) {
     Component::Fields(f);
     f("protagonist", protagonist);
@@ -50,7 +36,7 @@ void PortraitHandler::LoadCharacter(const std::string& char_name, const std::str
     if (!portraitTemplate)
         return;
     ThoughtTestimonyGUI::UnloadLoaded();
-    if (CharacterPortrait* previous = currentChar.Get(); OnStage(previous))
+    if (CharacterPortrait* previous = currentChar.Get(); CharacterPortrait::OnStage(previous))
         previous->StartSequence(previous->UnloadCharacter());
 
     CharacterPortrait* portrait = portraitTemplate->Instantiate(trans.Get());
@@ -60,7 +46,7 @@ void PortraitHandler::LoadCharacter(const std::string& char_name, const std::str
     currentCharName = char_name;
     StartSequence(portrait->SetEmotion(emotion));
     portrait->StartSequence(portrait->FadeCharacter(1, CharacterPortrait::UNLOAD_SPEED));
-    Report("character", {{"name", char_name}, {"emotion", emotion}});
+    GameEvents::Emit("character", {{"name", char_name}, {"emotion", emotion}});
 }
 
 void PortraitHandler::ReturnToParent() {
@@ -79,7 +65,7 @@ void PortraitHandler::DestroyCurrentPortrait() {
 
 std::optional<std::pair<std::string, std::string>> PortraitHandler::PortraitOnStage() const {
     const CharacterPortrait* portrait = currentChar.Get();
-    if (!OnStage(portrait))
+    if (!CharacterPortrait::OnStage(portrait))
         return std::nullopt;
     return std::make_pair(currentCharName, portrait->currentEmotion.emotion);
 }
@@ -96,7 +82,7 @@ Sequence PortraitHandler::YarnUnloadChar() {
     PortraitHandler* handler = instance.Get();
     if (!handler || !handler->currentChar)
         co_return;
-    Report("character-unloaded", {{"name", handler->currentCharName}});
+    GameEvents::Emit("character-unloaded", {{"name", handler->currentCharName}});
     co_await handler->currentChar->UnloadCharacter();
 }
 
@@ -104,7 +90,7 @@ Sequence PortraitHandler::YarnFadeChar(float fade_speed) {
     PortraitHandler* handler = instance.Get();
     Ref<CharacterPortrait> portrait = handler ? handler->currentChar : nullptr;
     if (portrait) {
-        Report("character-faded", {{"name", handler->currentCharName}});
+        GameEvents::Emit("character-faded", {{"name", handler->currentCharName}});
         Axiom::SetDialogueActive(false, false);
         co_await portrait->FadeCharacter(0, fade_speed);
         if (portrait)
@@ -117,7 +103,8 @@ Sequence PortraitHandler::YarnCollapseChar(std::string sfx_name) {
     PortraitHandler* handler = instance.Get();
     Ref<CharacterPortrait> portrait = handler ? handler->currentChar : nullptr;
     if (portrait) {
-        Report("character-collapsed", {{"name", handler->currentCharName}, {"sound", sfx_name}});
+        GameEvents::Emit("character-collapsed",
+                         {{"name", handler->currentCharName}, {"sound", sfx_name}});
         Axiom::SetDialogueActive(false, false);
         co_await portrait->CollapseCharacter(sfx_name);
     }
@@ -128,7 +115,8 @@ Sequence PortraitHandler::YarnSetEmotion(std::string emotion) {
     PortraitHandler* handler = instance.Get();
     Ref<CharacterPortrait> portrait = handler ? handler->currentChar : nullptr;
     if (portrait) {
-        Report("character-emotion", {{"name", handler->currentCharName}, {"emotion", emotion}});
+        GameEvents::Emit("character-emotion",
+                         {{"name", handler->currentCharName}, {"emotion", emotion}});
         co_await portrait->SetEmotion(emotion);
     }
     co_await WaitFrame();
