@@ -46,7 +46,7 @@ protected:
         listener_ = GameEvents::AddListener([this](std::string_view kind, const nlohmann::json& f) {
             events.push_back({std::string(kind), f, engine ? engine->GetScene().FrameCount() : 0});
         });
-        DialogueGUI::progressBlock = 0;
+        // A new program shows its title (and, once, its logo clip), which these statics say.
         TitleScreen::titleActive = true;
         TitleScreen::logo = false;
         static int serial = 0;
@@ -85,7 +85,6 @@ protected:
     }
     void Restart() {
         Stop();
-        DialogueGUI::progressBlock = 0;
         TitleScreen::titleActive = true;
         Start();
     }
