@@ -122,7 +122,13 @@ void SaveScreenshot(SDL_Surface* surface, const std::string& path) {
     for (char& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool jpeg = extension == ".jpg" || extension == ".jpeg";
-    if ((jpeg ? IMG_SaveJPG(surface, path.c_str(), 92) : IMG_SavePNG(surface, path.c_str())) != 0)
+    // The frame's alpha is what blending left there, not a transparency: a screen shows the
+    // colours alone, and so does its picture.
+    const SurfacePtr colours(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0));
+    if (!colours)
+        throw BackendError(path + ": cannot write the screenshot: " + SDL_GetError());
+    if ((jpeg ? IMG_SaveJPG(colours.get(), path.c_str(), 92)
+              : IMG_SavePNG(colours.get(), path.c_str())) != 0)
         throw BackendError(path + ": cannot write the screenshot: " + IMG_GetError());
 }
 

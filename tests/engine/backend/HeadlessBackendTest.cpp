@@ -44,6 +44,18 @@ public:
         return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
                 static_cast<int>(p & 0xFF)};
     }
+    // Pixels that are not fully opaque (a screen has no transparency, so a picture of it has
+    // none either).
+    int SeeThroughPixels() const {
+        int n = 0;
+        for (int y = 0; y < H(); ++y)
+            for (int x = 0; x < W(); ++x) {
+                const auto* row = reinterpret_cast<const Uint32*>(
+                    static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
+                n += (row[x] >> 24) != 0xFF;
+            }
+        return n;
+    }
     // Pixels in the rectangle that are brighter than the background.
     int LitPixels(int x0, int y0, int x1, int y1) const {
         int n = 0;
@@ -209,6 +221,7 @@ TEST(HeadlessBackend, ScreenshotShowsSpritesBlendingClipsAndText) {
         }
     EXPECT_GT(whiteish, 3);
     EXPECT_GT(reddish, 3);
+    EXPECT_EQ(shot.SeeThroughPixels(), 0);
     if (!std::getenv("CORVANE_KEEP_SHOTS"))
         std::filesystem::remove(path);
 }
