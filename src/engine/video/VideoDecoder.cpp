@@ -35,6 +35,32 @@ std::string Seconds(double s) {
 
 std::atomic<std::uint64_t> nextSerial{1};
 
+// What a VP8 packet's frame tag says (the first three bytes; a key frame's next seven give
+// its size): whether the decoder would put out a picture for it, and of which size.
+struct Vp8Tag {
+    bool valid = false;
+    bool shown = false;
+    bool key = false;
+    int width = 0, height = 0;
+};
+
+Vp8Tag ReadVp8Tag(const AVPacket& packet) {
+    Vp8Tag tag;
+    const uint8_t* data = packet.data;
+    if (!data || packet.size < 3)
+        return tag;
+    tag.key = (data[0] & 0x01) == 0;
+    tag.shown = (data[0] & 0x10) != 0;
+    if (tag.key) {
+        if (packet.size < 10 || data[3] != 0x9d || data[4] != 0x01 || data[5] != 0x2a)
+            return tag;
+        tag.width = (data[6] | (data[7] << 8)) & 0x3fff;
+        tag.height = (data[8] | (data[9] << 8)) & 0x3fff;
+    }
+    tag.valid = true;
+    return tag;
+}
+
 // Everything FFmpeg gives the decoding thread, freed when it ends however it ends.
 struct Contexts {
     AVFormatContext* format = nullptr;
@@ -82,9 +108,9 @@ private:
     size_t read_ = 0;
 };
 
-VideoDecoder::VideoDecoder(std::string file, std::string display, AudioOutput* audio)
+VideoDecoder::VideoDecoder(std::string file, std::string display, AudioOutput* audio, Output output)
     : file_(std::move(file)), display_(std::move(display)),
-      audio_(audio && audio->RealTime() ? audio : nullptr) {
+      audio_(audio && audio->RealTime() ? audio : nullptr), output_(output) {
     if (audio_)
         sound_ = std::make_shared<Sound>();
     thread_ = std::thread([this] { Run(); });
@@ -249,7 +275,11 @@ void VideoDecoder::Decode() {
     c.video = avcodec_alloc_context3(videoCodec);
     if (!c.video || avcodec_parameters_to_context(c.video, videoStream->codecpar) < 0)
         return Fail("its video decoder cannot be set up");
-    c.video->thread_count = 2;
+    // Past its first picture a timed VP8 clip is read off its packets; one decoding thread
+    // puts that picture out for the packet that holds it, so no decoded picture is left
+    // waiting inside the decoder when the packets take over.
+    const bool timedPackets = output_ == Output::Timing && videoCodec->id == AV_CODEC_ID_VP8;
+    c.video->thread_count = timedPackets ? 1 : 2;
     if (const int opened = avcodec_open2(c.video, videoCodec, nullptr); opened < 0)
         return Fail("its video cannot be decoded: " + AvError(opened));
     const AVRational rate = av_guess_frame_rate(c.format, videoStream, nullptr);
@@ -286,6 +316,23 @@ void VideoDecoder::Decode() {
     c.packet = av_packet_alloc();
     c.frame = av_frame_alloc();
     std::vector<float> pcm;
+    // Hands a picture out, due at presentation time stamp `pts`; false when the decoder stops.
+    auto due = [&](std::shared_ptr<VideoImage> image, std::int64_t pts) {
+        if (output_ == Output::Timing) {
+            image->width = image->height = 0;
+            image->pixels.clear();
+        }
+        image->time = pts == AV_NOPTS_VALUE ? lastEnd_ : double(pts - videoStart) * videoBase;
+        image->serial = nextSerial++;
+        {
+            std::lock_guard lock(mutex_);
+            lastEnd_ = std::max(lastEnd_, image->time + frameLength);
+        }
+        Push(std::move(image));
+        std::lock_guard lock(mutex_);
+        return !stop_;
+    };
+    bool firstDecoded = false;
     auto takeVideo = [&] {
         while (avcodec_receive_frame(c.video, c.frame) == 0) {
             if (c.frame->width != width || c.frame->height != height) {
@@ -293,35 +340,46 @@ void VideoDecoder::Decode() {
                 Fail("changes its frame size mid-stream");
                 return false;
             }
-            c.scaler = sws_getCachedContext(c.scaler, width, height, AVPixelFormat(c.frame->format),
-                                            width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                            nullptr, nullptr);
-            if (!c.scaler) {
-                av_frame_unref(c.frame);
-                Fail("its pictures cannot be converted");
-                return false;
-            }
             std::shared_ptr<VideoImage> image = TakeSpare();
-            image->width = width;
-            image->height = height;
-            image->pixels.resize(size_t(width) * size_t(height));
-            uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(image->pixels.data())};
-            const int pitch[1] = {width * 4};
-            sws_scale(c.scaler, c.frame->data, c.frame->linesize, 0, height, dst, pitch);
-            const std::int64_t pts = c.frame->best_effort_timestamp;
-            image->time = pts == AV_NOPTS_VALUE ? lastEnd_ : double(pts - videoStart) * videoBase;
-            image->serial = nextSerial++;
-            av_frame_unref(c.frame);
-            {
-                std::lock_guard lock(mutex_);
-                lastEnd_ = std::max(lastEnd_, image->time + frameLength);
+            if (output_ == Output::Pictures) {
+                c.scaler = sws_getCachedContext(
+                    c.scaler, width, height, AVPixelFormat(c.frame->format), width, height,
+                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                if (!c.scaler) {
+                    av_frame_unref(c.frame);
+                    Fail("its pictures cannot be converted");
+                    return false;
+                }
+                image->width = width;
+                image->height = height;
+                image->pixels.resize(size_t(width) * size_t(height));
+                uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(image->pixels.data())};
+                const int pitch[1] = {width * 4};
+                sws_scale(c.scaler, c.frame->data, c.frame->linesize, 0, height, dst, pitch);
             }
-            Push(std::move(image));
-            std::lock_guard lock(mutex_);
-            if (stop_)
+            const std::int64_t pts = c.frame->best_effort_timestamp;
+            av_frame_unref(c.frame);
+            if (!due(std::move(image), pts))
                 return false;
+            firstDecoded = true;
         }
         return true;
+    };
+    // A shown packet of a timed VP8 clip: its picture is due at the packet's time stamp.
+    auto timeVideo = [&] {
+        const Vp8Tag tag = ReadVp8Tag(*c.packet);
+        if (!tag.valid) {
+            Fail("a picture cannot be decoded after " + Seconds(lastEnd_) +
+                 ": its frame header is damaged");
+            return true;
+        }
+        if (tag.key && (tag.width != width || tag.height != height)) {
+            Fail("changes its frame size mid-stream");
+            return false;
+        }
+        if (!tag.shown)
+            return true;
+        return due(TakeSpare(), c.packet->pts != AV_NOPTS_VALUE ? c.packet->pts : c.packet->dts);
     };
     auto takeAudio = [&] {
         while (avcodec_receive_frame(c.audio, c.frame) == 0) {
@@ -348,7 +406,9 @@ void VideoDecoder::Decode() {
             break;
         }
         bool going = true;
-        if (c.packet->stream_index == videoIndex) {
+        if (c.packet->stream_index == videoIndex && timedPackets && firstDecoded) {
+            going = timeVideo();
+        } else if (c.packet->stream_index == videoIndex) {
             const int sent = avcodec_send_packet(c.video, c.packet);
             if (sent < 0 && sent != AVERROR(EAGAIN))
                 Fail("a picture cannot be decoded after " + Seconds(lastEnd_) + ": " +

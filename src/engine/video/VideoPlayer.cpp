@@ -54,8 +54,13 @@ void VideoPlayer::Prepare() {
         return;
     Engine* engine = Engine::Instance();
     Backend* backend = engine ? engine->GetBackend() : nullptr;
-    decoder_ =
-        std::make_unique<VideoDecoder>(file_, display_, backend ? &backend->Audio() : nullptr);
+    // A clip prepared when no frame is left to draw is only timed; a screenshot asked for
+    // later while it plays shows no picture of it.
+    const VideoDecoder::Output output = backend && !backend->DrawsLater()
+                                            ? VideoDecoder::Output::Timing
+                                            : VideoDecoder::Output::Pictures;
+    decoder_ = std::make_unique<VideoDecoder>(file_, display_,
+                                              backend ? &backend->Audio() : nullptr, output);
 }
 
 bool VideoPlayer::IsPrepared() {
@@ -96,7 +101,7 @@ void VideoPlayer::OnUpdate() {
 void VideoPlayer::RecordOverlay(DrawList& list) {
     for (auto it = Players().rbegin(); it != Players().rend(); ++it) {
         const VideoPlayer* p = it->Get();
-        if (p && p->opacity > 0 && p->picture_ && p->IsRunning()) {
+        if (p && p->opacity > 0 && p->picture_ && !p->picture_->pixels.empty() && p->IsRunning()) {
             list.SetOverlay(p->picture_, p->opacity);
             return;
         }

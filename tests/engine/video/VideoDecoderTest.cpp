@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace corvane;
 
@@ -78,6 +79,52 @@ TEST(VideoDecoder, TheDemoClipsPlayToTheirDeclaredLength) {
         EXPECT_TRUE(played.someLight);
         EXPECT_EQ(decoder.Error(), "");
         EXPECT_TRUE(log.Entries().empty());
+    }
+}
+
+// A clip played through on 1/60 s frames as a run sees it: each frame's picture time (-1 for
+// none), the frame it ends on and the fault it reports.
+struct Seen {
+    std::vector<double> times;
+    int endedAt = -1;
+    std::string error;
+    bool pixels = false;
+};
+
+Seen Watch(VideoDecoder& decoder) {
+    Seen seen;
+    for (int frame = 0; frame < 60 * 20; ++frame) {
+        auto picture = decoder.FrameAt(frame / 60.0, true);
+        seen.times.push_back(picture ? picture->time : -1);
+        seen.pixels |= picture && !picture->pixels.empty();
+        if (decoder.EndedBy(frame / 60.0, true)) {
+            seen.endedAt = frame;
+            break;
+        }
+    }
+    seen.error = decoder.Error();
+    return seen;
+}
+
+TEST(VideoDecoder, TimingAClipWithoutItsPixelsShowsThePicturesAndTheEndOfDecodingIt) {
+    const std::string whole = ReadBytes(DEMO_VIDEO / "Objection.webm");
+    TempFile cut("cut-timing.webm", whole.substr(0, whole.size() * 2 / 3));
+    for (const std::filesystem::path& file :
+         {DEMO_VIDEO / "Gavel.webm", DEMO_VIDEO / "Objection.webm", DEMO_VIDEO / "Ondra Logo.webm",
+          cut.path}) {
+        SCOPED_TRACE(file.string());
+        LogCapture log;
+        VideoDecoder decoded(file.string(), "Video/Clip", nullptr);
+        VideoDecoder timed(file.string(), "Video/Clip", nullptr, VideoDecoder::Output::Timing);
+        ASSERT_EQ(decoded.GetState(true), VideoDecoder::State::Ready);
+        ASSERT_EQ(timed.GetState(true), VideoDecoder::State::Ready);
+        const Seen fromPictures = Watch(decoded), fromTimes = Watch(timed);
+        EXPECT_TRUE(fromPictures.pixels);
+        EXPECT_FALSE(fromTimes.pixels);
+        ASSERT_GT(fromPictures.endedAt, 30);
+        EXPECT_EQ(fromTimes.endedAt, fromPictures.endedAt);
+        EXPECT_EQ(fromTimes.times, fromPictures.times);
+        EXPECT_EQ(fromTimes.error, fromPictures.error);
     }
 }
 
