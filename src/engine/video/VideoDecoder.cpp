@@ -108,9 +108,11 @@ private:
     size_t read_ = 0;
 };
 
-VideoDecoder::VideoDecoder(std::string file, std::string display, AudioOutput* audio, Output output)
+VideoDecoder::VideoDecoder(std::string file, std::string display, AudioOutput* audio, Output output,
+                           size_t ahead)
     : file_(std::move(file)), display_(std::move(display)),
-      audio_(audio && audio->RealTime() ? audio : nullptr), output_(output) {
+      audio_(audio && audio->RealTime() ? audio : nullptr), output_(output),
+      ahead_(std::max<size_t>(1, ahead)) {
     if (audio_)
         sound_ = std::make_shared<Sound>();
     thread_ = std::thread([this] { Run(); });
@@ -169,12 +171,12 @@ void VideoDecoder::Retire(std::shared_ptr<const VideoImage> image) {
     std::erase_if(retired_, [this](std::shared_ptr<const VideoImage>& held) {
         if (held.use_count() > 1)
             return false;
-        if (spare_.size() < AHEAD)
+        if (spare_.size() < ahead_)
             spare_.push_back(std::const_pointer_cast<VideoImage>(std::move(held)));
         return true;
     });
     // Pictures someone keeps for good are theirs; the list stays short.
-    if (retired_.size() > AHEAD)
+    if (retired_.size() > ahead_)
         retired_.erase(retired_.begin());
 }
 
@@ -230,7 +232,7 @@ void VideoDecoder::Fail(const std::string& why) {
 
 void VideoDecoder::Push(std::shared_ptr<VideoImage> image) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stop_ || queue_.size() < AHEAD; });
+    changed_.wait(lock, [&] { return stop_ || queue_.size() < ahead_; });
     if (stop_)
         return;
     queue_.push_back(std::move(image));
@@ -277,9 +279,11 @@ void VideoDecoder::Decode() {
         return Fail("its video decoder cannot be set up");
     // Past its first picture a timed VP8 clip is read off its packets; one decoding thread
     // puts that picture out for the packet that holds it, so no decoded picture is left
-    // waiting inside the decoder when the packets take over.
+    // waiting inside the decoder when the packets take over. A decoder kept one picture ahead
+    // has a caller waiting for it, which a second thread (with its own reference pictures)
+    // would not spare much.
     const bool timedPackets = output_ == Output::Timing && videoCodec->id == AV_CODEC_ID_VP8;
-    c.video->thread_count = timedPackets ? 1 : 2;
+    c.video->thread_count = timedPackets || ahead_ == 1 ? 1 : 2;
     if (const int opened = avcodec_open2(c.video, videoCodec, nullptr); opened < 0)
         return Fail("its video cannot be decoded: " + AvError(opened));
     const AVRational rate = av_guess_frame_rate(c.format, videoStream, nullptr);

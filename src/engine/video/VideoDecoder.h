@@ -47,7 +47,7 @@ class VideoDecoder {
 public:
     static constexpr int MAX_WIDTH = 4096;
     static constexpr int MAX_HEIGHT = 4096;
-    /// Pictures decoded ahead of the one shown.
+    /// Pictures decoded ahead of the one shown, unless told otherwise.
     static constexpr size_t AHEAD = 4;
 
     enum class State { Opening, Ready, Failed };
@@ -55,9 +55,11 @@ public:
     enum class Output { Pictures, Timing };
 
     /// Starts the decoding thread on `file`; `display` names it in messages. `audio`, when it
-    /// mixes in real time, receives the clip's sound once Play() is called.
+    /// mixes in real time, receives the clip's sound once Play() is called. `ahead` (at least 1)
+    /// is how many pictures are decoded ahead of the one shown: a caller that waits for each
+    /// picture gains nothing from more than one, and each is a whole picture of memory.
     VideoDecoder(std::string file, std::string display, AudioOutput* audio,
-                 Output output = Output::Pictures);
+                 Output output = Output::Pictures, size_t ahead = AHEAD);
     /// Stops the thread, joins it and detaches the sound.
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
@@ -102,6 +104,7 @@ private:
     std::string file_, display_;
     AudioOutput* audio_ = nullptr;
     Output output_ = Output::Pictures;
+    size_t ahead_ = AHEAD;
     std::shared_ptr<Sound> sound_;
     bool attached_ = false;
     std::atomic<double> declared_{0};

@@ -59,8 +59,10 @@ void VideoPlayer::Prepare() {
     const VideoDecoder::Output output = backend && !backend->DrawsLater()
                                             ? VideoDecoder::Output::Timing
                                             : VideoDecoder::Output::Pictures;
-    decoder_ = std::make_unique<VideoDecoder>(file_, display_,
-                                              backend ? &backend->Audio() : nullptr, output);
+    // A player that waits for each picture needs only the next one decoded.
+    decoder_ =
+        std::make_unique<VideoDecoder>(file_, display_, backend ? &backend->Audio() : nullptr,
+                                       output, Waits() ? 1 : VideoDecoder::AHEAD);
 }
 
 bool VideoPlayer::IsPrepared() {

@@ -129,25 +129,30 @@ TEST(VideoDecoder, TimingAClipWithoutItsPixelsShowsThePicturesAndTheEndOfDecodin
 }
 
 TEST(VideoDecoder, AClipIsDecodedIntoAFewPicturesUsedAgainNotOneNewPictureAFrame) {
-    VideoDecoder decoder((DEMO_VIDEO / "Objection.webm").string(), "Objection", nullptr);
-    ASSERT_EQ(decoder.GetState(true), VideoDecoder::State::Ready);
-    // As a player does: the picture shown is held until the next one replaces it, and one that
-    // someone keeps is never decoded into.
-    std::shared_ptr<const VideoImage> shown;
-    const std::shared_ptr<const VideoImage> kept = decoder.FrameAt(0, true);
-    ASSERT_TRUE(kept);
-    const std::vector<std::uint32_t> keptPixels = kept->pixels;
-    int pictures = 0;
-    for (int frame = 0; frame < 60 * 20 && !decoder.EndedBy(frame / 60.0, true); ++frame) {
-        auto next = decoder.FrameAt(frame / 60.0, true);
-        pictures += next != shown;
-        shown = std::move(next);
+    // Decoding the usual few pictures ahead, and one ahead as for a caller that waits for each.
+    for (const size_t ahead : {VideoDecoder::AHEAD, size_t{1}}) {
+        SCOPED_TRACE(ahead);
+        VideoDecoder decoder((DEMO_VIDEO / "Objection.webm").string(), "Objection", nullptr,
+                             VideoDecoder::Output::Pictures, ahead);
+        ASSERT_EQ(decoder.GetState(true), VideoDecoder::State::Ready);
+        // As a player does: the picture shown is held until the next one replaces it, and one
+        // that someone keeps is never decoded into.
+        std::shared_ptr<const VideoImage> shown;
+        const std::shared_ptr<const VideoImage> kept = decoder.FrameAt(0, true);
+        ASSERT_TRUE(kept);
+        const std::vector<std::uint32_t> keptPixels = kept->pixels;
+        int pictures = 0;
+        for (int frame = 0; frame < 60 * 20 && !decoder.EndedBy(frame / 60.0, true); ++frame) {
+            auto next = decoder.FrameAt(frame / 60.0, true);
+            pictures += next != shown;
+            shown = std::move(next);
+        }
+        ASSERT_GT(pictures, 30);
+        EXPECT_EQ(kept->pixels, keptPixels);
+        // The ones in the queue, the one shown, the one kept, the one being decoded and the one
+        // whose holder has not let go yet.
+        EXPECT_LE(decoder.PicturesMade(), ahead + 4);
     }
-    ASSERT_GT(pictures, 30);
-    EXPECT_EQ(kept->pixels, keptPixels);
-    // The ones in the queue, the one shown, the one kept, the one being decoded and the one
-    // whose holder has not let go yet.
-    EXPECT_LE(decoder.PicturesMade(), VideoDecoder::AHEAD + 4);
 }
 
 TEST(VideoDecoder, ATruncatedClipEndsWhereItBreaksOffAndSaysSo) {
