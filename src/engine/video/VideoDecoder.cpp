@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioDecoder.h"
 #include "engine/backend/AudioOutput.h"
+#include "engine/services/FFmpegFunctions.h"
 #include "engine/services/Log.h"
 
 extern "C" {
@@ -23,7 +24,7 @@ namespace {
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    FFmpeg().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -71,13 +72,13 @@ struct Contexts {
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     ~Contexts() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        swr_free(&resampler);
-        sws_freeContext(scaler);
-        avcodec_free_context(&audio);
-        avcodec_free_context(&video);
-        avformat_close_input(&format);
+        FFmpeg().av_frame_free(&frame);
+        FFmpeg().av_packet_free(&packet);
+        FFmpeg().swr_free(&resampler);
+        FFmpeg().sws_freeContext(scaler);
+        FFmpeg().avcodec_free_context(&audio);
+        FFmpeg().avcodec_free_context(&video);
+        FFmpeg().avformat_close_input(&format);
     }
 };
 
@@ -253,16 +254,18 @@ void VideoDecoder::Run() {
 }
 
 void VideoDecoder::Decode() {
+    if (const std::string& failure = FFmpegLibraries::Failure(); !failure.empty())
+        return Fail("cannot be decoded: " + failure);
     QuietLibraryLog();
     Contexts c;
-    if (const int opened = avformat_open_input(&c.format, file_.c_str(), nullptr, nullptr);
+    if (const int opened = FFmpeg().avformat_open_input(&c.format, file_.c_str(), nullptr, nullptr);
         opened < 0)
         return Fail("cannot be opened: " + AvError(opened));
-    if (const int found = avformat_find_stream_info(c.format, nullptr); found < 0)
+    if (const int found = FFmpeg().avformat_find_stream_info(c.format, nullptr); found < 0)
         return Fail("unreadable: " + AvError(found));
     const AVCodec* videoCodec = nullptr;
     const int videoIndex =
-        av_find_best_stream(c.format, AVMEDIA_TYPE_VIDEO, -1, -1, &videoCodec, 0);
+        FFmpeg().av_find_best_stream(c.format, AVMEDIA_TYPE_VIDEO, -1, -1, &videoCodec, 0);
     if (videoIndex < 0 || !videoCodec)
         return Fail("holds no video that can be decoded");
     AVStream* videoStream = c.format->streams[videoIndex];
@@ -274,8 +277,8 @@ void VideoDecoder::Decode() {
     if (c.format->duration != AV_NOPTS_VALUE && c.format->duration > 0)
         declared_ = double(c.format->duration) / AV_TIME_BASE;
 
-    c.video = avcodec_alloc_context3(videoCodec);
-    if (!c.video || avcodec_parameters_to_context(c.video, videoStream->codecpar) < 0)
+    c.video = FFmpeg().avcodec_alloc_context3(videoCodec);
+    if (!c.video || FFmpeg().avcodec_parameters_to_context(c.video, videoStream->codecpar) < 0)
         return Fail("its video decoder cannot be set up");
     // Past its first picture a timed VP8 clip is read off its packets; one decoding thread
     // puts that picture out for the packet that holds it, so no decoded picture is left
@@ -284,9 +287,9 @@ void VideoDecoder::Decode() {
     // would not spare much.
     const bool timedPackets = output_ == Output::Timing && videoCodec->id == AV_CODEC_ID_VP8;
     c.video->thread_count = timedPackets || ahead_ == 1 ? 1 : 2;
-    if (const int opened = avcodec_open2(c.video, videoCodec, nullptr); opened < 0)
+    if (const int opened = FFmpeg().avcodec_open2(c.video, videoCodec, nullptr); opened < 0)
         return Fail("its video cannot be decoded: " + AvError(opened));
-    const AVRational rate = av_guess_frame_rate(c.format, videoStream, nullptr);
+    const AVRational rate = FFmpeg().av_guess_frame_rate(c.format, videoStream, nullptr);
     const double frameLength = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 30;
     const double videoBase = av_q2d(videoStream->time_base);
     const std::int64_t videoStart =
@@ -295,20 +298,21 @@ void VideoDecoder::Decode() {
     int audioIndex = -1;
     if (sound_) {
         const AVCodec* audioCodec = nullptr;
-        audioIndex =
-            av_find_best_stream(c.format, AVMEDIA_TYPE_AUDIO, -1, videoIndex, &audioCodec, 0);
+        audioIndex = FFmpeg().av_find_best_stream(c.format, AVMEDIA_TYPE_AUDIO, -1, videoIndex,
+                                                  &audioCodec, 0);
         if (audioIndex >= 0 && audioCodec) {
-            c.audio = avcodec_alloc_context3(audioCodec);
+            c.audio = FFmpeg().avcodec_alloc_context3(audioCodec);
             AVChannelLayout stereo;
-            av_channel_layout_default(&stereo, 2);
+            FFmpeg().av_channel_layout_default(&stereo, 2);
             if (!c.audio ||
-                avcodec_parameters_to_context(c.audio, c.format->streams[audioIndex]->codecpar) <
-                    0 ||
-                avcodec_open2(c.audio, audioCodec, nullptr) < 0 ||
-                swr_alloc_set_opts2(&c.resampler, &stereo, AV_SAMPLE_FMT_FLT, audio_->SampleRate(),
-                                    &c.audio->ch_layout, c.audio->sample_fmt, c.audio->sample_rate,
-                                    0, nullptr) < 0 ||
-                swr_init(c.resampler) < 0) {
+                FFmpeg().avcodec_parameters_to_context(
+                    c.audio, c.format->streams[audioIndex]->codecpar) < 0 ||
+                FFmpeg().avcodec_open2(c.audio, audioCodec, nullptr) < 0 ||
+                FFmpeg().swr_alloc_set_opts2(&c.resampler, &stereo, AV_SAMPLE_FMT_FLT,
+                                             audio_->SampleRate(), &c.audio->ch_layout,
+                                             c.audio->sample_fmt, c.audio->sample_rate, 0,
+                                             nullptr) < 0 ||
+                FFmpeg().swr_init(c.resampler) < 0) {
                 Log::Warn("video " + display_ + ": its sound cannot be decoded; it plays silent");
                 audioIndex = -1;
             }
@@ -317,8 +321,8 @@ void VideoDecoder::Decode() {
         }
     }
 
-    c.packet = av_packet_alloc();
-    c.frame = av_frame_alloc();
+    c.packet = FFmpeg().av_packet_alloc();
+    c.frame = FFmpeg().av_frame_alloc();
     std::vector<float> pcm;
     // Hands a picture out, due at presentation time stamp `pts`; false when the decoder stops.
     auto due = [&](std::shared_ptr<VideoImage> image, std::int64_t pts) {
@@ -338,19 +342,19 @@ void VideoDecoder::Decode() {
     };
     bool firstDecoded = false;
     auto takeVideo = [&] {
-        while (avcodec_receive_frame(c.video, c.frame) == 0) {
+        while (FFmpeg().avcodec_receive_frame(c.video, c.frame) == 0) {
             if (c.frame->width != width || c.frame->height != height) {
-                av_frame_unref(c.frame);
+                FFmpeg().av_frame_unref(c.frame);
                 Fail("changes its frame size mid-stream");
                 return false;
             }
             std::shared_ptr<VideoImage> image = TakeSpare();
             if (output_ == Output::Pictures) {
-                c.scaler = sws_getCachedContext(
+                c.scaler = FFmpeg().sws_getCachedContext(
                     c.scaler, width, height, AVPixelFormat(c.frame->format), width, height,
                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
                 if (!c.scaler) {
-                    av_frame_unref(c.frame);
+                    FFmpeg().av_frame_unref(c.frame);
                     Fail("its pictures cannot be converted");
                     return false;
                 }
@@ -359,10 +363,11 @@ void VideoDecoder::Decode() {
                 image->pixels.resize(size_t(width) * size_t(height));
                 uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(image->pixels.data())};
                 const int pitch[1] = {width * 4};
-                sws_scale(c.scaler, c.frame->data, c.frame->linesize, 0, height, dst, pitch);
+                FFmpeg().sws_scale(c.scaler, c.frame->data, c.frame->linesize, 0, height, dst,
+                                   pitch);
             }
             const std::int64_t pts = c.frame->best_effort_timestamp;
-            av_frame_unref(c.frame);
+            FFmpeg().av_frame_unref(c.frame);
             if (!due(std::move(image), pts))
                 return false;
             firstDecoded = true;
@@ -386,23 +391,23 @@ void VideoDecoder::Decode() {
         return due(TakeSpare(), c.packet->pts != AV_NOPTS_VALUE ? c.packet->pts : c.packet->dts);
     };
     auto takeAudio = [&] {
-        while (avcodec_receive_frame(c.audio, c.frame) == 0) {
-            const int room = swr_get_out_samples(c.resampler, c.frame->nb_samples);
+        while (FFmpeg().avcodec_receive_frame(c.audio, c.frame) == 0) {
+            const int room = FFmpeg().swr_get_out_samples(c.resampler, c.frame->nb_samples);
             if (room > 0) {
                 pcm.resize(size_t(room) * 2);
                 uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pcm.data())};
-                const int made = swr_convert(c.resampler, out, room,
-                                             const_cast<const uint8_t**>(c.frame->extended_data),
-                                             c.frame->nb_samples);
+                const int made = FFmpeg().swr_convert(
+                    c.resampler, out, room, const_cast<const uint8_t**>(c.frame->extended_data),
+                    c.frame->nb_samples);
                 if (made > 0)
                     sound_->Append(pcm.data(), size_t(made) * 2);
             }
-            av_frame_unref(c.frame);
+            FFmpeg().av_frame_unref(c.frame);
         }
     };
 
     for (;;) {
-        const int read = av_read_frame(c.format, c.packet);
+        const int read = FFmpeg().av_read_frame(c.format, c.packet);
         if (read == AVERROR_EOF)
             break;
         if (read < 0) {
@@ -413,20 +418,20 @@ void VideoDecoder::Decode() {
         if (c.packet->stream_index == videoIndex && timedPackets && firstDecoded) {
             going = timeVideo();
         } else if (c.packet->stream_index == videoIndex) {
-            const int sent = avcodec_send_packet(c.video, c.packet);
+            const int sent = FFmpeg().avcodec_send_packet(c.video, c.packet);
             if (sent < 0 && sent != AVERROR(EAGAIN))
                 Fail("a picture cannot be decoded after " + Seconds(lastEnd_) + ": " +
                      AvError(sent));
             going = takeVideo();
         } else if (c.packet->stream_index == audioIndex) {
-            if (avcodec_send_packet(c.audio, c.packet) == 0)
+            if (FFmpeg().avcodec_send_packet(c.audio, c.packet) == 0)
                 takeAudio();
         }
-        av_packet_unref(c.packet);
+        FFmpeg().av_packet_unref(c.packet);
         if (!going)
             return;
     }
-    avcodec_send_packet(c.video, nullptr);
+    FFmpeg().avcodec_send_packet(c.video, nullptr);
     if (!takeVideo())
         return;
     const double declared = declared_.load();
