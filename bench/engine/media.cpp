@@ -2,6 +2,7 @@
 // - a full-screen look at weight 0.5 (colour and vignette; and the distortion with its wave);
 // - playing a 1080p clip at 30 pictures a second: the main thread's share per frame (picking the
 //   picture due and drawing it over the frame), with decoding on the decoder's own thread;
+// - a demo clip on a virtual clock, decoded into pixels and timed from its packets only;
 // - mixing music of two layers with eight sound effects: the share of one core the process
 //   spends while it plays (the mixer's thread included), with a silent audio driver.
 // The clip is made once with the ffmpeg command in the temporary folder.
@@ -134,6 +135,33 @@ BENCHMARK(BM_Clip1080pMainThreadPerFrame)
     ->UseManualTime()
     ->Iterations(240)
     ->Unit(benchmark::kMillisecond);
+
+// A demo clip played through on a virtual clock as a headless run plays it, each iteration the
+// whole clip from opening to its end: with its pixels (a run that takes screenshots) and timed
+// only (a run that draws nothing). The time is the main thread's wait for the decoder.
+void DemoClipOnVirtualClock(benchmark::State& state, VideoDecoder::Output output) {
+    const std::string clip = (DEMO / "Resources" / "Video" / "Objection.webm").string();
+    for (auto _ : state) {
+        VideoDecoder decoder(clip, "Objection", nullptr, output);
+        if (decoder.GetState(true) != VideoDecoder::State::Ready) {
+            state.SkipWithError("the demo clip cannot be opened");
+            return;
+        }
+        int frame = 0;
+        while (!decoder.EndedBy(frame / 60.0, true))
+            benchmark::DoNotOptimize(decoder.FrameAt(frame++ / 60.0, true));
+    }
+}
+
+void BM_DemoClipDecodedOnVirtualClock(benchmark::State& state) {
+    DemoClipOnVirtualClock(state, VideoDecoder::Output::Pictures);
+}
+BENCHMARK(BM_DemoClipDecodedOnVirtualClock)->Unit(benchmark::kMillisecond);
+
+void BM_DemoClipTimedOnVirtualClock(benchmark::State& state) {
+    DemoClipOnVirtualClock(state, VideoDecoder::Output::Timing);
+}
+BENCHMARK(BM_DemoClipTimedOnVirtualClock)->Unit(benchmark::kMillisecond);
 
 double ProcessCpuSeconds() {
     timespec ts{};

@@ -20,6 +20,9 @@
 
 #include "engine/core/Strings.h"
 #include "engine/services/ContentError.h"
+#ifndef __EMSCRIPTEN__
+#include "engine/services/FFmpegLibraries.h"
+#endif
 #include "engine/services/Log.h"
 #include "engine/services/Platform.h"
 #include "engine/services/Random.h"
@@ -667,6 +670,13 @@ RunFrames PlayFrames(AppOptions options) {
             else
                 engine.SkipDrawing();
             backend->EndFrame(frame);
+#ifndef __EMSCRIPTEN__
+            // Sound and clips decode through FFmpeg, whose libraries open beside the run once
+            // its first frame is out (a sound or clip asked for sooner waits for them): opened
+            // before it, they held up the window and the scene being built.
+            if (frames == 0)
+                FFmpegLibraries::StartLoading();
+#endif
             if (frameTimes.is_open()) {
                 const double work =
                     std::chrono::duration<double>(Clock::now() - frameStarted).count() -

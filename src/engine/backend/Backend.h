@@ -83,6 +83,9 @@ public:
     /// Whether EndFrame of the current frame will draw what it is given. When it will not, the
     /// frame's drawing need not be recorded at all (an empty list does).
     virtual bool DrawsFrame() const { return true; }
+    /// Whether any frame from the current one on may still be drawn, as far as is asked for
+    /// now. When not, what only shows on screen (a clip's pixels) need not be made.
+    virtual bool DrawsLater() const { return true; }
     /// Makes the next BeginFrame return false.
     virtual void Quit() = 0;
 

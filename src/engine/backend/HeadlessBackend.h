@@ -45,6 +45,9 @@ public:
     const FrameClock& Clock() const override { return clock_; }
     /// Only frames with a screenshot are drawn.
     bool DrawsFrame() const override { return screenshots_.count(clock_.frame) != 0; }
+    bool DrawsLater() const override {
+        return !screenshots_.empty() && screenshots_.rbegin()->first >= clock_.frame;
+    }
     void Quit() override { quit_ = true; }
 
     InputDevices& Input() override { return input_; }

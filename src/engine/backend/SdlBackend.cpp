@@ -2,6 +2,7 @@
 
 #include "engine/backend/DrawRenderer.h"
 #include "engine/backend/HeadlessBackend.h"
+#include "engine/services/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -515,10 +516,13 @@ void SdlBackend::EndFrame(const DrawList& list) {
     const Uint64 pacing = SDL_GetPerformanceCounter();
     // The first frame loads what the opening screen shows; that is not time played, so the
     // next frame follows it one ordinary step later whatever the loading took.
-    if (clock_.frame == 0)
+    if (clock_.frame == 0) {
         lastCounter_ =
             pacing -
             static_cast<Uint64>(FIRST_STEP * static_cast<double>(SDL_GetPerformanceFrequency()));
+        // How long a start takes to show something is measured from outside by this line.
+        Log::Info("the first frame is on the screen");
+    }
     Pace();
     waited_ = static_cast<double>(SDL_GetPerformanceCounter() - pacing) /
               static_cast<double>(SDL_GetPerformanceFrequency());

@@ -217,9 +217,10 @@ void Scene::StopSequence(const std::shared_ptr<SequenceState>& state) {
 
 void Scene::StopSequencesOf(const Component* owner) {
     for (size_t i = 0; i < sequences_.size(); ++i) {
-        auto s = sequences_[i];
-        if (!s->done && s->ownedByComponent && (s->owner.Get() == owner || !s->owner))
-            StopSequence(s);
+        const SequenceState& s = *sequences_[i];
+        // Held while it stops: stopping may start sequences, which moves the list.
+        if (!s.done && s.ownedByComponent && (s.owner.Get() == owner || !s.owner))
+            StopSequence(std::shared_ptr<SequenceState>(sequences_[i]));
     }
 }
 
@@ -231,9 +232,9 @@ size_t Scene::RunningSequenceCount() const {
 void Scene::StepSequences() {
     size_t count = sequences_.size();
     for (size_t i = 0; i < count; ++i) {
-        std::shared_ptr<SequenceState> s = sequences_[i];
-        if (s->done || s->waitFrame == frame_)
+        if (sequences_[i]->done || sequences_[i]->waitFrame == frame_)
             continue;
+        std::shared_ptr<SequenceState> s = sequences_[i];
         if (s->ownedByComponent && (!s->owner || !s->owner->IsRunning())) {
             StopSequence(s);
             continue;

@@ -65,7 +65,9 @@ struct Raycaster {
         RectFrame frame = rect ? rect->FrameIn(parent) : parent;
         if (group && !group->BlocksRaycasts())
             catches = false;
-        if (clips && !frame.World().Contains(point))
+        // Nothing under a group that lets rays through is hit (a hidden menu, say), however
+        // large its part of the tree.
+        if (!catches || (clips && !frame.World().Contains(point)))
             return nullptr;
         auto& children = o->Children();
         for (size_t i = children.size(); i-- > 0;)

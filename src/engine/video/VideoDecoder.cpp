@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioDecoder.h"
 #include "engine/backend/AudioOutput.h"
+#include "engine/services/FFmpegFunctions.h"
 #include "engine/services/Log.h"
 
 extern "C" {
@@ -23,7 +24,7 @@ namespace {
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    FFmpeg().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -35,6 +36,32 @@ std::string Seconds(double s) {
 
 std::atomic<std::uint64_t> nextSerial{1};
 
+// What a VP8 packet's frame tag says (the first three bytes; a key frame's next seven give
+// its size): whether the decoder would put out a picture for it, and of which size.
+struct Vp8Tag {
+    bool valid = false;
+    bool shown = false;
+    bool key = false;
+    int width = 0, height = 0;
+};
+
+Vp8Tag ReadVp8Tag(const AVPacket& packet) {
+    Vp8Tag tag;
+    const uint8_t* data = packet.data;
+    if (!data || packet.size < 3)
+        return tag;
+    tag.key = (data[0] & 0x01) == 0;
+    tag.shown = (data[0] & 0x10) != 0;
+    if (tag.key) {
+        if (packet.size < 10 || data[3] != 0x9d || data[4] != 0x01 || data[5] != 0x2a)
+            return tag;
+        tag.width = (data[6] | (data[7] << 8)) & 0x3fff;
+        tag.height = (data[8] | (data[9] << 8)) & 0x3fff;
+    }
+    tag.valid = true;
+    return tag;
+}
+
 // Everything FFmpeg gives the decoding thread, freed when it ends however it ends.
 struct Contexts {
     AVFormatContext* format = nullptr;
@@ -45,13 +72,13 @@ struct Contexts {
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     ~Contexts() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        swr_free(&resampler);
-        sws_freeContext(scaler);
-        avcodec_free_context(&audio);
-        avcodec_free_context(&video);
-        avformat_close_input(&format);
+        FFmpeg().av_frame_free(&frame);
+        FFmpeg().av_packet_free(&packet);
+        FFmpeg().swr_free(&resampler);
+        FFmpeg().sws_freeContext(scaler);
+        FFmpeg().avcodec_free_context(&audio);
+        FFmpeg().avcodec_free_context(&video);
+        FFmpeg().avformat_close_input(&format);
     }
 };
 
@@ -82,9 +109,11 @@ private:
     size_t read_ = 0;
 };
 
-VideoDecoder::VideoDecoder(std::string file, std::string display, AudioOutput* audio)
+VideoDecoder::VideoDecoder(std::string file, std::string display, AudioOutput* audio, Output output,
+                           size_t ahead)
     : file_(std::move(file)), display_(std::move(display)),
-      audio_(audio && audio->RealTime() ? audio : nullptr) {
+      audio_(audio && audio->RealTime() ? audio : nullptr), output_(output),
+      ahead_(std::max<size_t>(1, ahead)) {
     if (audio_)
         sound_ = std::make_shared<Sound>();
     thread_ = std::thread([this] { Run(); });
@@ -143,12 +172,12 @@ void VideoDecoder::Retire(std::shared_ptr<const VideoImage> image) {
     std::erase_if(retired_, [this](std::shared_ptr<const VideoImage>& held) {
         if (held.use_count() > 1)
             return false;
-        if (spare_.size() < AHEAD)
+        if (spare_.size() < ahead_)
             spare_.push_back(std::const_pointer_cast<VideoImage>(std::move(held)));
         return true;
     });
     // Pictures someone keeps for good are theirs; the list stays short.
-    if (retired_.size() > AHEAD)
+    if (retired_.size() > ahead_)
         retired_.erase(retired_.begin());
 }
 
@@ -204,7 +233,7 @@ void VideoDecoder::Fail(const std::string& why) {
 
 void VideoDecoder::Push(std::shared_ptr<VideoImage> image) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stop_ || queue_.size() < AHEAD; });
+    changed_.wait(lock, [&] { return stop_ || queue_.size() < ahead_; });
     if (stop_)
         return;
     queue_.push_back(std::move(image));
@@ -225,16 +254,18 @@ void VideoDecoder::Run() {
 }
 
 void VideoDecoder::Decode() {
+    if (const std::string& failure = FFmpegLibraries::Failure(); !failure.empty())
+        return Fail("cannot be decoded: " + failure);
     QuietLibraryLog();
     Contexts c;
-    if (const int opened = avformat_open_input(&c.format, file_.c_str(), nullptr, nullptr);
+    if (const int opened = FFmpeg().avformat_open_input(&c.format, file_.c_str(), nullptr, nullptr);
         opened < 0)
         return Fail("cannot be opened: " + AvError(opened));
-    if (const int found = avformat_find_stream_info(c.format, nullptr); found < 0)
+    if (const int found = FFmpeg().avformat_find_stream_info(c.format, nullptr); found < 0)
         return Fail("unreadable: " + AvError(found));
     const AVCodec* videoCodec = nullptr;
     const int videoIndex =
-        av_find_best_stream(c.format, AVMEDIA_TYPE_VIDEO, -1, -1, &videoCodec, 0);
+        FFmpeg().av_find_best_stream(c.format, AVMEDIA_TYPE_VIDEO, -1, -1, &videoCodec, 0);
     if (videoIndex < 0 || !videoCodec)
         return Fail("holds no video that can be decoded");
     AVStream* videoStream = c.format->streams[videoIndex];
@@ -246,13 +277,19 @@ void VideoDecoder::Decode() {
     if (c.format->duration != AV_NOPTS_VALUE && c.format->duration > 0)
         declared_ = double(c.format->duration) / AV_TIME_BASE;
 
-    c.video = avcodec_alloc_context3(videoCodec);
-    if (!c.video || avcodec_parameters_to_context(c.video, videoStream->codecpar) < 0)
+    c.video = FFmpeg().avcodec_alloc_context3(videoCodec);
+    if (!c.video || FFmpeg().avcodec_parameters_to_context(c.video, videoStream->codecpar) < 0)
         return Fail("its video decoder cannot be set up");
-    c.video->thread_count = 2;
-    if (const int opened = avcodec_open2(c.video, videoCodec, nullptr); opened < 0)
+    // Past its first picture a timed VP8 clip is read off its packets; one decoding thread
+    // puts that picture out for the packet that holds it, so no decoded picture is left
+    // waiting inside the decoder when the packets take over. A decoder kept one picture ahead
+    // has a caller waiting for it, which a second thread (with its own reference pictures)
+    // would not spare much.
+    const bool timedPackets = output_ == Output::Timing && videoCodec->id == AV_CODEC_ID_VP8;
+    c.video->thread_count = timedPackets || ahead_ == 1 ? 1 : 2;
+    if (const int opened = FFmpeg().avcodec_open2(c.video, videoCodec, nullptr); opened < 0)
         return Fail("its video cannot be decoded: " + AvError(opened));
-    const AVRational rate = av_guess_frame_rate(c.format, videoStream, nullptr);
+    const AVRational rate = FFmpeg().av_guess_frame_rate(c.format, videoStream, nullptr);
     const double frameLength = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 30;
     const double videoBase = av_q2d(videoStream->time_base);
     const std::int64_t videoStart =
@@ -261,20 +298,21 @@ void VideoDecoder::Decode() {
     int audioIndex = -1;
     if (sound_) {
         const AVCodec* audioCodec = nullptr;
-        audioIndex =
-            av_find_best_stream(c.format, AVMEDIA_TYPE_AUDIO, -1, videoIndex, &audioCodec, 0);
+        audioIndex = FFmpeg().av_find_best_stream(c.format, AVMEDIA_TYPE_AUDIO, -1, videoIndex,
+                                                  &audioCodec, 0);
         if (audioIndex >= 0 && audioCodec) {
-            c.audio = avcodec_alloc_context3(audioCodec);
+            c.audio = FFmpeg().avcodec_alloc_context3(audioCodec);
             AVChannelLayout stereo;
-            av_channel_layout_default(&stereo, 2);
+            FFmpeg().av_channel_layout_default(&stereo, 2);
             if (!c.audio ||
-                avcodec_parameters_to_context(c.audio, c.format->streams[audioIndex]->codecpar) <
-                    0 ||
-                avcodec_open2(c.audio, audioCodec, nullptr) < 0 ||
-                swr_alloc_set_opts2(&c.resampler, &stereo, AV_SAMPLE_FMT_FLT, audio_->SampleRate(),
-                                    &c.audio->ch_layout, c.audio->sample_fmt, c.audio->sample_rate,
-                                    0, nullptr) < 0 ||
-                swr_init(c.resampler) < 0) {
+                FFmpeg().avcodec_parameters_to_context(
+                    c.audio, c.format->streams[audioIndex]->codecpar) < 0 ||
+                FFmpeg().avcodec_open2(c.audio, audioCodec, nullptr) < 0 ||
+                FFmpeg().swr_alloc_set_opts2(&c.resampler, &stereo, AV_SAMPLE_FMT_FLT,
+                                             audio_->SampleRate(), &c.audio->ch_layout,
+                                             c.audio->sample_fmt, c.audio->sample_rate, 0,
+                                             nullptr) < 0 ||
+                FFmpeg().swr_init(c.resampler) < 0) {
                 Log::Warn("video " + display_ + ": its sound cannot be decoded; it plays silent");
                 audioIndex = -1;
             }
@@ -283,64 +321,93 @@ void VideoDecoder::Decode() {
         }
     }
 
-    c.packet = av_packet_alloc();
-    c.frame = av_frame_alloc();
+    c.packet = FFmpeg().av_packet_alloc();
+    c.frame = FFmpeg().av_frame_alloc();
     std::vector<float> pcm;
+    // Hands a picture out, due at presentation time stamp `pts`; false when the decoder stops.
+    auto due = [&](std::shared_ptr<VideoImage> image, std::int64_t pts) {
+        if (output_ == Output::Timing) {
+            image->width = image->height = 0;
+            image->pixels.clear();
+        }
+        image->time = pts == AV_NOPTS_VALUE ? lastEnd_ : double(pts - videoStart) * videoBase;
+        image->serial = nextSerial++;
+        {
+            std::lock_guard lock(mutex_);
+            lastEnd_ = std::max(lastEnd_, image->time + frameLength);
+        }
+        Push(std::move(image));
+        std::lock_guard lock(mutex_);
+        return !stop_;
+    };
+    bool firstDecoded = false;
     auto takeVideo = [&] {
-        while (avcodec_receive_frame(c.video, c.frame) == 0) {
+        while (FFmpeg().avcodec_receive_frame(c.video, c.frame) == 0) {
             if (c.frame->width != width || c.frame->height != height) {
-                av_frame_unref(c.frame);
+                FFmpeg().av_frame_unref(c.frame);
                 Fail("changes its frame size mid-stream");
                 return false;
             }
-            c.scaler = sws_getCachedContext(c.scaler, width, height, AVPixelFormat(c.frame->format),
-                                            width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                            nullptr, nullptr);
-            if (!c.scaler) {
-                av_frame_unref(c.frame);
-                Fail("its pictures cannot be converted");
-                return false;
-            }
             std::shared_ptr<VideoImage> image = TakeSpare();
-            image->width = width;
-            image->height = height;
-            image->pixels.resize(size_t(width) * size_t(height));
-            uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(image->pixels.data())};
-            const int pitch[1] = {width * 4};
-            sws_scale(c.scaler, c.frame->data, c.frame->linesize, 0, height, dst, pitch);
-            const std::int64_t pts = c.frame->best_effort_timestamp;
-            image->time = pts == AV_NOPTS_VALUE ? lastEnd_ : double(pts - videoStart) * videoBase;
-            image->serial = nextSerial++;
-            av_frame_unref(c.frame);
-            {
-                std::lock_guard lock(mutex_);
-                lastEnd_ = std::max(lastEnd_, image->time + frameLength);
+            if (output_ == Output::Pictures) {
+                c.scaler = FFmpeg().sws_getCachedContext(
+                    c.scaler, width, height, AVPixelFormat(c.frame->format), width, height,
+                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                if (!c.scaler) {
+                    FFmpeg().av_frame_unref(c.frame);
+                    Fail("its pictures cannot be converted");
+                    return false;
+                }
+                image->width = width;
+                image->height = height;
+                image->pixels.resize(size_t(width) * size_t(height));
+                uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(image->pixels.data())};
+                const int pitch[1] = {width * 4};
+                FFmpeg().sws_scale(c.scaler, c.frame->data, c.frame->linesize, 0, height, dst,
+                                   pitch);
             }
-            Push(std::move(image));
-            std::lock_guard lock(mutex_);
-            if (stop_)
+            const std::int64_t pts = c.frame->best_effort_timestamp;
+            FFmpeg().av_frame_unref(c.frame);
+            if (!due(std::move(image), pts))
                 return false;
+            firstDecoded = true;
         }
         return true;
     };
+    // A shown packet of a timed VP8 clip: its picture is due at the packet's time stamp.
+    auto timeVideo = [&] {
+        const Vp8Tag tag = ReadVp8Tag(*c.packet);
+        if (!tag.valid) {
+            Fail("a picture cannot be decoded after " + Seconds(lastEnd_) +
+                 ": its frame header is damaged");
+            return true;
+        }
+        if (tag.key && (tag.width != width || tag.height != height)) {
+            Fail("changes its frame size mid-stream");
+            return false;
+        }
+        if (!tag.shown)
+            return true;
+        return due(TakeSpare(), c.packet->pts != AV_NOPTS_VALUE ? c.packet->pts : c.packet->dts);
+    };
     auto takeAudio = [&] {
-        while (avcodec_receive_frame(c.audio, c.frame) == 0) {
-            const int room = swr_get_out_samples(c.resampler, c.frame->nb_samples);
+        while (FFmpeg().avcodec_receive_frame(c.audio, c.frame) == 0) {
+            const int room = FFmpeg().swr_get_out_samples(c.resampler, c.frame->nb_samples);
             if (room > 0) {
                 pcm.resize(size_t(room) * 2);
                 uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pcm.data())};
-                const int made = swr_convert(c.resampler, out, room,
-                                             const_cast<const uint8_t**>(c.frame->extended_data),
-                                             c.frame->nb_samples);
+                const int made = FFmpeg().swr_convert(
+                    c.resampler, out, room, const_cast<const uint8_t**>(c.frame->extended_data),
+                    c.frame->nb_samples);
                 if (made > 0)
                     sound_->Append(pcm.data(), size_t(made) * 2);
             }
-            av_frame_unref(c.frame);
+            FFmpeg().av_frame_unref(c.frame);
         }
     };
 
     for (;;) {
-        const int read = av_read_frame(c.format, c.packet);
+        const int read = FFmpeg().av_read_frame(c.format, c.packet);
         if (read == AVERROR_EOF)
             break;
         if (read < 0) {
@@ -348,21 +415,23 @@ void VideoDecoder::Decode() {
             break;
         }
         bool going = true;
-        if (c.packet->stream_index == videoIndex) {
-            const int sent = avcodec_send_packet(c.video, c.packet);
+        if (c.packet->stream_index == videoIndex && timedPackets && firstDecoded) {
+            going = timeVideo();
+        } else if (c.packet->stream_index == videoIndex) {
+            const int sent = FFmpeg().avcodec_send_packet(c.video, c.packet);
             if (sent < 0 && sent != AVERROR(EAGAIN))
                 Fail("a picture cannot be decoded after " + Seconds(lastEnd_) + ": " +
                      AvError(sent));
             going = takeVideo();
         } else if (c.packet->stream_index == audioIndex) {
-            if (avcodec_send_packet(c.audio, c.packet) == 0)
+            if (FFmpeg().avcodec_send_packet(c.audio, c.packet) == 0)
                 takeAudio();
         }
-        av_packet_unref(c.packet);
+        FFmpeg().av_packet_unref(c.packet);
         if (!going)
             return;
     }
-    avcodec_send_packet(c.video, nullptr);
+    FFmpeg().avcodec_send_packet(c.video, nullptr);
     if (!takeVideo())
         return;
     const double declared = declared_.load();

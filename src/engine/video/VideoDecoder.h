@@ -11,6 +11,15 @@
 //
 // `wait` arguments are for runs on a virtual clock: the caller then blocks until the decoder
 // can answer for the asked time, so that the same run always sees the same frames.
+//
+// A run that never draws (headless, no screenshot to take) needs only when pictures are due
+// and when the clip ends, not their pixels. With Output::Timing pictures come with no pixels
+// (width and height 0). A VP8 clip is then decoded up to its first picture only (so a clip
+// that cannot be decoded fails as it would otherwise); the later pictures are read off the
+// packets: a VP8 packet's frame tag says whether the decoder would show it, and its time stamp
+// is the picture's. Damage inside a later picture's data then goes unnoticed; a damaged frame
+// tag, a change of size or a container that breaks off are reported as when decoding. Other
+// codecs are decoded as ever, only not converted into pixels.
 
 #include <atomic>
 #include <condition_variable>
@@ -38,14 +47,19 @@ class VideoDecoder {
 public:
     static constexpr int MAX_WIDTH = 4096;
     static constexpr int MAX_HEIGHT = 4096;
-    /// Pictures decoded ahead of the one shown.
+    /// Pictures decoded ahead of the one shown, unless told otherwise.
     static constexpr size_t AHEAD = 4;
 
     enum class State { Opening, Ready, Failed };
+    /// What the pictures carry: their pixels, or (where the codec allows) only their times.
+    enum class Output { Pictures, Timing };
 
     /// Starts the decoding thread on `file`; `display` names it in messages. `audio`, when it
-    /// mixes in real time, receives the clip's sound once Play() is called.
-    VideoDecoder(std::string file, std::string display, AudioOutput* audio);
+    /// mixes in real time, receives the clip's sound once Play() is called. `ahead` (at least 1)
+    /// is how many pictures are decoded ahead of the one shown: a caller that waits for each
+    /// picture gains nothing from more than one, and each is a whole picture of memory.
+    VideoDecoder(std::string file, std::string display, AudioOutput* audio,
+                 Output output = Output::Pictures, size_t ahead = AHEAD);
     /// Stops the thread, joins it and detaches the sound.
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
@@ -89,6 +103,8 @@ private:
 
     std::string file_, display_;
     AudioOutput* audio_ = nullptr;
+    Output output_ = Output::Pictures;
+    size_t ahead_ = AHEAD;
     std::shared_ptr<Sound> sound_;
     bool attached_ = false;
     std::atomic<double> declared_{0};

@@ -54,8 +54,15 @@ void VideoPlayer::Prepare() {
         return;
     Engine* engine = Engine::Instance();
     Backend* backend = engine ? engine->GetBackend() : nullptr;
+    // A clip prepared when no frame is left to draw is only timed; a screenshot asked for
+    // later while it plays shows no picture of it.
+    const VideoDecoder::Output output = backend && !backend->DrawsLater()
+                                            ? VideoDecoder::Output::Timing
+                                            : VideoDecoder::Output::Pictures;
+    // A player that waits for each picture needs only the next one decoded.
     decoder_ =
-        std::make_unique<VideoDecoder>(file_, display_, backend ? &backend->Audio() : nullptr);
+        std::make_unique<VideoDecoder>(file_, display_, backend ? &backend->Audio() : nullptr,
+                                       output, Waits() ? 1 : VideoDecoder::AHEAD);
 }
 
 bool VideoPlayer::IsPrepared() {
@@ -96,7 +103,7 @@ void VideoPlayer::OnUpdate() {
 void VideoPlayer::RecordOverlay(DrawList& list) {
     for (auto it = Players().rbegin(); it != Players().rend(); ++it) {
         const VideoPlayer* p = it->Get();
-        if (p && p->opacity > 0 && p->picture_ && p->IsRunning()) {
+        if (p && p->opacity > 0 && p->picture_ && !p->picture_->pixels.empty() && p->IsRunning()) {
             list.SetOverlay(p->picture_, p->opacity);
             return;
         }

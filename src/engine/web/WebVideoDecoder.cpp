@@ -7,7 +7,8 @@ namespace corvane {
 
 class VideoDecoder::Sound {};
 
-VideoDecoder::VideoDecoder(std::string file, std::string display, AudioOutput* audio)
+VideoDecoder::VideoDecoder(std::string file, std::string display, AudioOutput* audio, Output,
+                           size_t)
     : file_(std::move(file)), display_(std::move(display)), audio_(audio) {
     state_ = State::Failed;
     finished_ = true;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace corvane;
 
@@ -81,26 +82,77 @@ TEST(VideoDecoder, TheDemoClipsPlayToTheirDeclaredLength) {
     }
 }
 
-TEST(VideoDecoder, AClipIsDecodedIntoAFewPicturesUsedAgainNotOneNewPictureAFrame) {
-    VideoDecoder decoder((DEMO_VIDEO / "Objection.webm").string(), "Objection", nullptr);
-    ASSERT_EQ(decoder.GetState(true), VideoDecoder::State::Ready);
-    // As a player does: the picture shown is held until the next one replaces it, and one that
-    // someone keeps is never decoded into.
-    std::shared_ptr<const VideoImage> shown;
-    const std::shared_ptr<const VideoImage> kept = decoder.FrameAt(0, true);
-    ASSERT_TRUE(kept);
-    const std::vector<std::uint32_t> keptPixels = kept->pixels;
-    int pictures = 0;
-    for (int frame = 0; frame < 60 * 20 && !decoder.EndedBy(frame / 60.0, true); ++frame) {
-        auto next = decoder.FrameAt(frame / 60.0, true);
-        pictures += next != shown;
-        shown = std::move(next);
+// A clip played through on 1/60 s frames as a run sees it: each frame's picture time (-1 for
+// none), the frame it ends on and the fault it reports.
+struct Seen {
+    std::vector<double> times;
+    int endedAt = -1;
+    std::string error;
+    bool pixels = false;
+};
+
+Seen Watch(VideoDecoder& decoder) {
+    Seen seen;
+    for (int frame = 0; frame < 60 * 20; ++frame) {
+        auto picture = decoder.FrameAt(frame / 60.0, true);
+        seen.times.push_back(picture ? picture->time : -1);
+        seen.pixels |= picture && !picture->pixels.empty();
+        if (decoder.EndedBy(frame / 60.0, true)) {
+            seen.endedAt = frame;
+            break;
+        }
     }
-    ASSERT_GT(pictures, 30);
-    EXPECT_EQ(kept->pixels, keptPixels);
-    // The ones in the queue, the one shown, the one kept, the one being decoded and the one
-    // whose holder has not let go yet.
-    EXPECT_LE(decoder.PicturesMade(), VideoDecoder::AHEAD + 4);
+    seen.error = decoder.Error();
+    return seen;
+}
+
+TEST(VideoDecoder, TimingAClipWithoutItsPixelsShowsThePicturesAndTheEndOfDecodingIt) {
+    const std::string whole = ReadBytes(DEMO_VIDEO / "Objection.webm");
+    TempFile cut("cut-timing.webm", whole.substr(0, whole.size() * 2 / 3));
+    for (const std::filesystem::path& file :
+         {DEMO_VIDEO / "Gavel.webm", DEMO_VIDEO / "Objection.webm", DEMO_VIDEO / "Ondra Logo.webm",
+          cut.path}) {
+        SCOPED_TRACE(file.string());
+        LogCapture log;
+        VideoDecoder decoded(file.string(), "Video/Clip", nullptr);
+        VideoDecoder timed(file.string(), "Video/Clip", nullptr, VideoDecoder::Output::Timing);
+        ASSERT_EQ(decoded.GetState(true), VideoDecoder::State::Ready);
+        ASSERT_EQ(timed.GetState(true), VideoDecoder::State::Ready);
+        const Seen fromPictures = Watch(decoded), fromTimes = Watch(timed);
+        EXPECT_TRUE(fromPictures.pixels);
+        EXPECT_FALSE(fromTimes.pixels);
+        ASSERT_GT(fromPictures.endedAt, 30);
+        EXPECT_EQ(fromTimes.endedAt, fromPictures.endedAt);
+        EXPECT_EQ(fromTimes.times, fromPictures.times);
+        EXPECT_EQ(fromTimes.error, fromPictures.error);
+    }
+}
+
+TEST(VideoDecoder, AClipIsDecodedIntoAFewPicturesUsedAgainNotOneNewPictureAFrame) {
+    // Decoding the usual few pictures ahead, and one ahead as for a caller that waits for each.
+    for (const size_t ahead : {VideoDecoder::AHEAD, size_t{1}}) {
+        SCOPED_TRACE(ahead);
+        VideoDecoder decoder((DEMO_VIDEO / "Objection.webm").string(), "Objection", nullptr,
+                             VideoDecoder::Output::Pictures, ahead);
+        ASSERT_EQ(decoder.GetState(true), VideoDecoder::State::Ready);
+        // As a player does: the picture shown is held until the next one replaces it, and one
+        // that someone keeps is never decoded into.
+        std::shared_ptr<const VideoImage> shown;
+        const std::shared_ptr<const VideoImage> kept = decoder.FrameAt(0, true);
+        ASSERT_TRUE(kept);
+        const std::vector<std::uint32_t> keptPixels = kept->pixels;
+        int pictures = 0;
+        for (int frame = 0; frame < 60 * 20 && !decoder.EndedBy(frame / 60.0, true); ++frame) {
+            auto next = decoder.FrameAt(frame / 60.0, true);
+            pictures += next != shown;
+            shown = std::move(next);
+        }
+        ASSERT_GT(pictures, 30);
+        EXPECT_EQ(kept->pixels, keptPixels);
+        // The ones in the queue, the one shown, the one kept, the one being decoded and the one
+        // whose holder has not let go yet.
+        EXPECT_LE(decoder.PicturesMade(), ahead + 4);
+    }
 }
 
 TEST(VideoDecoder, ATruncatedClipEndsWhereItBreaksOffAndSaysSo) {

@@ -64,6 +64,8 @@ struct VideoHandlerTest : ::testing::Test {
 };
 
 TEST_F(VideoHandlerTest, PlayAnimHoldsTheScriptForTheWholeClipWhileItCoversTheScreen) {
+    // The run draws (a screenshot is due), so the clip's pictures are made.
+    world.backend().RequestScreenshot(30, (world.root() / "frame-30.png").string());
     SequenceHandle running = world.scene().StartSequence(VideoHandler::YarnPlayAnim("Gavel"));
     EXPECT_TRUE(VideoHandler::instance->playing);
     world.Step(30);
@@ -87,6 +89,25 @@ TEST_F(VideoHandlerTest, PlayAnimHoldsTheScriptForTheWholeClipWhileItCoversTheSc
     EXPECT_EQ(list.Overlay(), nullptr);
     ASSERT_EQ(video.size(), 2u);
     EXPECT_EQ(video[0], (nlohmann::json{{"name", "Gavel"}, {"action", "start"}}));
+    EXPECT_EQ(video[1], (nlohmann::json{{"name", "Gavel"}, {"action", "end"}}));
+}
+
+TEST_F(VideoHandlerTest, InARunThatDrawsNothingTheClipHoldsTheScriptAsLongWithNoPictureShown) {
+    SequenceHandle running = world.scene().StartSequence(VideoHandler::YarnPlayAnim("Gavel"));
+    world.Step(30);
+    EXPECT_TRUE(Player().IsPlaying());
+    ASSERT_NE(Player().Picture(), nullptr);
+    EXPECT_TRUE(Player().Picture()->pixels.empty());
+    DrawList list;
+    world.engine().Record(list);
+    EXPECT_EQ(list.Overlay(), nullptr);
+    int frames = 30;
+    while (running.IsRunning() && frames < 600) {
+        world.Step();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 1.6 * 60, 3);
+    ASSERT_EQ(video.size(), 2u);
     EXPECT_EQ(video[1], (nlohmann::json{{"name", "Gavel"}, {"action", "end"}}));
 }
 

@@ -64,6 +64,7 @@ public:
     }
 
     Engine& engine() { return *engine_; }
+    HeadlessBackend& backend() { return *backend_; }
     Scene& scene() { return engine_->GetScene(); }
     NullAudio& audio() { return backend_->Sink(); }
     const std::filesystem::path& root() const { return root_; }
