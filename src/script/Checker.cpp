@@ -120,15 +120,15 @@ private:
     template <class F> static void ForEachStatement(Block& block, const F& visit) {
         for (auto& statement : block) {
             visit(*statement);
-            for (IfClause& clause : statement->clauses)
+            for (IfClause& clause : statement->Clauses())
                 ForEachStatement(clause.body, visit);
-            for (OptionAst& option : statement->options)
+            for (OptionAst& option : statement->Options())
                 ForEachStatement(option.body, visit);
         }
     }
 
     void DeclareEnum(Statement& statement) {
-        const std::string& name = statement.variable;
+        const std::string& name = statement.name;
         if (enums.count(name) || name == "number" || name == "string" || name == "bool" ||
             name == "Number" || name == "String" || name == "Bool") {
             Error(statement.line, statement.column, "a type called " + name + " already exists");
@@ -136,18 +136,18 @@ private:
         }
         EnumInfo info;
         size_t withRaw = 0;
-        for (const EnumCase& entry : statement.cases)
+        for (const EnumCase& entry : statement.Cases())
             withRaw += entry.raw != nullptr;
-        if (withRaw != 0 && withRaw != statement.cases.size()) {
+        if (withRaw != 0 && withRaw != statement.Cases().size()) {
             Error(statement.line, statement.column,
                   "either every case of " + name + " has a raw value or none has");
             return;
         }
         if (withRaw)
             info.raw =
-                statement.cases[0].raw->kind == ExprKind::Number ? Type::Number : Type::String;
-        for (size_t i = 0; i < statement.cases.size(); ++i) {
-            const EnumCase& entry = statement.cases[i];
+                statement.Cases()[0].raw->kind == ExprKind::Number ? Type::Number : Type::String;
+        for (size_t i = 0; i < statement.Cases().size(); ++i) {
+            const EnumCase& entry = statement.Cases()[i];
             Value raw = static_cast<float>(i);
             if (entry.raw) {
                 Type type = entry.raw->kind == ExprKind::Number ? Type::Number : Type::String;
@@ -299,10 +299,10 @@ private:
         std::string savedHint = enumHint;
         Type wanted = Type::Any;
         std::string wantedEnum;
-        if (!entry.declaration->typeName.empty() &&
-            !NamedType(entry.declaration->typeName, wanted, wantedEnum))
+        if (!entry.declaration->TypeName().empty() &&
+            !NamedType(entry.declaration->TypeName(), wanted, wantedEnum))
             Error(entry.declaration->line, entry.declaration->column,
-                  "unknown type '" + entry.declaration->typeName + "'");
+                  "unknown type '" + entry.declaration->TypeName() + "'");
         enumHint = wantedEnum;
         Type type = CheckExpr(*entry.expr, wanted);
         enumHint = savedHint;
@@ -313,8 +313,8 @@ private:
         if (wanted != Type::Any && type != Type::Any &&
             (type != wanted || wantedEnum != entry.expr->enumName))
             Error(entry.declaration->line, entry.declaration->column,
-                  name + " is declared as " + entry.declaration->typeName + " but its value is a " +
-                      TypeName(type));
+                  name + " is declared as " + entry.declaration->TypeName() +
+                      " but its value is a " + TypeName(type));
         entry.type = type;
         entry.enumName = entry.expr->enumName;
         entry.state = 2;
@@ -380,9 +380,8 @@ private:
     }
 
     void Declare(Statement& statement) {
-        if (IsDeclared(statement.variable)) {
-            Error(statement.line, statement.column,
-                  statement.variable + " is declared more than once");
+        if (IsDeclared(statement.name)) {
+            Error(statement.line, statement.column, statement.name + " is declared more than once");
             return;
         }
         if (!IsStoredValue(*statement.value)) {
@@ -390,16 +389,16 @@ private:
             entry.declaration = &statement;
             entry.expr = statement.value.get();
             entry.file = file;
-            smart[statement.variable] = entry;
+            smart[statement.name] = entry;
             return;
         }
-        declared[statement.variable] = true;
+        declared[statement.name] = true;
         Type declaredType = Type::Any;
         std::string declaredEnum;
-        if (!statement.typeName.empty() &&
-            !NamedType(statement.typeName, declaredType, declaredEnum)) {
+        if (!statement.TypeName().empty() &&
+            !NamedType(statement.TypeName(), declaredType, declaredEnum)) {
             Error(statement.line, statement.column,
-                  "unknown type '" + statement.typeName + "' (number, string, bool or an enum)");
+                  "unknown type '" + statement.TypeName() + "' (number, string, bool or an enum)");
             return;
         }
         enumHint = declaredEnum;
@@ -409,22 +408,21 @@ private:
         if (!value)
             return; // an enum case that could not be resolved, already reported
         const std::string& valueEnum = statement.value->enumName;
-        if (!statement.typeName.empty() && (declaredType != type || declaredEnum != valueEnum)) {
+        if (!statement.TypeName().empty() && (declaredType != type || declaredEnum != valueEnum)) {
             Error(statement.line, statement.column,
-                  statement.variable + " is declared as " + statement.typeName +
+                  statement.name + " is declared as " + statement.TypeName() +
                       " but its initial value is a " +
                       (valueEnum.empty() ? std::string(TypeName(type)) : valueEnum));
             return;
         }
-        if (result.variableTypes.count(statement.variable)) {
-            Error(statement.line, statement.column,
-                  statement.variable + " is declared more than once");
+        if (result.variableTypes.count(statement.name)) {
+            Error(statement.line, statement.column, statement.name + " is declared more than once");
             return;
         }
-        result.variableTypes[statement.variable] = value->GetType();
-        result.initialValues[statement.variable] = *value;
+        result.variableTypes[statement.name] = value->GetType();
+        result.initialValues[statement.name] = *value;
         if (!valueEnum.empty())
-            variableEnums[statement.variable] = valueEnum;
+            variableEnums[statement.name] = valueEnum;
     }
 
     void CheckBlock(Block& block) {
@@ -456,7 +454,7 @@ private:
             break;
         case StmtKind::OptionGroup:
         case StmtKind::LineGroup:
-            for (OptionAst& option : statement.options) {
+            for (OptionAst& option : statement.Options()) {
                 CheckText(option.text);
                 if (option.condition)
                     Expect(*option.condition, Type::Bool,
@@ -467,7 +465,7 @@ private:
             }
             break;
         case StmtKind::Once:
-            for (IfClause& clause : statement.clauses) {
+            for (IfClause& clause : statement.Clauses()) {
                 if (clause.condition)
                     Expect(*clause.condition, Type::Bool, "the condition of <<once if>>");
                 CheckBlock(clause.body);
@@ -484,7 +482,7 @@ private:
         case StmtKind::Enum:
             break;
         case StmtKind::If:
-            for (IfClause& clause : statement.clauses) {
+            for (IfClause& clause : statement.Clauses()) {
                 if (clause.condition)
                     Expect(*clause.condition, Type::Bool, "the condition of <<if>>");
                 CheckBlock(clause.body);
@@ -505,15 +503,15 @@ private:
     }
 
     void CheckSet(Statement& statement) {
-        if (smart.count(statement.variable)) {
+        if (smart.count(statement.name)) {
             Error(statement.line, statement.column,
-                  statement.variable + " is a smart variable: it is computed from its "
-                                       "declaration and cannot be set");
+                  statement.name + " is a smart variable: it is computed from its "
+                                   "declaration and cannot be set");
             return;
         }
-        auto known = result.variableTypes.find(statement.variable);
+        auto known = result.variableTypes.find(statement.name);
         Type target = known == result.variableTypes.end() ? Type::Any : known->second;
-        auto targetEnum = variableEnums.find(statement.variable);
+        auto targetEnum = variableEnums.find(statement.name);
         enumHint = targetEnum == variableEnums.end() ? "" : targetEnum->second;
         Type type = CheckExpr(*statement.value, target);
         enumHint.clear();
@@ -521,24 +519,23 @@ private:
         if (targetEnum != variableEnums.end() && type != Type::Any &&
             valueEnum != targetEnum->second) {
             Error(statement.value->line, statement.value->column,
-                  statement.variable + " is a " + targetEnum->second + " and cannot be set to " +
+                  statement.name + " is a " + targetEnum->second + " and cannot be set to " +
                       (valueEnum.empty() ? "a " + std::string(TypeName(type)) : "a " + valueEnum));
             return;
         }
         if (target == Type::Any && !valueEnum.empty())
-            variableEnums[statement.variable] = valueEnum;
+            variableEnums[statement.name] = valueEnum;
         if (target == Type::Any) {
             if (type == Type::Any) {
-                unresolved.emplace(statement.variable,
-                                   Use{*file, statement.line, statement.column});
+                unresolved.emplace(statement.name, Use{*file, statement.line, statement.column});
                 return;
             }
             target = type;
-            result.variableTypes[statement.variable] = target;
+            result.variableTypes[statement.name] = target;
         }
         if (type != Type::Any && type != target) {
             Error(statement.value->line, statement.value->column,
-                  statement.variable + " is a " + TypeName(target) + " and cannot be set to a " +
+                  statement.name + " is a " + TypeName(target) + " and cannot be set to a " +
                       TypeName(type));
             return;
         }
@@ -548,7 +545,7 @@ private:
             if (!fits)
                 Error(statement.line, statement.column,
                       "this compound assignment does not work on the " +
-                          std::string(TypeName(target)) + " " + statement.variable);
+                          std::string(TypeName(target)) + " " + statement.name);
         }
     }
 
@@ -605,7 +602,7 @@ private:
             Type type = CheckExpr(*expr.args[0], wanted);
             if (type != Type::Any && type != wanted)
                 Error(expr.line, expr.column,
-                      "'" + expr.opText + "' needs a " + TypeName(wanted) + ", not a " +
+                      "'" + expr.OpText() + "' needs a " + TypeName(wanted) + ", not a " +
                           TypeName(type));
             return wanted;
         }
@@ -667,12 +664,13 @@ private:
             };
             if (expr.op != OpCode::Equal && expr.op != OpCode::NotEqual) {
                 Error(expr.line, expr.column,
-                      "'" + expr.opText + "' does not work on enums (they compare with == and !=)");
+                      "'" + expr.OpText() +
+                          "' does not work on enums (they compare with == and !=)");
                 return resultType;
             }
             if (left.enumName != right.enumName && a != Type::Any && b != Type::Any) {
                 Error(expr.line, expr.column,
-                      "'" + expr.opText + "' compares two values of the same type, not a " +
+                      "'" + expr.OpText() + "' compares two values of the same type, not a " +
                           describe(left) + " and a " + describe(right));
                 return Type::Bool;
             }
@@ -683,7 +681,7 @@ private:
         }
         auto mismatch = [&](const std::string& needs) {
             Error(expr.line, expr.column,
-                  "'" + expr.opText + "' " + needs + ", not a " + TypeName(a) + " and a " +
+                  "'" + expr.OpText() + "' " + needs + ", not a " + TypeName(a) + " and a " +
                       TypeName(b));
         };
         switch (expr.op) {

@@ -94,8 +94,8 @@ public:
     NodeCompiler(ProjectContext& context, Node& node, const std::string& file,
                  const std::string& title)
         : context(context), program(context.program), node(node), file(file), title(title),
-          stem(FileStem(file)), explicitIDs(context.explicitIDs), errors(context.errors),
-          gathered(context.code) {
+          stem(FileStem(file)), fileText(context.Intern(file)), nodeText(context.Intern(node.name)),
+          explicitIDs(context.explicitIDs), errors(context.errors), gathered(context.code) {
         gathered.clear();
     }
     NodeCompiler(const NodeCompiler&) = delete;
@@ -108,7 +108,7 @@ public:
         gathered.clear();
     }
 
-    void CompileBody(const Block& block) {
+    void CompileBody(Block& block) {
         CompileBlock(block);
         Emit(OpCode::Return);
     }
@@ -168,6 +168,9 @@ private:
     const std::string& file;
     const std::string& title;
     std::string stem;
+    /// The file's and the node's names as the string table keeps them, once for all its lines.
+    Operand fileText;
+    Operand nodeText;
     std::unordered_set<std::string>& explicitIDs;
     Diagnostics& errors;
     int smartDepth = 0;
@@ -210,7 +213,9 @@ private:
     }
 
     /// Adds the line to the string table; returns its ID, as the text its instructions share.
-    Operand RegisterLine(const FormattedText& text, const std::vector<std::string>& tags,
+    /// The line's text and tags move into the string table: the statements are freed once
+    /// compiled, and only the line's inline expressions are read after this.
+    Operand RegisterLine(FormattedText& text, std::vector<std::string>& tags,
                          const std::string& explicitID, int lineNumber,
                          const std::string& shadowOf = "") {
         std::string id = explicitID;
@@ -227,6 +232,7 @@ private:
             std::tie(entry, added) = program.lines.try_emplace(id);
         } else {
             // A generated ID skips those written in the scripts and those already taken.
+            id.reserve(8 + stem.size() + node.name.size() + 8);
             while (!added) {
                 id.assign("line:").append(stem).append(1, '-').append(node.name).append(1, '-');
                 id += std::to_string(lineCount++);
@@ -237,15 +243,15 @@ private:
         if (!added) {
             const LineInfo& other = entry->second;
             errors.push_back({file, lineNumber, 1,
-                              "the line ID " + id + " is already used at " + other.file + ":" +
-                                  std::to_string(other.lineNumber)});
+                              "the line ID " + id + " is already used at " + other.file.Text() +
+                                  ":" + std::to_string(other.lineNumber)});
         }
         LineInfo& info = entry->second;
-        info.text = text.text;
-        info.file = file;
-        info.node = node.name;
+        info.text = std::move(text.text);
+        info.file = fileText;
+        info.node = nodeText;
         info.lineNumber = lineNumber;
-        info.tags = tags;
+        info.tags = std::move(tags);
         info.shadowOf = shadowOf;
         return Operand(std::move(id));
     }
@@ -339,17 +345,17 @@ private:
         Emit(deliver, operand, count);
     }
 
-    void CompileBlock(const Block& block) {
+    void CompileBlock(Block& block) {
         for (const auto& statement : block)
             CompileStatement(*statement);
     }
 
-    void CompileStatement(const Statement& statement) {
+    void CompileStatement(Statement& statement) {
         sourceLine = statement.line;
         switch (statement.kind) {
         case StmtKind::Line: {
             Operand id = RegisterLine(statement.text, statement.tags, statement.lineID,
-                                      statement.line, statement.shadowOf);
+                                      statement.line, statement.ShadowOf());
             Operand skip;
             if (statement.condition || statement.once) {
                 skip = NewLabel("skipline");
@@ -380,14 +386,14 @@ private:
                                        ", line " + std::to_string(statement.line)));
             Operand alternate = NewLabel("onceelse");
             Operand end = NewLabel("endonce");
-            CompileCondition(statement.clauses[0].condition.get(), true, flag);
+            CompileCondition(statement.Clauses()[0].condition.get(), true, flag);
             Emit(OpCode::JumpIfFalse, alternate);
             SetFlag(flag);
-            CompileBlock(statement.clauses[0].body);
+            CompileBlock(statement.Clauses()[0].body);
             Emit(OpCode::JumpTo, end);
             Mark(alternate);
-            if (statement.clauses.size() > 1)
-                CompileBlock(statement.clauses[1].body);
+            if (statement.Clauses().size() > 1)
+                CompileBlock(statement.Clauses()[1].body);
             Mark(end);
             return;
         }
@@ -400,7 +406,7 @@ private:
                 CompileExpr(*statement.value);
                 Emit(OpCode::DetourToNodeFromStack);
             } else {
-                Emit(OpCode::DetourToNode, statement.target);
+                Emit(OpCode::DetourToNode, statement.name);
             }
             return;
         case StmtKind::Return:
@@ -410,7 +416,7 @@ private:
             return;
         case StmtKind::If: {
             Operand end = NewLabel("endif");
-            for (const IfClause& clause : statement.clauses) {
+            for (IfClause& clause : statement.Clauses()) {
                 Operand next;
                 if (clause.condition) {
                     next = NewLabel("else");
@@ -427,11 +433,11 @@ private:
         }
         case StmtKind::Set:
             if (statement.assign != OpCode::Stop)
-                Emit(OpCode::PushVariable, statement.variable);
+                Emit(OpCode::PushVariable, statement.name);
             CompileExpr(*statement.value);
             if (statement.assign != OpCode::Stop)
                 Emit(statement.assign);
-            Emit(OpCode::StoreVariable, statement.variable);
+            Emit(OpCode::StoreVariable, statement.name);
             return;
         case StmtKind::Declare:
             return;
@@ -440,7 +446,7 @@ private:
                 CompileExpr(*statement.value);
                 Emit(OpCode::RunNodeFromStack);
             } else {
-                Emit(OpCode::RunNode, statement.target);
+                Emit(OpCode::RunNode, statement.name);
             }
             return;
         case StmtKind::Stop:
@@ -451,11 +457,11 @@ private:
 
     // The chosen item's label is popped before its line, so the stack inside an item's body holds
     // what it held before the group.
-    void CompileLineGroup(const Statement& group) {
+    void CompileLineGroup(Statement& group) {
         Operand end = NewLabel("endgroup");
         std::vector<Operand> bodies;
         std::vector<Operand> ids;
-        for (const OptionAst& item : group.options) {
+        for (OptionAst& item : group.Options()) {
             sourceLine = item.line;
             Operand id = RegisterLine(item.text, item.tags, item.lineID, item.line, item.shadowOf);
             ids.push_back(id);
@@ -471,8 +477,8 @@ private:
         Emit(OpCode::SelectSaliencyCandidate);
         Emit(OpCode::JumpIfFalse, end);
         Emit(OpCode::PeekAndJump);
-        for (size_t i = 0; i < group.options.size(); ++i) {
-            const OptionAst& item = group.options[i];
+        for (size_t i = 0; i < group.Options().size(); ++i) {
+            OptionAst& item = group.Options()[i];
             sourceLine = item.line;
             Mark(bodies[i]);
             Emit(OpCode::Pop);
@@ -488,11 +494,11 @@ private:
     // The chosen option's label stays on the stack for the whole of its body and is popped
     // where the bodies join; so inside a body the stack holds one value per enclosing option
     // set, which a resumed node can stand in for with empty texts.
-    void CompileOptions(const Statement& group) {
+    void CompileOptions(Statement& group) {
         Operand end = NewLabel("endoptions");
         std::vector<Operand> bodies;
         std::vector<Operand> ids;
-        for (const OptionAst& option : group.options) {
+        for (OptionAst& option : group.Options()) {
             sourceLine = option.line;
             Operand id =
                 RegisterLine(option.text, option.tags, option.lineID, option.line, option.shadowOf);
@@ -509,12 +515,12 @@ private:
         }
         Emit(OpCode::ShowOptions, end);
         Emit(OpCode::PeekAndJump);
-        for (size_t i = 0; i < group.options.size(); ++i) {
-            sourceLine = group.options[i].line;
+        for (size_t i = 0; i < group.Options().size(); ++i) {
+            sourceLine = group.Options()[i].line;
             Mark(bodies[i]);
-            if (group.options[i].once)
+            if (group.Options()[i].once)
                 SetFlag(OnceVariable(ids[i].Text()));
-            CompileBlock(group.options[i].body);
+            CompileBlock(group.Options()[i].body);
             Emit(OpCode::JumpTo, end);
         }
         Mark(end);
@@ -526,14 +532,14 @@ void CheckJumps(const Block& block, const Program& program, const std::string& f
                 Diagnostics& errors) {
     for (const auto& statement : block) {
         bool jump = statement->kind == StmtKind::Jump || statement->kind == StmtKind::Detour;
-        if (jump && !statement->value && !program.nodes.count(statement->target))
+        if (jump && !statement->value && !program.nodes.count(statement->name))
             errors.push_back(
                 {file, statement->line, statement->column,
                  std::string(statement->kind == StmtKind::Jump ? "<<jump>>" : "<<detour>>") +
-                     " to '" + statement->target + "', but no node has that title"});
-        for (const IfClause& clause : statement->clauses)
+                     " to '" + statement->name + "', but no node has that title"});
+        for (const IfClause& clause : statement->Clauses())
             CheckJumps(clause.body, program, file, errors);
-        for (const OptionAst& option : statement->options)
+        for (const OptionAst& option : statement->Options())
             CheckJumps(option.body, program, file, errors);
     }
 }
@@ -542,9 +548,9 @@ void CollectExplicitIDs(const Block& block, std::unordered_set<std::string>& ids
     for (const auto& statement : block) {
         if (!statement->lineID.empty())
             ids.insert(statement->lineID);
-        for (const IfClause& clause : statement->clauses)
+        for (const IfClause& clause : statement->Clauses())
             CollectExplicitIDs(clause.body, ids);
-        for (const OptionAst& option : statement->options) {
+        for (const OptionAst& option : statement->Options()) {
             if (!option.lineID.empty())
                 ids.insert(option.lineID);
             CollectExplicitIDs(option.body, ids);
@@ -579,12 +585,12 @@ void CollectVisited(const Block& block, std::set<std::string>& names) {
             CollectVisited(*s.condition, names);
         if (s.value)
             CollectVisited(*s.value, names);
-        for (const IfClause& clause : s.clauses) {
+        for (const IfClause& clause : s.Clauses()) {
             if (clause.condition)
                 CollectVisited(*clause.condition, names);
             CollectVisited(clause.body, names);
         }
-        for (const OptionAst& option : s.options) {
+        for (const OptionAst& option : s.Options()) {
             CollectVisited(option.text, names);
             if (option.condition)
                 CollectVisited(*option.condition, names);
@@ -598,9 +604,9 @@ void KeepDeclarations(Block& block, Block& kept) {
     for (auto& statement : block) {
         if (!statement)
             continue;
-        for (IfClause& clause : statement->clauses)
+        for (IfClause& clause : statement->Clauses())
             KeepDeclarations(clause.body, kept);
-        for (OptionAst& option : statement->options)
+        for (OptionAst& option : statement->Options())
             KeepDeclarations(option.body, kept);
         if (statement->kind == StmtKind::Declare)
             kept.push_back(std::move(statement));

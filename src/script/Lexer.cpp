@@ -65,10 +65,9 @@ static TokenKind KeywordKind(std::string_view word) {
     return TokenKind::Identifier;
 }
 
-std::vector<Token> TokenizeExpression(std::string_view text, size_t& pos, ExpressionEnd end,
-                                      int line, const std::string& file, Diagnostics& errors) {
-    std::vector<Token> tokens;
-    tokens.reserve(8);
+void TokenizeExpression(std::string_view text, size_t& pos, ExpressionEnd end, int line,
+                        const std::string& file, Diagnostics& errors, std::vector<Token>& tokens) {
+    tokens.clear();
     auto error = [&](size_t at, const std::string& message) {
         errors.push_back({file, line, static_cast<int>(at) + 1, message});
     };
@@ -275,7 +274,6 @@ std::vector<Token> TokenizeExpression(std::string_view text, size_t& pos, Expres
     last.line = line;
     last.column = static_cast<int>(pos) + 1;
     tokens.push_back(last);
-    return tokens;
 }
 
 } // namespace corvane::script

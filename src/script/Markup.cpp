@@ -414,13 +414,16 @@ void ParseMarkup(const std::string& text, MarkupParseResult& result) {
     size_t i = 0, n = text.size();
     result.text.reserve(n);
     while (i < n) {
+        // Plain text, most of a line, is measured and copied a run at a time.
         size_t run = i;
-        while (run < n && text[run] != '\\' && text[run] != '[' && text[run] != ':')
+        while (run < n) {
+            unsigned char byte = static_cast<unsigned char>(text[run]);
+            if (byte == '\\' || byte == '[' || byte == ':')
+                break;
+            length += !IsContinuation(byte);
             ++run;
+        }
         if (run > i) {
-            for (size_t k = i; k < run; ++k)
-                if (!IsContinuation(static_cast<unsigned char>(text[k])))
-                    ++length;
             result.text.append(text, i, run - i);
             i = run;
             continue;

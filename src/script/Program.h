@@ -270,8 +270,9 @@ struct Node {
 struct LineInfo {
     /// The text as written, with "{n}" markers where inline expressions go.
     std::string text;
-    std::string file;
-    std::string node;
+    /// The file and the node it is in: texts shared by every line of that file or node.
+    Operand file;
+    Operand node;
     int lineNumber = 0;
     /// The line's hashtags without "#", each `key` or `key:value` ("line:" IDs excluded).
     std::vector<std::string> tags;

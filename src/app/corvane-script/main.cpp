@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -156,9 +157,12 @@ int Run(const std::vector<std::string>& files, const std::string& start, const s
         std::cout << "lines: " << view.lines << ", option sets: " << view.optionSets
                   << ", commands: " << commands << ", instructions: " << dialogue.InstructionCount()
                   << ", compile: " << compileMs << " ms, run: " << runMs << " ms\n";
-    if (view.inputEnded && dialogue.IsActive())
-        return 1;
-    return failed ? 1 : 0;
+    int status = (view.inputEnded && dialogue.IsActive()) || failed ? 1 : 0;
+    // The process ends here: the system takes back the compiled program and the dialogue whole,
+    // where destroying them would free their many pieces one at a time for nothing.
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(status);
 }
 
 std::string ReadFile(const std::string& path, bool& ok) {
