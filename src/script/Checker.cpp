@@ -9,8 +9,10 @@ namespace {
 
 class TypeChecker {
 public:
-    TypeChecker(const Library& library, bool requireKnownFunctions, Diagnostics& errors)
-        : library(library), requireKnownFunctions(requireKnownFunctions), errors(errors) {}
+    TypeChecker(const Library& library, bool requireKnownFunctions, int languageVersion,
+                Diagnostics& errors, Diagnostics& warnings)
+        : library(library), requireKnownFunctions(requireKnownFunctions),
+          languageVersion(languageVersion), errors(errors), warnings(warnings) {}
 
     CheckResult result;
 
@@ -49,8 +51,11 @@ public:
     }
 
     void Finish() {
-        for (const auto& [name, entry] : smart)
+        for (const auto& [name, entry] : smart) {
             result.smartVariables[name] = entry.expr;
+            result.smartVariableFiles[name] = *entry.file;
+        }
+        ResolveLooseCases();
         for (const auto& [name, use] : unresolved) {
             if (result.variableTypes.count(name))
                 continue;
@@ -58,6 +63,18 @@ public:
                               "the type of " + name +
                                   " cannot be worked out; declare it with <<declare " + name +
                                   " = value>>"});
+        }
+        for (const std::string& name : implicitOrder) {
+            if (!result.variableTypes.count(name) || declared.count(name) || smart.count(name))
+                continue;
+            const Use& use = implicitUses[name];
+            auto enumType = variableEnums.find(name);
+            std::string type = enumType != variableEnums.end()
+                                   ? enumType->second
+                                   : std::string(TypeName(result.variableTypes[name]));
+            warnings.push_back(
+                {use.file, use.line, use.column,
+                 name + " is used without a <<declare>>; its uses make it a " + type});
         }
         for (const auto& [name, type] : result.variableTypes) {
             if (result.initialValues.count(name))
@@ -103,8 +120,23 @@ private:
 
     const Library& library;
     bool requireKnownFunctions;
+    int languageVersion;
     Diagnostics& errors;
+    Diagnostics& warnings;
     const std::string* file = nullptr;
+    /// The first use of each variable that no <<declare>> names, in the order first met.
+    std::unordered_map<std::string, Use> implicitUses;
+    std::vector<std::string> implicitOrder;
+    /// A `.Case` that more than one enum has, met beside a variable whose enum is not known yet:
+    /// settled once every file is checked, from the enum that variable turns out to have.
+    struct LooseCase {
+        Expr* expr = nullptr;
+        std::string variable;
+        const std::string* file = nullptr;
+    };
+    std::vector<LooseCase> looseCases;
+    /// The variable a `.Case` being read is compared with or assigned to, or "".
+    std::string enumPartner;
     std::map<std::string, Use> unresolved;
     std::map<std::string, EnumInfo> enums;
     std::unordered_map<std::string, std::string> variableEnums;
@@ -129,6 +161,7 @@ private:
 
     void DeclareEnum(Statement& statement) {
         const std::string& name = statement.name;
+        RequireVersion3(statement.line, statement.column, "<<enum>>");
         if (enums.count(name) || name == "number" || name == "string" || name == "bool" ||
             name == "Number" || name == "String" || name == "Bool") {
             Error(statement.line, statement.column, "a type called " + name + " already exists");
@@ -201,6 +234,10 @@ private:
                         enumName = candidate;
                         ++matches;
                     }
+                if (matches > 1 && !enumPartner.empty() && !variableEnums.count(enumPartner)) {
+                    looseCases.push_back({&expr, enumPartner, file});
+                    return Type::Any;
+                }
                 if (matches != 1) {
                     Error(expr.line, expr.column,
                           matches == 0 ? "no enum has a case called " + caseName
@@ -326,6 +363,48 @@ private:
         errors.push_back({*file, line, column, message});
     }
 
+    /// Reports `what` as an error when the scripts are of a language version before it.
+    void RequireVersion3(int line, int column, const std::string& what) {
+        if (languageVersion < 3)
+            Error(line, column,
+                  what +
+                      " needs version 3 of the script language; these scripts are compiled as "
+                      "version " +
+                      std::to_string(languageVersion));
+    }
+
+    void NoteUse(const std::string& name, int line, int column) {
+        if (declared.count(name) || smart.count(name) || name.rfind("$Yarn.Internal.", 0) == 0)
+            return;
+        if (implicitUses.emplace(name, Use{*file, line, column}).second)
+            implicitOrder.push_back(name);
+    }
+
+    /// Settles each `.Case` left open while checking, from the enum its variable has by now.
+    void ResolveLooseCases() {
+        std::vector<LooseCase> open;
+        open.swap(looseCases);
+        for (const LooseCase& loose : open) {
+            file = loose.file;
+            auto known = variableEnums.find(loose.variable);
+            std::string saved = enumHint;
+            enumHint = known != variableEnums.end() ? known->second : "";
+            enumPartner.clear();
+            loose.expr->type = ResolveMember(*loose.expr);
+            enumHint = saved;
+        }
+    }
+
+    /// Records that `variable`, undeclared and of no enum so far, holds values of enum `name`.
+    void InferEnum(Expr& variable, const std::string& name) {
+        if (variable.kind != ExprKind::Variable || name.empty() || !variable.enumName.empty() ||
+            declared.count(variable.text) || smart.count(variable.text) ||
+            variableEnums.count(variable.text))
+            return;
+        variableEnums[variable.text] = name;
+        variable.enumName = name;
+    }
+
     std::optional<Value> Constant(const Expr& expr) {
         switch (expr.kind) {
         case ExprKind::Number:
@@ -385,6 +464,8 @@ private:
             return;
         }
         if (!IsStoredValue(*statement.value)) {
+            RequireVersion3(statement.line, statement.column,
+                            "a smart variable (a <<declare>> whose value is not a constant)");
             SmartVariable entry;
             entry.declaration = &statement;
             entry.expr = statement.value.get();
@@ -445,6 +526,8 @@ private:
     void CheckStatement(Statement& statement) {
         switch (statement.kind) {
         case StmtKind::Line:
+            if (statement.once)
+                RequireVersion3(statement.line, statement.column, "a line's <<once>>");
             CheckText(statement.text);
             if (statement.condition)
                 Expect(*statement.condition, Type::Bool, "a line's condition");
@@ -454,7 +537,14 @@ private:
             break;
         case StmtKind::OptionGroup:
         case StmtKind::LineGroup:
+            if (statement.kind == StmtKind::LineGroup)
+                RequireVersion3(statement.line, statement.column, "a line group (=> items)");
             for (OptionAst& option : statement.Options()) {
+                if (option.once)
+                    RequireVersion3(option.line, option.column,
+                                    statement.kind == StmtKind::OptionGroup
+                                        ? "an option's <<once>>"
+                                        : "a line-group item's <<once>>");
                 CheckText(option.text);
                 if (option.condition)
                     Expect(*option.condition, Type::Bool,
@@ -465,6 +555,7 @@ private:
             }
             break;
         case StmtKind::Once:
+            RequireVersion3(statement.line, statement.column, "<<once>>");
             for (IfClause& clause : statement.Clauses()) {
                 if (clause.condition)
                     Expect(*clause.condition, Type::Bool, "the condition of <<once if>>");
@@ -511,9 +602,12 @@ private:
         }
         auto known = result.variableTypes.find(statement.name);
         Type target = known == result.variableTypes.end() ? Type::Any : known->second;
+        NoteUse(statement.name, statement.line, statement.column);
         auto targetEnum = variableEnums.find(statement.name);
         enumHint = targetEnum == variableEnums.end() ? "" : targetEnum->second;
+        enumPartner = IsLooseEnumCase(*statement.value) ? statement.name : std::string();
         Type type = CheckExpr(*statement.value, target);
+        enumPartner.clear();
         enumHint.clear();
         const std::string& valueEnum = statement.value->enumName;
         if (targetEnum != variableEnums.end() && type != Type::Any &&
@@ -583,6 +677,7 @@ private:
                 expr.enumName = smart[expr.text].enumName;
                 return smart[expr.text].type;
             }
+            NoteUse(expr.text, expr.line, expr.column);
             auto known = result.variableTypes.find(expr.text);
             if (known != result.variableTypes.end()) {
                 auto enumType = variableEnums.find(expr.text);
@@ -646,18 +741,37 @@ private:
             break;
         }
         // A ".Case" takes its enum from the other side, so that side is read first.
+        auto untyped = [&](const Expr& side) {
+            return side.kind == ExprKind::Variable && !result.variableTypes.count(side.text) &&
+                   !smart.count(side.text);
+        };
+        bool leftUntyped = untyped(left), rightUntyped = untyped(right);
         Type a, b;
         std::string savedHint = enumHint;
+        std::string savedPartner = enumPartner;
+        auto partnerOf = [](const Expr& side) {
+            return side.kind == ExprKind::Variable ? side.text : std::string();
+        };
         if (IsLooseEnumCase(left) && !IsLooseEnumCase(right)) {
             b = CheckExpr(right, operandHint);
             enumHint = right.enumName;
+            enumPartner = partnerOf(right);
             a = CheckExpr(left, operandHint != Type::Any ? operandHint : b);
         } else {
             a = CheckExpr(left, operandHint);
             enumHint = left.enumName;
+            enumPartner = IsLooseEnumCase(right) ? partnerOf(left) : std::string();
             b = CheckExpr(right, operandHint != Type::Any ? operandHint : a);
         }
         enumHint = savedHint;
+        enumPartner = savedPartner;
+        // An undeclared variable first met compared with an enum's case holds that enum.
+        if (expr.op == OpCode::Equal || expr.op == OpCode::NotEqual) {
+            if (leftUntyped)
+                InferEnum(left, right.enumName);
+            if (rightUntyped)
+                InferEnum(right, left.enumName);
+        }
         if (!left.enumName.empty() || !right.enumName.empty()) {
             auto describe = [](const Expr& side) {
                 return side.enumName.empty() ? std::string(TypeName(side.type)) : side.enumName;
@@ -770,8 +884,8 @@ private:
 } // namespace
 
 CheckResult Check(std::vector<FileAst>& files, const Library& library, bool requireKnownFunctions,
-                  Diagnostics& errors) {
-    TypeChecker checker(library, requireKnownFunctions, errors);
+                  int languageVersion, Diagnostics& errors, Diagnostics& warnings) {
+    TypeChecker checker(library, requireKnownFunctions, languageVersion, errors, warnings);
     for (FileAst& file : files)
         checker.CollectEnums(file);
     for (FileAst& file : files)

@@ -113,6 +113,12 @@ public:
         Emit(OpCode::Return);
     }
 
+    /// The code of a smart variable's node: leaves its value on the stack.
+    void CompileValue(const Expr& expr) {
+        sourceLine = expr.line;
+        CompileExpr(expr);
+    }
+
     /// The code of a `when:` header: leaves whether it passes on the stack.
     void CompileWhen(const WhenHeader& header, const std::string& onceVariable) {
         sourceLine = header.line;
@@ -528,15 +534,26 @@ private:
     }
 };
 
+bool IsValueNode(const Node& node) {
+    return std::find(node.tags.begin(), node.tags.end(), SMART_VARIABLE_TAG) != node.tags.end();
+}
+
+/// A jump or detour to a node that is not there fails whenever it runs, so it is an error here
+/// rather than a surprise in play.
 void CheckJumps(const Block& block, const Program& program, const std::string& file,
                 Diagnostics& errors) {
     for (const auto& statement : block) {
         bool jump = statement->kind == StmtKind::Jump || statement->kind == StmtKind::Detour;
-        if (jump && !statement->value && !program.nodes.count(statement->name))
+        const Node* target = jump && !statement->value ? program.GetNode(statement->name) : nullptr;
+        const char* what = statement->kind == StmtKind::Jump ? "<<jump>>" : "<<detour>>";
+        if (jump && !statement->value && !target)
             errors.push_back(
                 {file, statement->line, statement->column,
-                 std::string(statement->kind == StmtKind::Jump ? "<<jump>>" : "<<detour>>") +
-                     " to '" + statement->name + "', but no node has that title"});
+                 std::string(what) + " to '" + statement->name + "', but no node has that title"});
+        else if (target && IsValueNode(*target))
+            errors.push_back({file, statement->line, statement->column,
+                              std::string(what) + " to '" + statement->name +
+                                  "', which computes a value and cannot run as dialogue"});
         for (const IfClause& clause : statement->Clauses())
             CheckJumps(clause.body, program, file, errors);
         for (const OptionAst& option : statement->Options())
@@ -634,6 +651,13 @@ struct NodeSource {
 CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions& options) {
     CompileResult result;
     Diagnostics& errors = result.errors;
+    if (options.languageVersion < 2 || options.languageVersion > CURRENT_LANGUAGE_VERSION) {
+        errors.push_back({files.empty() ? std::string() : files.front().name, 0, 0,
+                          "the script language has versions 2 and " +
+                              std::to_string(CURRENT_LANGUAGE_VERSION) + ", not " +
+                              std::to_string(options.languageVersion)});
+        return result;
+    }
     std::vector<FileAst> trees;
     trees.reserve(files.size());
     for (const SourceFile& file : files)
@@ -644,9 +668,11 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     if (!options.library)
         standard.emplace();
     const Library& library = options.library ? *options.library : *standard;
-    CheckResult types = Check(trees, library, options.requireKnownFunctions, errors);
+    CheckResult types = Check(trees, library, options.requireKnownFunctions,
+                              options.languageVersion, errors, result.warnings);
 
     Program program;
+    program.languageVersion = options.languageVersion;
     size_t sourceBytes = 0;
     for (const SourceFile& file : files)
         sourceBytes += file.text.size();
@@ -748,9 +774,9 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
                                    std::to_string(i);
                 Node& condition = program.nodes[name];
                 condition.name = name;
-                condition.tags = {"Yarn.SmartVariable"};
+                condition.tags = {SMART_VARIABLE_TAG};
                 condition.headers["title"] = name;
-                condition.headers["tags"] = "Yarn.SmartVariable";
+                condition.headers["tags"] = SMART_VARIABLE_TAG;
                 condition.file = source.file->name;
                 condition.lineNumber = header.line;
                 bool onceHeader = header.kind == WhenHeader::Kind::Once ||
@@ -798,12 +824,40 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         if ((visitedNames.count(source.name) || mode == "always") && mode != "never")
             node.headers[headers::TRACKING_VARIABLE] = VisitVariable(source.name);
         CheckJumps(source.ast->body, program, source.file->name, errors);
+        if (source.ast->body.empty())
+            result.warnings.push_back({source.file->name, source.ast->line, 1,
+                                       "the node '" + source.name + "' is empty"});
         NodeCompiler compiler(context, node, source.file->name, source.ast->title);
         compiler.CompileBody(source.ast->body);
         // The statements are done with, and the program's instructions take the memory they
         // held; the declarations stay, as the nodes still to compile may read smart variables.
         KeepDeclarations(source.ast->body, declarations);
         Block().swap(source.ast->body);
+    }
+    // Each smart variable also gets a node of its own, named after it, that computes its value:
+    // what a host reads it through.
+    std::vector<std::string> smartNames;
+    for (const auto& entry : types.smartVariables)
+        smartNames.push_back(entry.first);
+    std::sort(smartNames.begin(), smartNames.end());
+    for (const std::string& name : smartNames) {
+        const Expr& expr = *types.smartVariables.at(name);
+        const std::string& file = types.smartVariableFiles.at(name);
+        if (program.nodes.count(name)) {
+            errors.push_back(
+                {file, expr.line, expr.column,
+                 "a node is already called " + name + ", the name of a smart variable"});
+            continue;
+        }
+        Node& node = program.nodes[name];
+        node.name = name;
+        node.tags = {SMART_VARIABLE_TAG};
+        node.headers["title"] = name;
+        node.headers["tags"] = SMART_VARIABLE_TAG;
+        node.file = file;
+        node.lineNumber = expr.line;
+        NodeCompiler compiler(context, node, file, name);
+        compiler.CompileValue(expr);
     }
     for (auto& [name, node] : program.nodes) {
         auto variable = node.headers.find(headers::TRACKING_VARIABLE);

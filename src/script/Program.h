@@ -253,6 +253,10 @@ inline constexpr const char* SALIENCY_VARIABLES = "$Yarn.Internal.ContentSalienc
 inline constexpr const char* SALIENCY_COMPLEXITY = "$Yarn.Internal.ContentSaliencyComplexity";
 } // namespace headers
 
+/// The tag of the nodes that compute a value instead of running as dialogue: a smart
+/// variable's (named after the variable) and a group member's `when:` conditions.
+inline constexpr const char* SMART_VARIABLE_TAG = "Yarn.SmartVariable";
+
 /// A node: its instructions, its labels (name to instruction index) and its header tags.
 struct Node {
     std::string name;
@@ -283,6 +287,8 @@ struct LineInfo {
 /// A whole compiled project: nodes by name, the string table, the variables' initial values and
 /// their static types.
 struct Program {
+    /// The version of the script language the program was compiled from.
+    int languageVersion = 3;
     std::unordered_map<std::string, Node> nodes;
     std::unordered_map<std::string, LineInfo> lines;
     std::unordered_map<std::string, Value> initialValues;

@@ -24,7 +24,7 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-CompileOptions ToolCompileOptions() {
+CompileOptions ToolCompileOptions(int languageVersion = CURRENT_LANGUAGE_VERSION) {
     // The test runner's functions are known to the tool so that plans can call them.
     static Library library = [] {
         Library tools;
@@ -35,17 +35,22 @@ CompileOptions ToolCompileOptions() {
     }();
     CompileOptions options;
     options.library = &library;
+    options.languageVersion = languageVersion;
     return options;
 }
 
+/// Writes the warnings, then the errors; returns whether the compile succeeded.
 bool ReportErrors(const CompileResult& result) {
+    for (const Diagnostic& warning : result.warnings)
+        std::cerr << warning.file << ':' << warning.line << ':' << warning.column
+                  << ": warning: " << warning.message << '\n';
     for (const Diagnostic& error : result.errors)
         std::cerr << error.ToString() << '\n';
     return result.Succeeded();
 }
 
-int Compile(const std::vector<std::string>& files, bool dump) {
-    CompileResult result = CompileFiles(files, ToolCompileOptions());
+int Compile(const std::vector<std::string>& files, bool dump, int languageVersion) {
+    CompileResult result = CompileFiles(files, ToolCompileOptions(languageVersion));
     if (!ReportErrors(result))
         return 1;
     if (dump)
@@ -121,9 +126,9 @@ public:
 };
 
 int Run(const std::vector<std::string>& files, const std::string& start, const std::string& choose,
-        bool quiet) {
+        bool quiet, int languageVersion) {
     auto compileStart = Clock::now();
-    CompileResult result = CompileFiles(files, ToolCompileOptions());
+    CompileResult result = CompileFiles(files, ToolCompileOptions(languageVersion));
     double compileMs = MillisecondsSince(compileStart);
     if (!ReportErrors(result))
         return 1;
@@ -271,6 +276,11 @@ int main(int argc, char** argv) {
     CLI::App* compile = app.add_subcommand("compile", "Compile scripts and report their errors");
     compile->add_option("files", compileFiles, "Script files")->required();
     compile->add_flag("--dump", dump, "Print every node's labels and instructions");
+    int languageVersion = CURRENT_LANGUAGE_VERSION;
+    const std::string versionHelp = "The version of the script language the files are written in";
+    compile->add_option("--language-version", languageVersion, versionHelp)
+        ->check(CLI::Range(2, CURRENT_LANGUAGE_VERSION))
+        ->capture_default_str();
 
     std::vector<std::string> runFiles;
     std::string start = "Start";
@@ -285,6 +295,9 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"ask", "cycle"}))
         ->capture_default_str();
     run->add_flag("--quiet", quiet, "Print only a closing summary");
+    run->add_option("--language-version", languageVersion, versionHelp)
+        ->check(CLI::Range(2, CURRENT_LANGUAGE_VERSION))
+        ->capture_default_str();
 
     std::vector<std::string> testArguments;
     bool checkTags = false;
@@ -296,8 +309,8 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     if (*compile)
-        return Compile(compileFiles, dump);
+        return Compile(compileFiles, dump, languageVersion);
     if (*run)
-        return Run(runFiles, start, choose, quiet);
+        return Run(runFiles, start, choose, quiet, languageVersion);
     return Test(testArguments, checkTags);
 }
