@@ -135,8 +135,8 @@ private:
         const std::string* file = nullptr;
     };
     std::vector<LooseCase> looseCases;
-    /// The variable a `.Case` being read is compared with or assigned to, or "".
-    std::string enumPartner;
+    /// The variable a `.Case` being read is compared with or assigned to, or none.
+    const std::string* enumPartner = nullptr;
     std::map<std::string, Use> unresolved;
     std::map<std::string, EnumInfo> enums;
     std::unordered_map<std::string, std::string> variableEnums;
@@ -234,8 +234,8 @@ private:
                         enumName = candidate;
                         ++matches;
                     }
-                if (matches > 1 && !enumPartner.empty() && !variableEnums.count(enumPartner)) {
-                    looseCases.push_back({&expr, enumPartner, file});
+                if (matches > 1 && enumPartner && !variableEnums.count(*enumPartner)) {
+                    looseCases.push_back({&expr, *enumPartner, file});
                     return Type::Any;
                 }
                 if (matches != 1) {
@@ -389,7 +389,7 @@ private:
             auto known = variableEnums.find(loose.variable);
             std::string saved = enumHint;
             enumHint = known != variableEnums.end() ? known->second : "";
-            enumPartner.clear();
+            enumPartner = nullptr;
             loose.expr->type = ResolveMember(*loose.expr);
             enumHint = saved;
         }
@@ -602,12 +602,13 @@ private:
         }
         auto known = result.variableTypes.find(statement.name);
         Type target = known == result.variableTypes.end() ? Type::Any : known->second;
-        NoteUse(statement.name, statement.line, statement.column);
+        if (known == result.variableTypes.end())
+            NoteUse(statement.name, statement.line, statement.column);
         auto targetEnum = variableEnums.find(statement.name);
         enumHint = targetEnum == variableEnums.end() ? "" : targetEnum->second;
-        enumPartner = IsLooseEnumCase(*statement.value) ? statement.name : std::string();
+        enumPartner = IsLooseEnumCase(*statement.value) ? &statement.name : nullptr;
         Type type = CheckExpr(*statement.value, target);
-        enumPartner.clear();
+        enumPartner = nullptr;
         enumHint.clear();
         const std::string& valueEnum = statement.value->enumName;
         if (targetEnum != variableEnums.end() && type != Type::Any &&
@@ -677,7 +678,6 @@ private:
                 expr.enumName = smart[expr.text].enumName;
                 return smart[expr.text].type;
             }
-            NoteUse(expr.text, expr.line, expr.column);
             auto known = result.variableTypes.find(expr.text);
             if (known != result.variableTypes.end()) {
                 auto enumType = variableEnums.find(expr.text);
@@ -685,6 +685,8 @@ private:
                     expr.enumName = enumType->second;
                 return known->second;
             }
+            // Declared variables are known from the start, so this is an undeclared one.
+            NoteUse(expr.text, expr.line, expr.column);
             if (hint != Type::Any) {
                 result.variableTypes[expr.text] = hint;
                 return hint;
@@ -745,12 +747,13 @@ private:
             return side.kind == ExprKind::Variable && !result.variableTypes.count(side.text) &&
                    !smart.count(side.text);
         };
-        bool leftUntyped = untyped(left), rightUntyped = untyped(right);
+        bool equality = expr.op == OpCode::Equal || expr.op == OpCode::NotEqual;
+        bool leftUntyped = equality && untyped(left), rightUntyped = equality && untyped(right);
         Type a, b;
         std::string savedHint = enumHint;
-        std::string savedPartner = enumPartner;
+        const std::string* savedPartner = enumPartner;
         auto partnerOf = [](const Expr& side) {
-            return side.kind == ExprKind::Variable ? side.text : std::string();
+            return side.kind == ExprKind::Variable ? &side.text : nullptr;
         };
         if (IsLooseEnumCase(left) && !IsLooseEnumCase(right)) {
             b = CheckExpr(right, operandHint);
@@ -760,13 +763,13 @@ private:
         } else {
             a = CheckExpr(left, operandHint);
             enumHint = left.enumName;
-            enumPartner = IsLooseEnumCase(right) ? partnerOf(left) : std::string();
+            enumPartner = IsLooseEnumCase(right) ? partnerOf(left) : nullptr;
             b = CheckExpr(right, operandHint != Type::Any ? operandHint : a);
         }
         enumHint = savedHint;
         enumPartner = savedPartner;
         // An undeclared variable first met compared with an enum's case holds that enum.
-        if (expr.op == OpCode::Equal || expr.op == OpCode::NotEqual) {
+        if (equality) {
             if (leftUntyped)
                 InferEnum(left, right.enumName);
             if (rightUntyped)

@@ -179,6 +179,8 @@ private:
     Operand nodeText;
     std::unordered_set<std::string>& explicitIDs;
     Diagnostics& errors;
+    /// Where generated line IDs are written, reused from line to line.
+    std::string generatedID;
     int smartDepth = 0;
     int labelCount = 0;
     int lineCount = 0;
@@ -228,38 +230,39 @@ private:
         if (!shadowOf.empty()) {
             do {
                 id = "line:sh_" + Crc32Name(file + node.name + std::to_string(lineCount++));
-            } while (explicitIDs.count(id) || program.lines.count(id));
+            } while (explicitIDs.count(id) || program.GetLine(id));
             context.shadows.push_back(
                 {id, shadowOf, text.text, !text.expressions.empty(), file, lineNumber});
         }
-        decltype(program.lines)::iterator entry;
+        Operand idText;
+        LineInfo* entry = nullptr;
         bool added = false;
         if (!id.empty()) {
-            std::tie(entry, added) = program.lines.try_emplace(id);
+            idText = Operand(std::move(id));
+            std::tie(entry, added) = program.AddLine(idText);
         } else {
             // A generated ID skips those written in the scripts and those already taken.
-            id.reserve(8 + stem.size() + node.name.size() + 8);
             while (!added) {
-                id.assign("line:").append(stem).append(1, '-').append(node.name).append(1, '-');
-                id += std::to_string(lineCount++);
-                if (!explicitIDs.count(id))
-                    std::tie(entry, added) = program.lines.try_emplace(id);
+                generatedID.assign("line:").append(stem).append(1, '-').append(node.name);
+                generatedID.append(1, '-').append(std::to_string(lineCount++));
+                if (explicitIDs.count(generatedID))
+                    continue;
+                idText = Operand(generatedID);
+                std::tie(entry, added) = program.AddLine(idText);
             }
         }
-        if (!added) {
-            const LineInfo& other = entry->second;
+        if (!added)
             errors.push_back({file, lineNumber, 1,
-                              "the line ID " + id + " is already used at " + other.file.Text() +
-                                  ":" + std::to_string(other.lineNumber)});
-        }
-        LineInfo& info = entry->second;
+                              "the line ID " + idText.Text() + " is already used at " +
+                                  entry->file.Text() + ":" + std::to_string(entry->lineNumber)});
+        LineInfo& info = *entry;
         info.text = std::move(text.text);
         info.file = fileText;
         info.node = nodeText;
         info.lineNumber = lineNumber;
         info.tags = std::move(tags);
         info.shadowOf = shadowOf;
-        return Operand(std::move(id));
+        return idText;
     }
 
     /// Declares a once flag or similar bool the program keeps in the variable storage.
@@ -677,7 +680,7 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     for (const SourceFile& file : files)
         sourceBytes += file.text.size();
     // About one line of the string table for every 60 bytes of script; rehashing costs more.
-    program.lines.reserve(sourceBytes / 60);
+    program.ReserveLines(sourceBytes / 60);
     program.variableTypes = types.variableTypes;
     program.initialValues = types.initialValues;
     std::unordered_set<std::string> explicitIDs;
@@ -887,7 +890,7 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
                                   source->text + "\")"});
             continue;
         }
-        program.lines[shadow.id].text = source->text;
+        program.GetLine(shadow.id)->text = source->text;
     }
     if (errors.empty())
         result.project = Project(std::move(program));

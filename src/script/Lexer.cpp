@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 
 namespace corvane::script {
 
 std::vector<SourceLine> SplitLines(const std::string& text) {
     std::vector<SourceLine> lines;
-    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    size_t count = 1;
+    for (const char* at = text.data();
+         (at = static_cast<const char*>(std::memchr(at, '\n', text.data() + text.size() - at)));
+         ++at)
+        ++count;
+    lines.reserve(count);
     size_t start = 0;
     int number = 1;
     while (start <= text.size()) {

@@ -416,14 +416,21 @@ void ParseMarkup(const std::string& text, MarkupParseResult& result) {
     while (i < n) {
         // Plain text, most of a line, is measured and copied a run at a time.
         size_t run = i;
+        unsigned char high = 0;
         while (run < n) {
             unsigned char byte = static_cast<unsigned char>(text[run]);
             if (byte == '\\' || byte == '[' || byte == ':')
                 break;
-            length += !IsContinuation(byte);
+            high |= byte;
             ++run;
         }
         if (run > i) {
+            if (high & 0x80) {
+                for (size_t k = i; k < run; ++k)
+                    length += !IsContinuation(static_cast<unsigned char>(text[k]));
+            } else {
+                length += static_cast<int>(run - i);
+            }
             result.text.append(text, i, run - i);
             i = run;
             continue;

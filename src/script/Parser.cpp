@@ -325,6 +325,9 @@ private:
     Diagnostics& errors;
     /// The tokens of the expression being read; one list reused for every expression.
     std::vector<Token> tokenBuffer;
+    /// The statements of the block being read at each depth of nesting (sized once: the blocks
+    /// being read hold on to their lists).
+    std::vector<Block> gathering = std::vector<Block>(MAX_NESTING + 2);
     size_t pos = 0;
     size_t bodyEnd = 0;
     int nesting = 0;
@@ -509,13 +512,16 @@ private:
     }
 
     Block ParseBlock(int parentIndent, bool insideIf) {
-        Block block;
+        // The statements are gathered in a list kept for this depth, so that the block is made
+        // once at its exact size.
+        Block& block = gathering[static_cast<size_t>(nesting)];
+        block.clear();
         if (++nesting > MAX_NESTING) {
             Error(lines[pos < bodyEnd ? pos : bodyEnd - 1].number, 0,
                   "the statements here are nested too deeply");
             pos = bodyEnd;
             --nesting;
-            return block;
+            return {};
         }
         while (pos < bodyEnd) {
             const SourceLine& line = lines[pos];
@@ -566,7 +572,7 @@ private:
             }
         }
         --nesting;
-        return block;
+        return Block(std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
     }
 
     /// Reads the text after "<<keyword" up to ">>", returning the position of ">>" or npos.
