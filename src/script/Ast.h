@@ -17,6 +17,31 @@ namespace corvane::script {
 /// `EnumMember`: a case of an enum, written `Enum.Case` or `.Case` (the enum left to context).
 enum class ExprKind { Number, String, Bool, Variable, Unary, Binary, Call, EnumMember };
 
+/// Makes many objects of one kind in blocks of `BLOCK` and frees them all at once with itself:
+/// a script's syntax tree is tens of thousands of small nodes, made once and dropped together.
+template <class T, size_t BLOCK> class Pool {
+public:
+    T* Make() {
+        if (used == BLOCK) {
+            blocks.push_back(std::make_unique<T[]>(BLOCK));
+            used = 0;
+        }
+        return &blocks.back()[used++];
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks;
+    size_t used = BLOCK;
+};
+
+/// A pointer to a node of the tree that its pool owns.
+template <class T> struct InPool {
+    void operator()(T*) const noexcept {}
+};
+
+struct Expr;
+using ExprPtr = std::unique_ptr<Expr, InPool<Expr>>;
+
 struct Expr {
     ExprKind kind = ExprKind::Number;
     int line = 0;
@@ -29,7 +54,7 @@ struct Expr {
     OpCode op = OpCode::Add;
     /// The operator as written (at most three characters, such as "neq"), for messages.
     char opText[4] = {};
-    std::vector<std::unique_ptr<Expr>> args;
+    std::vector<ExprPtr> args;
     /// Filled by the checker.
     Type type = Type::Any;
     /// Filled by the checker: the enum of an expression of an enum type, else "".
@@ -42,7 +67,10 @@ struct Expr {
         opText[length] = '\0';
     }
 };
-using ExprPtr = std::unique_ptr<Expr>;
+
+/// Every expression of a file, kept until the file's tree is dropped (smart variables and
+/// node-group conditions are compiled from them after the nodes that hold them).
+using ExprPool = Pool<Expr, 256>;
 
 /// A text with "{n}" markers, one for each of its inline expressions.
 struct FormattedText {
@@ -72,7 +100,8 @@ enum class StmtKind {
 };
 
 struct Statement;
-using Block = std::vector<std::unique_ptr<Statement>>;
+using StmtPtr = std::unique_ptr<Statement, InPool<Statement>>;
+using Block = std::vector<StmtPtr>;
 
 /// A line, option or line-group item's trailing condition: `<<if E>>`, `<<once>>` or
 /// `<<once if E>>` (then `once` is set and `condition` holds E, or nothing).
@@ -170,7 +199,11 @@ struct WhenHeader {
     ExprPtr condition;
 };
 
+/// Every statement of a node, dropped once the node is compiled.
+using StatementPool = Pool<Statement, 32>;
+
 struct NodeAst {
+    std::unique_ptr<StatementPool> statements = std::make_unique<StatementPool>();
     std::string title;
     int line = 0;
     std::vector<std::string> tags;
@@ -181,6 +214,8 @@ struct NodeAst {
 
 struct FileAst {
     std::string name;
+    /// Every expression of the file's nodes.
+    std::unique_ptr<ExprPool> expressions = std::make_unique<ExprPool>();
     std::vector<NodeAst> nodes;
 };
 

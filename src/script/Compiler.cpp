@@ -619,20 +619,6 @@ void CollectVisited(const Block& block, std::set<std::string>& names) {
     }
 }
 
-/// Moves every declaration out of `block` (into `kept`), whose values smart variables read.
-void KeepDeclarations(Block& block, Block& kept) {
-    for (auto& statement : block) {
-        if (!statement)
-            continue;
-        for (IfClause& clause : statement->Clauses())
-            KeepDeclarations(clause.body, kept);
-        for (OptionAst& option : statement->Options())
-            KeepDeclarations(option.body, kept);
-        if (statement->kind == StmtKind::Declare)
-            kept.push_back(std::move(statement));
-    }
-}
-
 bool IsValidSubtitle(const std::string& subtitle) {
     if (subtitle.empty() || std::isdigit(static_cast<unsigned char>(subtitle[0])))
         return false;
@@ -754,7 +740,6 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     }
 
     ProjectContext context{program, explicitIDs, errors, types.smartVariables, {}, {}, {}};
-    Block declarations;
 
     // The node named after each group, and one condition node per `when:` header.
     for (const std::string& title : groupTitles) {
@@ -833,9 +818,9 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         NodeCompiler compiler(context, node, source.file->name, source.ast->title);
         compiler.CompileBody(source.ast->body);
         // The statements are done with, and the program's instructions take the memory they
-        // held; the declarations stay, as the nodes still to compile may read smart variables.
-        KeepDeclarations(source.ast->body, declarations);
+        // held. The expressions stay with the file: smart variables read them.
         Block().swap(source.ast->body);
+        source.ast->statements.reset();
     }
     // Each smart variable also gets a node of its own, named after it, that computes its value:
     // what a host reads it through.

@@ -46,8 +46,9 @@ bool IsLineTextSpecial(char c) {
 /// Parses a token list into an expression tree (precedence climbing).
 class ExpressionParser {
 public:
-    ExpressionParser(const std::vector<Token>& tokens, const std::string& file, Diagnostics& errors)
-        : tokens(tokens), file(file), errors(errors) {}
+    ExpressionParser(const std::vector<Token>& tokens, const std::string& file, Diagnostics& errors,
+                     ExprPool& pool)
+        : tokens(tokens), file(file), errors(errors), pool(pool) {}
 
     ExprPtr ParseExpression() {
         // A lone value (as in "{$count}") needs no climb through the operator levels.
@@ -83,11 +84,12 @@ private:
     const std::vector<Token>& tokens;
     const std::string& file;
     Diagnostics& errors;
+    ExprPool& pool;
     size_t pos = 0;
     int operators = 0;
 
     ExprPtr Make(ExprKind kind, const Token& at) {
-        auto expr = std::make_unique<Expr>();
+        ExprPtr expr(pool.Make());
         expr->kind = kind;
         expr->line = at.line;
         expr->column = at.column;
@@ -306,6 +308,7 @@ public:
     FileAst Run() {
         FileAst ast;
         ast.name = file;
+        pool = ast.expressions.get();
         size_t i = 0;
         while (i < lines.size()) {
             if (lines[i].blank) {
@@ -323,6 +326,9 @@ private:
     std::string file;
     std::vector<SourceLine> lines;
     Diagnostics& errors;
+    /// Where the file's expressions and the node's statements are made.
+    ExprPool* pool = nullptr;
+    StatementPool* statements = nullptr;
     /// The tokens of the expression being read; one list reused for every expression.
     std::vector<Token> tokenBuffer;
     /// The statements of the block being read at each depth of nesting (sized once: the blocks
@@ -337,6 +343,7 @@ private:
     }
 
     bool ParseNode(size_t& i, NodeAst& node) {
+        statements = node.statements.get();
         node.line = lines[i].number;
         bool hasBody = false;
         while (i < lines.size()) {
@@ -467,7 +474,7 @@ private:
             Error(line.number, from, "'when:' needs a condition, 'always' or 'once'");
             return;
         }
-        ExpressionParser parser(rest, file, errors);
+        ExpressionParser parser(rest, file, errors, *pool);
         header.condition = parser.ParseExpression();
         if (!header.condition)
             return;
@@ -682,7 +689,7 @@ private:
                 ++i;
                 TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file, errors,
                                    tokenBuffer);
-                ExpressionParser parser(tokenBuffer, file, errors);
+                ExpressionParser parser(tokenBuffer, file, errors, *pool);
                 ExprPtr expr = parser.ParseExpression();
                 if (expr && parser.Peek().kind != TokenKind::End)
                     parser.Error(parser.Peek(),
@@ -746,7 +753,7 @@ private:
             if (tokens.size() == 1) {
                 Error(line.number, start, "<<if>> needs a condition");
             } else {
-                ExpressionParser parser(tokens, file, errors);
+                ExpressionParser parser(tokens, file, errors, *pool);
                 condition = parser.ParseExpression();
                 if (condition && parser.Peek().kind != TokenKind::End)
                     parser.Error(parser.Peek(),
@@ -766,15 +773,17 @@ private:
         text.text += '}';
     }
 
-    static ExprPtr MakeDummy(int line) {
-        auto expr = std::make_unique<Expr>();
+    StmtPtr NewStatement() { return StmtPtr(statements->Make()); }
+
+    ExprPtr MakeDummy(int line) {
+        ExprPtr expr(pool->Make());
         expr->kind = ExprKind::String;
         expr->line = line;
         return expr;
     }
 
-    std::unique_ptr<Statement> ParseLine(const SourceLine& line) {
-        auto statement = std::make_unique<Statement>();
+    StmtPtr ParseLine(const SourceLine& line) {
+        auto statement = NewStatement();
         statement->kind = StmtKind::Line;
         statement->line = line.number;
         statement->column = static_cast<int>(line.contentStart) + 1;
@@ -787,9 +796,9 @@ private:
     }
 
     /// Options ("->") or line-group items ("=>"): consecutive lines at one indentation.
-    std::unique_ptr<Statement> ParseOptionGroup(bool insideIf, const char* marker) {
+    StmtPtr ParseOptionGroup(bool insideIf, const char* marker) {
         bool items = marker[0] == '=';
-        auto group = std::make_unique<Statement>();
+        auto group = NewStatement();
         group->kind = items ? StmtKind::LineGroup : StmtKind::OptionGroup;
         const SourceLine& first = lines[pos];
         group->line = first.number;
@@ -840,8 +849,8 @@ private:
         return group;
     }
 
-    std::unique_ptr<Statement> ParseIf(int parentIndent) {
-        auto statement = std::make_unique<Statement>();
+    StmtPtr ParseIf(int parentIndent) {
+        auto statement = NewStatement();
         statement->kind = StmtKind::If;
         const SourceLine& first = lines[pos];
         statement->line = first.number;
@@ -925,16 +934,15 @@ private:
                   "<<" + std::string(keyword) + ">> needs a condition");
             return MakeDummy(line.number);
         }
-        ExpressionParser parser(tokens, file, errors);
+        ExpressionParser parser(tokens, file, errors, *pool);
         ExprPtr expr = parser.ParseExpression();
         if (expr && parser.Peek().kind != TokenKind::End)
             parser.Error(parser.Peek(), "unexpected '" + parser.Peek().text + "' in the condition");
         return expr ? std::move(expr) : MakeDummy(line.number);
     }
 
-    std::unique_ptr<Statement> ParseStatementLine(const SourceLine& line,
-                                                  std::string_view keyword) {
-        auto statement = std::make_unique<Statement>();
+    StmtPtr ParseStatementLine(const SourceLine& line, std::string_view keyword) {
+        auto statement = NewStatement();
         statement->line = line.number;
         statement->column = static_cast<int>(line.contentStart) + 1;
         if (keyword.empty())
@@ -957,7 +965,7 @@ private:
         const auto& tokens = StatementTokens(line, keyword, ok);
         if (!ok)
             return nullptr;
-        ExpressionParser parser(tokens, file, errors);
+        ExpressionParser parser(tokens, file, errors, *pool);
         statement->kind = keyword == "set" ? StmtKind::Set : StmtKind::Declare;
         if (parser.Peek().kind != TokenKind::Variable) {
             parser.Error(parser.Peek(),
@@ -1021,9 +1029,7 @@ private:
         return statement;
     }
 
-    std::unique_ptr<Statement> ParseJump(const SourceLine& line,
-                                         std::unique_ptr<Statement> statement,
-                                         std::string_view keyword) {
+    StmtPtr ParseJump(const SourceLine& line, StmtPtr statement, std::string_view keyword) {
         statement->kind = keyword == "jump" ? StmtKind::Jump : StmtKind::Detour;
         std::string_view text = line.text;
         size_t i = AfterKeyword(line, keyword);
@@ -1033,7 +1039,7 @@ private:
             ++i;
             TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file, errors,
                                tokenBuffer);
-            ExpressionParser parser(tokenBuffer, file, errors);
+            ExpressionParser parser(tokenBuffer, file, errors, *pool);
             statement->value = parser.ParseExpression();
             if (!statement->value)
                 return nullptr;
@@ -1064,14 +1070,13 @@ private:
         return statement;
     }
 
-    std::unique_ptr<Statement> ParseCall(const SourceLine& line,
-                                         std::unique_ptr<Statement> statement) {
+    StmtPtr ParseCall(const SourceLine& line, StmtPtr statement) {
         statement->kind = StmtKind::Call;
         bool ok = false;
         const auto& tokens = StatementTokens(line, "call", ok);
         if (!ok)
             return nullptr;
-        ExpressionParser parser(tokens, file, errors);
+        ExpressionParser parser(tokens, file, errors, *pool);
         statement->value = parser.ParseExpression();
         if (!statement->value)
             return nullptr;
@@ -1084,8 +1089,8 @@ private:
     }
 
     /// <<once>> or <<once if condition>>, its statements, an optional <<else>> and <<endonce>>.
-    std::unique_ptr<Statement> ParseOnce(int parentIndent) {
-        auto statement = std::make_unique<Statement>();
+    StmtPtr ParseOnce(int parentIndent) {
+        auto statement = NewStatement();
         statement->kind = StmtKind::Once;
         const SourceLine& first = lines[pos];
         statement->line = first.number;
@@ -1095,7 +1100,7 @@ private:
         bool ok = false;
         const auto& tokens = StatementTokens(first, "once", ok);
         if (ok && tokens.size() > 1) {
-            ExpressionParser parser(tokens, file, errors);
+            ExpressionParser parser(tokens, file, errors, *pool);
             if (parser.Peek().kind != TokenKind::Identifier || parser.Peek().text != "if") {
                 parser.Error(parser.Peek(), "expected >> or 'if' after <<once");
             } else {
@@ -1140,9 +1145,9 @@ private:
     }
 
     /// <<enum Name>>, then <<case Name>> or <<case Name = raw>> lines, then <<endenum>>.
-    std::unique_ptr<Statement> ParseEnum() {
+    StmtPtr ParseEnum() {
         const SourceLine& first = lines[pos];
-        auto statement = std::make_unique<Statement>();
+        auto statement = NewStatement();
         statement->kind = StmtKind::Enum;
         statement->line = first.number;
         statement->column = static_cast<int>(first.contentStart) + 1;
@@ -1204,7 +1209,7 @@ private:
                           "<<case Calm = \"calm\">>");
                     continue;
                 }
-                auto raw = std::make_unique<Expr>();
+                ExprPtr raw(pool->Make());
                 raw->kind =
                     caseTokens[2].kind == TokenKind::Number ? ExprKind::Number : ExprKind::String;
                 raw->line = line.number;
@@ -1219,8 +1224,7 @@ private:
         return nullptr;
     }
 
-    std::unique_ptr<Statement> ParseCommand(const SourceLine& line,
-                                            std::unique_ptr<Statement> statement) {
+    StmtPtr ParseCommand(const SourceLine& line, StmtPtr statement) {
         statement->kind = StmtKind::Command;
         std::string_view text = line.text;
         size_t i = line.contentStart + 2;
@@ -1241,7 +1245,7 @@ private:
                 ++i;
                 TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file, errors,
                                    tokenBuffer);
-                ExpressionParser parser(tokenBuffer, file, errors);
+                ExpressionParser parser(tokenBuffer, file, errors, *pool);
                 ExprPtr expr = parser.ParseExpression();
                 if (expr && parser.Peek().kind != TokenKind::End)
                     parser.Error(parser.Peek(),
