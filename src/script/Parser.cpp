@@ -1,5 +1,6 @@
 #include "script/Parser.h"
 
+#include <array>
 #include <cctype>
 #include <string_view>
 
@@ -27,20 +28,15 @@ std::string Trim(std::string_view text) {
 
 /// The characters that a line's text reader looks at one by one: escapes, inline
 /// expressions, comments, hashtags, statements, quotes and markup brackets.
+constexpr auto LINE_TEXT_SPECIAL = [] {
+    std::array<bool, 256> special{};
+    for (unsigned char c : std::string_view("\\{/#<\"[]"))
+        special[c] = true;
+    return special;
+}();
+
 bool IsLineTextSpecial(char c) {
-    switch (c) {
-    case '\\':
-    case '{':
-    case '/':
-    case '#':
-    case '<':
-    case '"':
-    case '[':
-    case ']':
-        return true;
-    default:
-        return false;
-    }
+    return LINE_TEXT_SPECIAL[static_cast<unsigned char>(c)];
 }
 
 /// Parses a token list into an expression tree (precedence climbing).
