@@ -68,8 +68,8 @@ struct Expr {
     }
 };
 
-/// Every expression of a file, kept until the file's tree is dropped (smart variables and
-/// node-group conditions are compiled from them after the nodes that hold them).
+/// Every expression of a file, kept until the file's tree is dropped: smart variables are
+/// compiled from theirs after the statements that declare them are gone.
 using ExprPool = Pool<Expr, 256>;
 
 /// A text with "{n}" markers, one for each of its inline expressions.
