@@ -4,36 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "GeneratedScript.h"
 #include "script/Compiler.h"
 #include "script/Dialogue.h"
+#include "support/AllocationCounter.h"
 
 using namespace corvane::script;
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long long> allocations{0};
-} // namespace
-
-// Not inlined: the compiler would otherwise see free() given what operator new returned and warn
-// of a mismatch that is none (operator new takes the memory from malloc).
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* pointer = std::malloc(size ? size : 1))
-        return pointer;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* pointer) noexcept {
-    std::free(pointer);
-}
-[[gnu::noinline]] void operator delete(void* pointer, std::size_t) noexcept {
-    std::free(pointer);
-}
+using corvane::testing::allocationCount;
+using corvane::testing::countingAllocations;
 
 namespace {
 
@@ -116,16 +94,17 @@ static void BM_DeliverLines(benchmark::State& state) {
     dialogue.AddView(view);
     dialogue.SetProgram(program);
     dialogue.Start("Lines"); // the first run sizes the buffers lines are built in
-    long long before = allocations.load();
+    long long before = allocationCount.load();
     int linesBefore = view.lines;
     for (auto _ : state) {
-        counting = true;
+        countingAllocations = true;
         dialogue.Start("Lines");
-        counting = false;
+        countingAllocations = false;
     }
     double lines = view.lines - linesBefore;
     state.counters["lines/s"] = benchmark::Counter(lines, benchmark::Counter::kIsRate);
     // Starting and ending the node allocates once; the lines themselves not at all.
-    state.counters["allocations/line"] = static_cast<double>(allocations.load() - before) / lines;
+    state.counters["allocations/line"] =
+        static_cast<double>(allocationCount.load() - before) / lines;
 }
 BENCHMARK(BM_DeliverLines)->Unit(benchmark::kMillisecond);

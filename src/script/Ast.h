@@ -1,9 +1,12 @@
 #pragma once
 // The parsed form of a script file, before type checking and compiling.
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/Program.h"
@@ -13,6 +16,31 @@ namespace corvane::script {
 
 /// `EnumMember`: a case of an enum, written `Enum.Case` or `.Case` (the enum left to context).
 enum class ExprKind { Number, String, Bool, Variable, Unary, Binary, Call, EnumMember };
+
+/// Makes many objects of one kind in blocks of `BLOCK` and frees them all at once with itself:
+/// a script's syntax tree is tens of thousands of small nodes, made once and dropped together.
+template <class T, size_t BLOCK> class Pool {
+public:
+    T* Make() {
+        if (used == BLOCK) {
+            blocks.push_back(std::make_unique<T[]>(BLOCK));
+            used = 0;
+        }
+        return &blocks.back()[used++];
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks;
+    size_t used = BLOCK;
+};
+
+/// A pointer to a node of the tree that its pool owns.
+template <class T> struct InPool {
+    void operator()(T*) const noexcept {}
+};
+
+struct Expr;
+using ExprPtr = std::unique_ptr<Expr, InPool<Expr>>;
 
 struct Expr {
     ExprKind kind = ExprKind::Number;
@@ -24,15 +52,25 @@ struct Expr {
     std::string text;
     /// Operator of a unary or binary expression.
     OpCode op = OpCode::Add;
-    /// The operator as written, for messages.
-    std::string opText;
-    std::vector<std::unique_ptr<Expr>> args;
+    /// The operator as written (at most three characters, such as "neq"), for messages.
+    char opText[4] = {};
+    std::vector<ExprPtr> args;
     /// Filled by the checker.
     Type type = Type::Any;
     /// Filled by the checker: the enum of an expression of an enum type, else "".
     std::string enumName;
+
+    std::string OpText() const { return opText; }
+    void SetOpText(std::string_view text) {
+        size_t length = std::min(text.size(), sizeof opText - 1);
+        text.copy(opText, length);
+        opText[length] = '\0';
+    }
 };
-using ExprPtr = std::unique_ptr<Expr>;
+
+/// Every expression of a file, kept until the file's tree is dropped: smart variables are
+/// compiled from theirs after the statements that declare them are gone.
+using ExprPool = Pool<Expr, 256>;
 
 /// A text with "{n}" markers, one for each of its inline expressions.
 struct FormattedText {
@@ -62,7 +100,8 @@ enum class StmtKind {
 };
 
 struct Statement;
-using Block = std::vector<std::unique_ptr<Statement>>;
+using StmtPtr = std::unique_ptr<Statement, InPool<Statement>>;
+using Block = std::vector<StmtPtr>;
 
 /// A line, option or line-group item's trailing condition: `<<if E>>`, `<<once>>` or
 /// `<<once if E>>` (then `once` is set and `condition` holds E, or nothing).
@@ -93,25 +132,63 @@ struct IfClause {
     Block body;
 };
 
+/// What only a few kinds of statement hold, kept out of the many lines and commands of a script.
+struct StatementParts {
+    /// The options of an option set, the items of a line group.
+    std::vector<OptionAst> options;
+    /// The clauses of an `if` or a `once`.
+    std::vector<IfClause> clauses;
+    std::vector<EnumCase> cases;
+    /// A declaration's `as` type.
+    std::string typeName;
+    std::string shadowOf;
+};
+
 struct Statement {
     StmtKind kind = StmtKind::Line;
+    bool once = false;
+    /// `Stop` for a plain assignment, else the arithmetic of a compound one.
+    OpCode assign = OpCode::Stop;
     int line = 0;
     int column = 0;
     FormattedText text;
     ExprPtr condition;
-    bool once = false;
+    ExprPtr value;
     std::vector<std::string> tags;
     std::string lineID;
-    std::string shadowOf;
-    std::vector<OptionAst> options;
-    std::vector<IfClause> clauses;
-    std::string variable;
-    /// `Stop` for a plain assignment, else the arithmetic of a compound one.
-    OpCode assign = OpCode::Stop;
-    ExprPtr value;
-    std::string typeName;
-    std::string target;
-    std::vector<EnumCase> cases;
+    /// The variable of a `set` or `declare`, the enum's name, or the node of a `jump` or `detour`.
+    std::string name;
+    std::unique_ptr<StatementParts> parts;
+
+    /// The parts, made the first time they are asked for.
+    StatementParts& Parts() {
+        if (!parts)
+            parts = std::make_unique<StatementParts>();
+        return *parts;
+    }
+    std::span<OptionAst> Options() {
+        return parts ? std::span(parts->options) : std::span<OptionAst>();
+    }
+    std::span<const OptionAst> Options() const {
+        return parts ? std::span<const OptionAst>(parts->options) : std::span<const OptionAst>();
+    }
+    std::span<IfClause> Clauses() {
+        return parts ? std::span(parts->clauses) : std::span<IfClause>();
+    }
+    std::span<const IfClause> Clauses() const {
+        return parts ? std::span<const IfClause>(parts->clauses) : std::span<const IfClause>();
+    }
+    std::span<const EnumCase> Cases() const {
+        return parts ? std::span<const EnumCase>(parts->cases) : std::span<const EnumCase>();
+    }
+    const std::string& TypeName() const { return parts ? parts->typeName : Empty(); }
+    const std::string& ShadowOf() const { return parts ? parts->shadowOf : Empty(); }
+
+private:
+    static const std::string& Empty() {
+        static const std::string empty;
+        return empty;
+    }
 };
 
 /// A `when:` header of a node-group member.
@@ -122,7 +199,11 @@ struct WhenHeader {
     ExprPtr condition;
 };
 
+/// Every statement of a node, dropped once the node is compiled.
+using StatementPool = Pool<Statement, 32>;
+
 struct NodeAst {
+    std::unique_ptr<StatementPool> statements = std::make_unique<StatementPool>();
     std::string title;
     int line = 0;
     std::vector<std::string> tags;
@@ -133,6 +214,8 @@ struct NodeAst {
 
 struct FileAst {
     std::string name;
+    /// Every expression of the file's nodes.
+    std::unique_ptr<ExprPool> expressions = std::make_unique<ExprPool>();
     std::vector<NodeAst> nodes;
 };
 

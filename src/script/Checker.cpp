@@ -9,8 +9,10 @@ namespace {
 
 class TypeChecker {
 public:
-    TypeChecker(const Library& library, bool requireKnownFunctions, Diagnostics& errors)
-        : library(library), requireKnownFunctions(requireKnownFunctions), errors(errors) {}
+    TypeChecker(const Library& library, bool requireKnownFunctions, int languageVersion,
+                Diagnostics& errors, Diagnostics& warnings)
+        : library(library), requireKnownFunctions(requireKnownFunctions),
+          languageVersion(languageVersion), errors(errors), warnings(warnings) {}
 
     CheckResult result;
 
@@ -49,8 +51,11 @@ public:
     }
 
     void Finish() {
-        for (const auto& [name, entry] : smart)
+        for (const auto& [name, entry] : smart) {
             result.smartVariables[name] = entry.expr;
+            result.smartVariableFiles[name] = *entry.file;
+        }
+        ResolveLooseCases();
         for (const auto& [name, use] : unresolved) {
             if (result.variableTypes.count(name))
                 continue;
@@ -58,6 +63,18 @@ public:
                               "the type of " + name +
                                   " cannot be worked out; declare it with <<declare " + name +
                                   " = value>>"});
+        }
+        for (const std::string& name : implicitOrder) {
+            if (!result.variableTypes.count(name) || declared.count(name) || smart.count(name))
+                continue;
+            const Use& use = implicitUses[name];
+            auto enumType = variableEnums.find(name);
+            std::string type = enumType != variableEnums.end()
+                                   ? enumType->second
+                                   : std::string(TypeName(result.variableTypes[name]));
+            warnings.push_back(
+                {use.file, use.line, use.column,
+                 name + " is used without a <<declare>>; its uses make it a " + type});
         }
         for (const auto& [name, type] : result.variableTypes) {
             if (result.initialValues.count(name))
@@ -103,8 +120,23 @@ private:
 
     const Library& library;
     bool requireKnownFunctions;
+    int languageVersion;
     Diagnostics& errors;
+    Diagnostics& warnings;
     const std::string* file = nullptr;
+    /// The first use of each variable that no <<declare>> names, in the order first met.
+    std::unordered_map<std::string, Use> implicitUses;
+    std::vector<std::string> implicitOrder;
+    /// A `.Case` that more than one enum has, met beside a variable whose enum is not known yet:
+    /// settled once every file is checked, from the enum that variable turns out to have.
+    struct LooseCase {
+        Expr* expr = nullptr;
+        std::string variable;
+        const std::string* file = nullptr;
+    };
+    std::vector<LooseCase> looseCases;
+    /// The variable a `.Case` being read is compared with or assigned to, or none.
+    const std::string* enumPartner = nullptr;
     std::map<std::string, Use> unresolved;
     std::map<std::string, EnumInfo> enums;
     std::unordered_map<std::string, std::string> variableEnums;
@@ -120,15 +152,16 @@ private:
     template <class F> static void ForEachStatement(Block& block, const F& visit) {
         for (auto& statement : block) {
             visit(*statement);
-            for (IfClause& clause : statement->clauses)
+            for (IfClause& clause : statement->Clauses())
                 ForEachStatement(clause.body, visit);
-            for (OptionAst& option : statement->options)
+            for (OptionAst& option : statement->Options())
                 ForEachStatement(option.body, visit);
         }
     }
 
     void DeclareEnum(Statement& statement) {
-        const std::string& name = statement.variable;
+        const std::string& name = statement.name;
+        RequireVersion3(statement.line, statement.column, "<<enum>>");
         if (enums.count(name) || name == "number" || name == "string" || name == "bool" ||
             name == "Number" || name == "String" || name == "Bool") {
             Error(statement.line, statement.column, "a type called " + name + " already exists");
@@ -136,18 +169,18 @@ private:
         }
         EnumInfo info;
         size_t withRaw = 0;
-        for (const EnumCase& entry : statement.cases)
+        for (const EnumCase& entry : statement.Cases())
             withRaw += entry.raw != nullptr;
-        if (withRaw != 0 && withRaw != statement.cases.size()) {
+        if (withRaw != 0 && withRaw != statement.Cases().size()) {
             Error(statement.line, statement.column,
                   "either every case of " + name + " has a raw value or none has");
             return;
         }
         if (withRaw)
             info.raw =
-                statement.cases[0].raw->kind == ExprKind::Number ? Type::Number : Type::String;
-        for (size_t i = 0; i < statement.cases.size(); ++i) {
-            const EnumCase& entry = statement.cases[i];
+                statement.Cases()[0].raw->kind == ExprKind::Number ? Type::Number : Type::String;
+        for (size_t i = 0; i < statement.Cases().size(); ++i) {
+            const EnumCase& entry = statement.Cases()[i];
             Value raw = static_cast<float>(i);
             if (entry.raw) {
                 Type type = entry.raw->kind == ExprKind::Number ? Type::Number : Type::String;
@@ -201,6 +234,10 @@ private:
                         enumName = candidate;
                         ++matches;
                     }
+                if (matches > 1 && enumPartner && !variableEnums.count(*enumPartner)) {
+                    looseCases.push_back({&expr, *enumPartner, file});
+                    return Type::Any;
+                }
                 if (matches != 1) {
                     Error(expr.line, expr.column,
                           matches == 0 ? "no enum has a case called " + caseName
@@ -299,10 +336,10 @@ private:
         std::string savedHint = enumHint;
         Type wanted = Type::Any;
         std::string wantedEnum;
-        if (!entry.declaration->typeName.empty() &&
-            !NamedType(entry.declaration->typeName, wanted, wantedEnum))
+        if (!entry.declaration->TypeName().empty() &&
+            !NamedType(entry.declaration->TypeName(), wanted, wantedEnum))
             Error(entry.declaration->line, entry.declaration->column,
-                  "unknown type '" + entry.declaration->typeName + "'");
+                  "unknown type '" + entry.declaration->TypeName() + "'");
         enumHint = wantedEnum;
         Type type = CheckExpr(*entry.expr, wanted);
         enumHint = savedHint;
@@ -313,8 +350,8 @@ private:
         if (wanted != Type::Any && type != Type::Any &&
             (type != wanted || wantedEnum != entry.expr->enumName))
             Error(entry.declaration->line, entry.declaration->column,
-                  name + " is declared as " + entry.declaration->typeName + " but its value is a " +
-                      TypeName(type));
+                  name + " is declared as " + entry.declaration->TypeName() +
+                      " but its value is a " + TypeName(type));
         entry.type = type;
         entry.enumName = entry.expr->enumName;
         entry.state = 2;
@@ -324,6 +361,48 @@ private:
 
     void Error(int line, int column, const std::string& message) {
         errors.push_back({*file, line, column, message});
+    }
+
+    /// Reports `what` as an error when the scripts are of a language version before it.
+    void RequireVersion3(int line, int column, const std::string& what) {
+        if (languageVersion < 3)
+            Error(line, column,
+                  what +
+                      " needs version 3 of the script language; these scripts are compiled as "
+                      "version " +
+                      std::to_string(languageVersion));
+    }
+
+    void NoteUse(const std::string& name, int line, int column) {
+        if (declared.count(name) || smart.count(name) || name.rfind("$Yarn.Internal.", 0) == 0)
+            return;
+        if (implicitUses.emplace(name, Use{*file, line, column}).second)
+            implicitOrder.push_back(name);
+    }
+
+    /// Settles each `.Case` left open while checking, from the enum its variable has by now.
+    void ResolveLooseCases() {
+        std::vector<LooseCase> open;
+        open.swap(looseCases);
+        for (const LooseCase& loose : open) {
+            file = loose.file;
+            auto known = variableEnums.find(loose.variable);
+            std::string saved = enumHint;
+            enumHint = known != variableEnums.end() ? known->second : "";
+            enumPartner = nullptr;
+            loose.expr->type = ResolveMember(*loose.expr);
+            enumHint = saved;
+        }
+    }
+
+    /// Records that `variable`, undeclared and of no enum so far, holds values of enum `name`.
+    void InferEnum(Expr& variable, const std::string& name) {
+        if (variable.kind != ExprKind::Variable || name.empty() || !variable.enumName.empty() ||
+            declared.count(variable.text) || smart.count(variable.text) ||
+            variableEnums.count(variable.text))
+            return;
+        variableEnums[variable.text] = name;
+        variable.enumName = name;
     }
 
     std::optional<Value> Constant(const Expr& expr) {
@@ -380,26 +459,27 @@ private:
     }
 
     void Declare(Statement& statement) {
-        if (IsDeclared(statement.variable)) {
-            Error(statement.line, statement.column,
-                  statement.variable + " is declared more than once");
+        if (IsDeclared(statement.name)) {
+            Error(statement.line, statement.column, statement.name + " is declared more than once");
             return;
         }
         if (!IsStoredValue(*statement.value)) {
+            RequireVersion3(statement.line, statement.column,
+                            "a smart variable (a <<declare>> whose value is not a constant)");
             SmartVariable entry;
             entry.declaration = &statement;
             entry.expr = statement.value.get();
             entry.file = file;
-            smart[statement.variable] = entry;
+            smart[statement.name] = entry;
             return;
         }
-        declared[statement.variable] = true;
+        declared[statement.name] = true;
         Type declaredType = Type::Any;
         std::string declaredEnum;
-        if (!statement.typeName.empty() &&
-            !NamedType(statement.typeName, declaredType, declaredEnum)) {
+        if (!statement.TypeName().empty() &&
+            !NamedType(statement.TypeName(), declaredType, declaredEnum)) {
             Error(statement.line, statement.column,
-                  "unknown type '" + statement.typeName + "' (number, string, bool or an enum)");
+                  "unknown type '" + statement.TypeName() + "' (number, string, bool or an enum)");
             return;
         }
         enumHint = declaredEnum;
@@ -409,22 +489,21 @@ private:
         if (!value)
             return; // an enum case that could not be resolved, already reported
         const std::string& valueEnum = statement.value->enumName;
-        if (!statement.typeName.empty() && (declaredType != type || declaredEnum != valueEnum)) {
+        if (!statement.TypeName().empty() && (declaredType != type || declaredEnum != valueEnum)) {
             Error(statement.line, statement.column,
-                  statement.variable + " is declared as " + statement.typeName +
+                  statement.name + " is declared as " + statement.TypeName() +
                       " but its initial value is a " +
                       (valueEnum.empty() ? std::string(TypeName(type)) : valueEnum));
             return;
         }
-        if (result.variableTypes.count(statement.variable)) {
-            Error(statement.line, statement.column,
-                  statement.variable + " is declared more than once");
+        if (result.variableTypes.count(statement.name)) {
+            Error(statement.line, statement.column, statement.name + " is declared more than once");
             return;
         }
-        result.variableTypes[statement.variable] = value->GetType();
-        result.initialValues[statement.variable] = *value;
+        result.variableTypes[statement.name] = value->GetType();
+        result.initialValues[statement.name] = *value;
         if (!valueEnum.empty())
-            variableEnums[statement.variable] = valueEnum;
+            variableEnums[statement.name] = valueEnum;
     }
 
     void CheckBlock(Block& block) {
@@ -447,6 +526,8 @@ private:
     void CheckStatement(Statement& statement) {
         switch (statement.kind) {
         case StmtKind::Line:
+            if (statement.once)
+                RequireVersion3(statement.line, statement.column, "a line's <<once>>");
             CheckText(statement.text);
             if (statement.condition)
                 Expect(*statement.condition, Type::Bool, "a line's condition");
@@ -456,7 +537,14 @@ private:
             break;
         case StmtKind::OptionGroup:
         case StmtKind::LineGroup:
-            for (OptionAst& option : statement.options) {
+            if (statement.kind == StmtKind::LineGroup)
+                RequireVersion3(statement.line, statement.column, "a line group (=> items)");
+            for (OptionAst& option : statement.Options()) {
+                if (option.once)
+                    RequireVersion3(option.line, option.column,
+                                    statement.kind == StmtKind::OptionGroup
+                                        ? "an option's <<once>>"
+                                        : "a line-group item's <<once>>");
                 CheckText(option.text);
                 if (option.condition)
                     Expect(*option.condition, Type::Bool,
@@ -467,7 +555,8 @@ private:
             }
             break;
         case StmtKind::Once:
-            for (IfClause& clause : statement.clauses) {
+            RequireVersion3(statement.line, statement.column, "<<once>>");
+            for (IfClause& clause : statement.Clauses()) {
                 if (clause.condition)
                     Expect(*clause.condition, Type::Bool, "the condition of <<once if>>");
                 CheckBlock(clause.body);
@@ -484,7 +573,7 @@ private:
         case StmtKind::Enum:
             break;
         case StmtKind::If:
-            for (IfClause& clause : statement.clauses) {
+            for (IfClause& clause : statement.Clauses()) {
                 if (clause.condition)
                     Expect(*clause.condition, Type::Bool, "the condition of <<if>>");
                 CheckBlock(clause.body);
@@ -505,40 +594,43 @@ private:
     }
 
     void CheckSet(Statement& statement) {
-        if (smart.count(statement.variable)) {
+        if (smart.count(statement.name)) {
             Error(statement.line, statement.column,
-                  statement.variable + " is a smart variable: it is computed from its "
-                                       "declaration and cannot be set");
+                  statement.name + " is a smart variable: it is computed from its "
+                                   "declaration and cannot be set");
             return;
         }
-        auto known = result.variableTypes.find(statement.variable);
+        auto known = result.variableTypes.find(statement.name);
         Type target = known == result.variableTypes.end() ? Type::Any : known->second;
-        auto targetEnum = variableEnums.find(statement.variable);
+        if (known == result.variableTypes.end())
+            NoteUse(statement.name, statement.line, statement.column);
+        auto targetEnum = variableEnums.find(statement.name);
         enumHint = targetEnum == variableEnums.end() ? "" : targetEnum->second;
+        enumPartner = IsLooseEnumCase(*statement.value) ? &statement.name : nullptr;
         Type type = CheckExpr(*statement.value, target);
+        enumPartner = nullptr;
         enumHint.clear();
         const std::string& valueEnum = statement.value->enumName;
         if (targetEnum != variableEnums.end() && type != Type::Any &&
             valueEnum != targetEnum->second) {
             Error(statement.value->line, statement.value->column,
-                  statement.variable + " is a " + targetEnum->second + " and cannot be set to " +
+                  statement.name + " is a " + targetEnum->second + " and cannot be set to " +
                       (valueEnum.empty() ? "a " + std::string(TypeName(type)) : "a " + valueEnum));
             return;
         }
         if (target == Type::Any && !valueEnum.empty())
-            variableEnums[statement.variable] = valueEnum;
+            variableEnums[statement.name] = valueEnum;
         if (target == Type::Any) {
             if (type == Type::Any) {
-                unresolved.emplace(statement.variable,
-                                   Use{*file, statement.line, statement.column});
+                unresolved.emplace(statement.name, Use{*file, statement.line, statement.column});
                 return;
             }
             target = type;
-            result.variableTypes[statement.variable] = target;
+            result.variableTypes[statement.name] = target;
         }
         if (type != Type::Any && type != target) {
             Error(statement.value->line, statement.value->column,
-                  statement.variable + " is a " + TypeName(target) + " and cannot be set to a " +
+                  statement.name + " is a " + TypeName(target) + " and cannot be set to a " +
                       TypeName(type));
             return;
         }
@@ -548,7 +640,7 @@ private:
             if (!fits)
                 Error(statement.line, statement.column,
                       "this compound assignment does not work on the " +
-                          std::string(TypeName(target)) + " " + statement.variable);
+                          std::string(TypeName(target)) + " " + statement.name);
         }
     }
 
@@ -593,6 +685,8 @@ private:
                     expr.enumName = enumType->second;
                 return known->second;
             }
+            // Declared variables are known from the start, so this is an undeclared one.
+            NoteUse(expr.text, expr.line, expr.column);
             if (hint != Type::Any) {
                 result.variableTypes[expr.text] = hint;
                 return hint;
@@ -605,7 +699,7 @@ private:
             Type type = CheckExpr(*expr.args[0], wanted);
             if (type != Type::Any && type != wanted)
                 Error(expr.line, expr.column,
-                      "'" + expr.opText + "' needs a " + TypeName(wanted) + ", not a " +
+                      "'" + expr.OpText() + "' needs a " + TypeName(wanted) + ", not a " +
                           TypeName(type));
             return wanted;
         }
@@ -649,30 +743,51 @@ private:
             break;
         }
         // A ".Case" takes its enum from the other side, so that side is read first.
+        auto untyped = [&](const Expr& side) {
+            return side.kind == ExprKind::Variable && !result.variableTypes.count(side.text) &&
+                   !smart.count(side.text);
+        };
+        bool equality = expr.op == OpCode::Equal || expr.op == OpCode::NotEqual;
+        bool leftUntyped = equality && untyped(left), rightUntyped = equality && untyped(right);
         Type a, b;
         std::string savedHint = enumHint;
+        const std::string* savedPartner = enumPartner;
+        auto partnerOf = [](const Expr& side) {
+            return side.kind == ExprKind::Variable ? &side.text : nullptr;
+        };
         if (IsLooseEnumCase(left) && !IsLooseEnumCase(right)) {
             b = CheckExpr(right, operandHint);
             enumHint = right.enumName;
+            enumPartner = partnerOf(right);
             a = CheckExpr(left, operandHint != Type::Any ? operandHint : b);
         } else {
             a = CheckExpr(left, operandHint);
             enumHint = left.enumName;
+            enumPartner = IsLooseEnumCase(right) ? partnerOf(left) : nullptr;
             b = CheckExpr(right, operandHint != Type::Any ? operandHint : a);
         }
         enumHint = savedHint;
+        enumPartner = savedPartner;
+        // An undeclared variable first met compared with an enum's case holds that enum.
+        if (equality) {
+            if (leftUntyped)
+                InferEnum(left, right.enumName);
+            if (rightUntyped)
+                InferEnum(right, left.enumName);
+        }
         if (!left.enumName.empty() || !right.enumName.empty()) {
             auto describe = [](const Expr& side) {
                 return side.enumName.empty() ? std::string(TypeName(side.type)) : side.enumName;
             };
             if (expr.op != OpCode::Equal && expr.op != OpCode::NotEqual) {
                 Error(expr.line, expr.column,
-                      "'" + expr.opText + "' does not work on enums (they compare with == and !=)");
+                      "'" + expr.OpText() +
+                          "' does not work on enums (they compare with == and !=)");
                 return resultType;
             }
             if (left.enumName != right.enumName && a != Type::Any && b != Type::Any) {
                 Error(expr.line, expr.column,
-                      "'" + expr.opText + "' compares two values of the same type, not a " +
+                      "'" + expr.OpText() + "' compares two values of the same type, not a " +
                           describe(left) + " and a " + describe(right));
                 return Type::Bool;
             }
@@ -683,7 +798,7 @@ private:
         }
         auto mismatch = [&](const std::string& needs) {
             Error(expr.line, expr.column,
-                  "'" + expr.opText + "' " + needs + ", not a " + TypeName(a) + " and a " +
+                  "'" + expr.OpText() + "' " + needs + ", not a " + TypeName(a) + " and a " +
                       TypeName(b));
         };
         switch (expr.op) {
@@ -772,8 +887,8 @@ private:
 } // namespace
 
 CheckResult Check(std::vector<FileAst>& files, const Library& library, bool requireKnownFunctions,
-                  Diagnostics& errors) {
-    TypeChecker checker(library, requireKnownFunctions, errors);
+                  int languageVersion, Diagnostics& errors, Diagnostics& warnings) {
+    TypeChecker checker(library, requireKnownFunctions, languageVersion, errors, warnings);
     for (FileAst& file : files)
         checker.CollectEnums(file);
     for (FileAst& file : files)

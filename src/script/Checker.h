@@ -20,6 +20,8 @@ struct CheckResult {
     std::unordered_map<std::string, Value> initialValues;
     /// Smart variables by name: the expression computed afresh wherever one is read.
     std::unordered_map<std::string, const Expr*> smartVariables;
+    /// The file each smart variable is declared in.
+    std::unordered_map<std::string, std::string> smartVariableFiles;
 };
 
 /// Checks every file of a project. Types come from declarations (`<<declare>>`, optionally with
@@ -29,7 +31,9 @@ struct CheckResult {
 /// parameter and for the result across every call) unless `requireKnownFunctions` makes it an
 /// error. A declaration whose value is not a literal declares a smart variable. Fills each
 /// expression's `type` (and an enum case's raw value); appends every error to `errors`.
+/// Warns of each variable used without a declaration, at its first use. Below language version 3
+/// the additions of version 3 (enums, smart variables, line groups, `once`) are errors.
 CheckResult Check(std::vector<FileAst>& files, const Library& library, bool requireKnownFunctions,
-                  Diagnostics& errors);
+                  int languageVersion, Diagnostics& errors, Diagnostics& warnings);
 
 } // namespace corvane::script

@@ -94,8 +94,8 @@ public:
     NodeCompiler(ProjectContext& context, Node& node, const std::string& file,
                  const std::string& title)
         : context(context), program(context.program), node(node), file(file), title(title),
-          stem(FileStem(file)), explicitIDs(context.explicitIDs), errors(context.errors),
-          gathered(context.code) {
+          stem(FileStem(file)), fileText(context.Intern(file)), nodeText(context.Intern(node.name)),
+          explicitIDs(context.explicitIDs), errors(context.errors), gathered(context.code) {
         gathered.clear();
     }
     NodeCompiler(const NodeCompiler&) = delete;
@@ -108,9 +108,15 @@ public:
         gathered.clear();
     }
 
-    void CompileBody(const Block& block) {
+    void CompileBody(Block& block) {
         CompileBlock(block);
         Emit(OpCode::Return);
+    }
+
+    /// The code of a smart variable's node: leaves its value on the stack.
+    void CompileValue(const Expr& expr) {
+        sourceLine = expr.line;
+        CompileExpr(expr);
     }
 
     /// The code of a `when:` header: leaves whether it passes on the stack.
@@ -168,8 +174,13 @@ private:
     const std::string& file;
     const std::string& title;
     std::string stem;
+    /// The file's and the node's names as the string table keeps them, once for all its lines.
+    Operand fileText;
+    Operand nodeText;
     std::unordered_set<std::string>& explicitIDs;
     Diagnostics& errors;
+    /// Where generated line IDs are written, reused from line to line.
+    std::string generatedID;
     int smartDepth = 0;
     int labelCount = 0;
     int lineCount = 0;
@@ -210,44 +221,48 @@ private:
     }
 
     /// Adds the line to the string table; returns its ID, as the text its instructions share.
-    Operand RegisterLine(const FormattedText& text, const std::vector<std::string>& tags,
+    /// The line's text and tags move into the string table: the statements are freed once
+    /// compiled, and only the line's inline expressions are read after this.
+    Operand RegisterLine(FormattedText& text, std::vector<std::string>& tags,
                          const std::string& explicitID, int lineNumber,
                          const std::string& shadowOf = "") {
         std::string id = explicitID;
         if (!shadowOf.empty()) {
             do {
                 id = "line:sh_" + Crc32Name(file + node.name + std::to_string(lineCount++));
-            } while (explicitIDs.count(id) || program.lines.count(id));
+            } while (explicitIDs.count(id) || program.GetLine(id));
             context.shadows.push_back(
                 {id, shadowOf, text.text, !text.expressions.empty(), file, lineNumber});
         }
-        decltype(program.lines)::iterator entry;
+        Operand idText;
+        LineInfo* entry = nullptr;
         bool added = false;
         if (!id.empty()) {
-            std::tie(entry, added) = program.lines.try_emplace(id);
+            idText = Operand(std::move(id));
+            std::tie(entry, added) = program.AddLine(idText);
         } else {
             // A generated ID skips those written in the scripts and those already taken.
             while (!added) {
-                id.assign("line:").append(stem).append(1, '-').append(node.name).append(1, '-');
-                id += std::to_string(lineCount++);
-                if (!explicitIDs.count(id))
-                    std::tie(entry, added) = program.lines.try_emplace(id);
+                generatedID.assign("line:").append(stem).append(1, '-').append(node.name);
+                generatedID.append(1, '-').append(std::to_string(lineCount++));
+                if (explicitIDs.count(generatedID))
+                    continue;
+                idText = Operand(generatedID);
+                std::tie(entry, added) = program.AddLine(idText);
             }
         }
-        if (!added) {
-            const LineInfo& other = entry->second;
+        if (!added)
             errors.push_back({file, lineNumber, 1,
-                              "the line ID " + id + " is already used at " + other.file + ":" +
-                                  std::to_string(other.lineNumber)});
-        }
-        LineInfo& info = entry->second;
-        info.text = text.text;
-        info.file = file;
-        info.node = node.name;
+                              "the line ID " + idText.Text() + " is already used at " +
+                                  entry->file.Text() + ":" + std::to_string(entry->lineNumber)});
+        LineInfo& info = *entry;
+        info.text = std::move(text.text);
+        info.file = fileText;
+        info.node = nodeText;
         info.lineNumber = lineNumber;
-        info.tags = tags;
+        info.tags = std::move(tags);
         info.shadowOf = shadowOf;
-        return Operand(std::move(id));
+        return idText;
     }
 
     /// Declares a once flag or similar bool the program keeps in the variable storage.
@@ -339,17 +354,17 @@ private:
         Emit(deliver, operand, count);
     }
 
-    void CompileBlock(const Block& block) {
+    void CompileBlock(Block& block) {
         for (const auto& statement : block)
             CompileStatement(*statement);
     }
 
-    void CompileStatement(const Statement& statement) {
+    void CompileStatement(Statement& statement) {
         sourceLine = statement.line;
         switch (statement.kind) {
         case StmtKind::Line: {
             Operand id = RegisterLine(statement.text, statement.tags, statement.lineID,
-                                      statement.line, statement.shadowOf);
+                                      statement.line, statement.ShadowOf());
             Operand skip;
             if (statement.condition || statement.once) {
                 skip = NewLabel("skipline");
@@ -380,14 +395,14 @@ private:
                                        ", line " + std::to_string(statement.line)));
             Operand alternate = NewLabel("onceelse");
             Operand end = NewLabel("endonce");
-            CompileCondition(statement.clauses[0].condition.get(), true, flag);
+            CompileCondition(statement.Clauses()[0].condition.get(), true, flag);
             Emit(OpCode::JumpIfFalse, alternate);
             SetFlag(flag);
-            CompileBlock(statement.clauses[0].body);
+            CompileBlock(statement.Clauses()[0].body);
             Emit(OpCode::JumpTo, end);
             Mark(alternate);
-            if (statement.clauses.size() > 1)
-                CompileBlock(statement.clauses[1].body);
+            if (statement.Clauses().size() > 1)
+                CompileBlock(statement.Clauses()[1].body);
             Mark(end);
             return;
         }
@@ -400,7 +415,7 @@ private:
                 CompileExpr(*statement.value);
                 Emit(OpCode::DetourToNodeFromStack);
             } else {
-                Emit(OpCode::DetourToNode, statement.target);
+                Emit(OpCode::DetourToNode, statement.name);
             }
             return;
         case StmtKind::Return:
@@ -410,7 +425,7 @@ private:
             return;
         case StmtKind::If: {
             Operand end = NewLabel("endif");
-            for (const IfClause& clause : statement.clauses) {
+            for (IfClause& clause : statement.Clauses()) {
                 Operand next;
                 if (clause.condition) {
                     next = NewLabel("else");
@@ -427,11 +442,11 @@ private:
         }
         case StmtKind::Set:
             if (statement.assign != OpCode::Stop)
-                Emit(OpCode::PushVariable, statement.variable);
+                Emit(OpCode::PushVariable, statement.name);
             CompileExpr(*statement.value);
             if (statement.assign != OpCode::Stop)
                 Emit(statement.assign);
-            Emit(OpCode::StoreVariable, statement.variable);
+            Emit(OpCode::StoreVariable, statement.name);
             return;
         case StmtKind::Declare:
             return;
@@ -440,7 +455,7 @@ private:
                 CompileExpr(*statement.value);
                 Emit(OpCode::RunNodeFromStack);
             } else {
-                Emit(OpCode::RunNode, statement.target);
+                Emit(OpCode::RunNode, statement.name);
             }
             return;
         case StmtKind::Stop:
@@ -451,11 +466,11 @@ private:
 
     // The chosen item's label is popped before its line, so the stack inside an item's body holds
     // what it held before the group.
-    void CompileLineGroup(const Statement& group) {
+    void CompileLineGroup(Statement& group) {
         Operand end = NewLabel("endgroup");
         std::vector<Operand> bodies;
         std::vector<Operand> ids;
-        for (const OptionAst& item : group.options) {
+        for (OptionAst& item : group.Options()) {
             sourceLine = item.line;
             Operand id = RegisterLine(item.text, item.tags, item.lineID, item.line, item.shadowOf);
             ids.push_back(id);
@@ -471,8 +486,8 @@ private:
         Emit(OpCode::SelectSaliencyCandidate);
         Emit(OpCode::JumpIfFalse, end);
         Emit(OpCode::PeekAndJump);
-        for (size_t i = 0; i < group.options.size(); ++i) {
-            const OptionAst& item = group.options[i];
+        for (size_t i = 0; i < group.Options().size(); ++i) {
+            OptionAst& item = group.Options()[i];
             sourceLine = item.line;
             Mark(bodies[i]);
             Emit(OpCode::Pop);
@@ -488,11 +503,11 @@ private:
     // The chosen option's label stays on the stack for the whole of its body and is popped
     // where the bodies join; so inside a body the stack holds one value per enclosing option
     // set, which a resumed node can stand in for with empty texts.
-    void CompileOptions(const Statement& group) {
+    void CompileOptions(Statement& group) {
         Operand end = NewLabel("endoptions");
         std::vector<Operand> bodies;
         std::vector<Operand> ids;
-        for (const OptionAst& option : group.options) {
+        for (OptionAst& option : group.Options()) {
             sourceLine = option.line;
             Operand id =
                 RegisterLine(option.text, option.tags, option.lineID, option.line, option.shadowOf);
@@ -509,12 +524,12 @@ private:
         }
         Emit(OpCode::ShowOptions, end);
         Emit(OpCode::PeekAndJump);
-        for (size_t i = 0; i < group.options.size(); ++i) {
-            sourceLine = group.options[i].line;
+        for (size_t i = 0; i < group.Options().size(); ++i) {
+            sourceLine = group.Options()[i].line;
             Mark(bodies[i]);
-            if (group.options[i].once)
+            if (group.Options()[i].once)
                 SetFlag(OnceVariable(ids[i].Text()));
-            CompileBlock(group.options[i].body);
+            CompileBlock(group.Options()[i].body);
             Emit(OpCode::JumpTo, end);
         }
         Mark(end);
@@ -522,18 +537,29 @@ private:
     }
 };
 
+bool IsValueNode(const Node& node) {
+    return std::find(node.tags.begin(), node.tags.end(), SMART_VARIABLE_TAG) != node.tags.end();
+}
+
+/// A jump or detour to a node that is not there fails whenever it runs, so it is an error here
+/// rather than a surprise in play.
 void CheckJumps(const Block& block, const Program& program, const std::string& file,
                 Diagnostics& errors) {
     for (const auto& statement : block) {
         bool jump = statement->kind == StmtKind::Jump || statement->kind == StmtKind::Detour;
-        if (jump && !statement->value && !program.nodes.count(statement->target))
+        const Node* target = jump && !statement->value ? program.GetNode(statement->name) : nullptr;
+        const char* what = statement->kind == StmtKind::Jump ? "<<jump>>" : "<<detour>>";
+        if (jump && !statement->value && !target)
             errors.push_back(
                 {file, statement->line, statement->column,
-                 std::string(statement->kind == StmtKind::Jump ? "<<jump>>" : "<<detour>>") +
-                     " to '" + statement->target + "', but no node has that title"});
-        for (const IfClause& clause : statement->clauses)
+                 std::string(what) + " to '" + statement->name + "', but no node has that title"});
+        else if (target && IsValueNode(*target))
+            errors.push_back({file, statement->line, statement->column,
+                              std::string(what) + " to '" + statement->name +
+                                  "', which computes a value and cannot run as dialogue"});
+        for (const IfClause& clause : statement->Clauses())
             CheckJumps(clause.body, program, file, errors);
-        for (const OptionAst& option : statement->options)
+        for (const OptionAst& option : statement->Options())
             CheckJumps(option.body, program, file, errors);
     }
 }
@@ -542,9 +568,9 @@ void CollectExplicitIDs(const Block& block, std::unordered_set<std::string>& ids
     for (const auto& statement : block) {
         if (!statement->lineID.empty())
             ids.insert(statement->lineID);
-        for (const IfClause& clause : statement->clauses)
+        for (const IfClause& clause : statement->Clauses())
             CollectExplicitIDs(clause.body, ids);
-        for (const OptionAst& option : statement->options) {
+        for (const OptionAst& option : statement->Options()) {
             if (!option.lineID.empty())
                 ids.insert(option.lineID);
             CollectExplicitIDs(option.body, ids);
@@ -579,31 +605,17 @@ void CollectVisited(const Block& block, std::set<std::string>& names) {
             CollectVisited(*s.condition, names);
         if (s.value)
             CollectVisited(*s.value, names);
-        for (const IfClause& clause : s.clauses) {
+        for (const IfClause& clause : s.Clauses()) {
             if (clause.condition)
                 CollectVisited(*clause.condition, names);
             CollectVisited(clause.body, names);
         }
-        for (const OptionAst& option : s.options) {
+        for (const OptionAst& option : s.Options()) {
             CollectVisited(option.text, names);
             if (option.condition)
                 CollectVisited(*option.condition, names);
             CollectVisited(option.body, names);
         }
-    }
-}
-
-/// Moves every declaration out of `block` (into `kept`), whose values smart variables read.
-void KeepDeclarations(Block& block, Block& kept) {
-    for (auto& statement : block) {
-        if (!statement)
-            continue;
-        for (IfClause& clause : statement->clauses)
-            KeepDeclarations(clause.body, kept);
-        for (OptionAst& option : statement->options)
-            KeepDeclarations(option.body, kept);
-        if (statement->kind == StmtKind::Declare)
-            kept.push_back(std::move(statement));
     }
 }
 
@@ -628,6 +640,13 @@ struct NodeSource {
 CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions& options) {
     CompileResult result;
     Diagnostics& errors = result.errors;
+    if (options.languageVersion < 2 || options.languageVersion > CURRENT_LANGUAGE_VERSION) {
+        errors.push_back({files.empty() ? std::string() : files.front().name, 0, 0,
+                          "the script language has versions 2 and " +
+                              std::to_string(CURRENT_LANGUAGE_VERSION) + ", not " +
+                              std::to_string(options.languageVersion)});
+        return result;
+    }
     std::vector<FileAst> trees;
     trees.reserve(files.size());
     for (const SourceFile& file : files)
@@ -638,14 +657,16 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     if (!options.library)
         standard.emplace();
     const Library& library = options.library ? *options.library : *standard;
-    CheckResult types = Check(trees, library, options.requireKnownFunctions, errors);
+    CheckResult types = Check(trees, library, options.requireKnownFunctions,
+                              options.languageVersion, errors, result.warnings);
 
     Program program;
+    program.languageVersion = options.languageVersion;
     size_t sourceBytes = 0;
     for (const SourceFile& file : files)
         sourceBytes += file.text.size();
     // About one line of the string table for every 60 bytes of script; rehashing costs more.
-    program.lines.reserve(sourceBytes / 60);
+    program.ReserveLines(sourceBytes / 60);
     program.variableTypes = types.variableTypes;
     program.initialValues = types.initialValues;
     std::unordered_set<std::string> explicitIDs;
@@ -719,7 +740,6 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     }
 
     ProjectContext context{program, explicitIDs, errors, types.smartVariables, {}, {}, {}};
-    Block declarations;
 
     // The node named after each group, and one condition node per `when:` header.
     for (const std::string& title : groupTitles) {
@@ -742,9 +762,9 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
                                    std::to_string(i);
                 Node& condition = program.nodes[name];
                 condition.name = name;
-                condition.tags = {"Yarn.SmartVariable"};
+                condition.tags = {SMART_VARIABLE_TAG};
                 condition.headers["title"] = name;
-                condition.headers["tags"] = "Yarn.SmartVariable";
+                condition.headers["tags"] = SMART_VARIABLE_TAG;
                 condition.file = source.file->name;
                 condition.lineNumber = header.line;
                 bool onceHeader = header.kind == WhenHeader::Kind::Once ||
@@ -792,12 +812,40 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         if ((visitedNames.count(source.name) || mode == "always") && mode != "never")
             node.headers[headers::TRACKING_VARIABLE] = VisitVariable(source.name);
         CheckJumps(source.ast->body, program, source.file->name, errors);
+        if (source.ast->body.empty())
+            result.warnings.push_back({source.file->name, source.ast->line, 1,
+                                       "the node '" + source.name + "' is empty"});
         NodeCompiler compiler(context, node, source.file->name, source.ast->title);
         compiler.CompileBody(source.ast->body);
         // The statements are done with, and the program's instructions take the memory they
-        // held; the declarations stay, as the nodes still to compile may read smart variables.
-        KeepDeclarations(source.ast->body, declarations);
+        // held. The expressions stay with the file: smart variables read them.
         Block().swap(source.ast->body);
+        source.ast->statements.reset();
+    }
+    // Each smart variable also gets a node of its own, named after it, that computes its value:
+    // what a host reads it through.
+    std::vector<std::string> smartNames;
+    for (const auto& entry : types.smartVariables)
+        smartNames.push_back(entry.first);
+    std::sort(smartNames.begin(), smartNames.end());
+    for (const std::string& name : smartNames) {
+        const Expr& expr = *types.smartVariables.at(name);
+        const std::string& file = types.smartVariableFiles.at(name);
+        if (program.nodes.count(name)) {
+            errors.push_back(
+                {file, expr.line, expr.column,
+                 "a node is already called " + name + ", the name of a smart variable"});
+            continue;
+        }
+        Node& node = program.nodes[name];
+        node.name = name;
+        node.tags = {SMART_VARIABLE_TAG};
+        node.headers["title"] = name;
+        node.headers["tags"] = SMART_VARIABLE_TAG;
+        node.file = file;
+        node.lineNumber = expr.line;
+        NodeCompiler compiler(context, node, file, name);
+        compiler.CompileValue(expr);
     }
     for (auto& [name, node] : program.nodes) {
         auto variable = node.headers.find(headers::TRACKING_VARIABLE);
@@ -827,7 +875,7 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
                                   source->text + "\")"});
             continue;
         }
-        program.lines[shadow.id].text = source->text;
+        program.GetLine(shadow.id)->text = source->text;
     }
     if (errors.empty())
         result.project = Project(std::move(program));

@@ -16,18 +16,27 @@ struct SourceFile {
     std::string text;
 };
 
+/// The newest version of the script language the compiler reads. Version 2 lacks enums, smart
+/// variables, line groups and `once`.
+constexpr int CURRENT_LANGUAGE_VERSION = 3;
+
 struct CompileOptions {
     /// Function signatures to check calls against; nullptr means the standard functions only.
     const Library* library = nullptr;
     /// Makes a call to a function that `library` lacks a compile error (otherwise its types are
     /// checked when it runs).
     bool requireKnownFunctions = false;
+    /// The version of the language the scripts are written in (2 or 3): what a later version adds
+    /// is an error in scripts of an earlier one.
+    int languageVersion = CURRENT_LANGUAGE_VERSION;
 };
 
-/// The outcome of a compile: the project (empty when there are errors) and every error found.
+/// The outcome of a compile: the project (empty when there are errors), every error found, and
+/// warnings, which do not stop a compile: variables used without a declaration, empty nodes.
 struct CompileResult {
     Project project;
     Diagnostics errors;
+    Diagnostics warnings;
     bool Succeeded() const { return errors.empty(); }
 };
 

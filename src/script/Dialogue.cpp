@@ -184,7 +184,8 @@ uint64_t TakeTickets(size_t count) {
 } // namespace
 
 Dialogue::Dialogue(VariableStorage& storage)
-    : delegate(std::make_unique<Delegate>(*this)), machine(storage, library, *delegate) {
+    : variables(storage), delegate(std::make_unique<Delegate>(*this)),
+      machine(storage, library, *delegate) {
     {
         AnchorPool& pool = Anchors();
         std::lock_guard<std::mutex> lock(pool.mutex);
@@ -390,6 +391,20 @@ void Dialogue::FillLine(Line& line, const LineInfo& info, std::string& substitut
         moved.length = end - cut - moved.position;
     }
     ResizeReusing(line.attributes, kept);
+}
+
+Dialogue::VariableKind Dialogue::GetVariableKind(const std::string& name) {
+    const Program* program = machine.GetProgram().get();
+    if (program) {
+        const Node* node = program->GetNode(name);
+        if (node && !name.empty() && name[0] == '$')
+            for (const std::string& tag : node->tags)
+                if (tag == SMART_VARIABLE_TAG)
+                    return VariableKind::Smart;
+        if (program->initialValues.count(name))
+            return VariableKind::Stored;
+    }
+    return variables.Contains(name) ? VariableKind::Stored : VariableKind::Unknown;
 }
 
 void Dialogue::DeliverLine(const std::string& lineID,

@@ -215,6 +215,18 @@ public:
     /// How often `node` has been completed (kept in the variable storage).
     int VisitCount(const std::string& node) { return machine.VisitCount(node); }
 
+    /// What a variable name (with its "$") is to this dialogue's program: `Smart` when it is
+    /// computed from its declaration at every read, `Stored` when the storage holds it or the
+    /// program gives it an initial value, else `Unknown`.
+    enum class VariableKind { Unknown, Stored, Smart };
+    VariableKind GetVariableKind(const std::string& name);
+    /// Computes smart variable `name` now, as a read in the script would (its functions are
+    /// called); it stores nothing. False when there is no such smart variable, or computing it
+    /// failed (reported to the error handler, and the dialogue stops, as for a failing script).
+    bool GetSmartVariable(const std::string& name, Value& out) {
+        return machine.GetSmartVariable(name, out);
+    }
+
     /// Builds the line that views would get for `lineID` with these inline values.
     Line MakeLine(const std::string& lineID, const std::vector<std::string>& substitutions) const;
 
@@ -286,6 +298,7 @@ private:
     void ViewFinishedLine(uint64_t ticket);
     void Choose(uint64_t ticket, int index);
 
+    VariableStorage& variables;
     Library library;
     std::unique_ptr<Delegate> delegate;
     VirtualMachine machine;

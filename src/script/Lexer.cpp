@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 
 namespace corvane::script {
 
 std::vector<SourceLine> SplitLines(const std::string& text) {
     std::vector<SourceLine> lines;
-    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    size_t count = 1;
+    for (const char* at = text.data();
+         (at = static_cast<const char*>(std::memchr(at, '\n', text.data() + text.size() - at)));
+         ++at)
+        ++count;
+    lines.reserve(count);
     size_t start = 0;
     int number = 1;
     while (start <= text.size()) {
@@ -65,10 +71,9 @@ static TokenKind KeywordKind(std::string_view word) {
     return TokenKind::Identifier;
 }
 
-std::vector<Token> TokenizeExpression(std::string_view text, size_t& pos, ExpressionEnd end,
-                                      int line, const std::string& file, Diagnostics& errors) {
-    std::vector<Token> tokens;
-    tokens.reserve(8);
+void TokenizeExpression(std::string_view text, size_t& pos, ExpressionEnd end, int line,
+                        const std::string& file, Diagnostics& errors, std::vector<Token>& tokens) {
+    tokens.clear();
     auto error = [&](size_t at, const std::string& message) {
         errors.push_back({file, line, static_cast<int>(at) + 1, message});
     };
@@ -275,7 +280,6 @@ std::vector<Token> TokenizeExpression(std::string_view text, size_t& pos, Expres
     last.line = line;
     last.column = static_cast<int>(pos) + 1;
     tokens.push_back(last);
-    return tokens;
 }
 
 } // namespace corvane::script

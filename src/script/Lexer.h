@@ -87,11 +87,12 @@ enum class ExpressionEnd {
     Statement,
 };
 
-/// Tokenizes the expression that starts at `pos` of `text` (line `line`), up to its end marker.
+/// Tokenizes the expression that starts at `pos` of `text` (line `line`), up to its end marker,
+/// into `tokens` (emptied first, so that one list serves a whole file without reallocating).
 /// On return `pos` is just past the expression (past the "}" for `Brace`). Appends errors to
-/// `errors` for unknown characters, unterminated strings and a missing end; the returned list
-/// always ends with an `End` token.
-std::vector<Token> TokenizeExpression(std::string_view text, size_t& pos, ExpressionEnd end,
-                                      int line, const std::string& file, Diagnostics& errors);
+/// `errors` for unknown characters, unterminated strings and a missing end; the list always ends
+/// with an `End` token.
+void TokenizeExpression(std::string_view text, size_t& pos, ExpressionEnd end, int line,
+                        const std::string& file, Diagnostics& errors, std::vector<Token>& tokens);
 
 } // namespace corvane::script

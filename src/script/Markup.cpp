@@ -414,13 +414,23 @@ void ParseMarkup(const std::string& text, MarkupParseResult& result) {
     size_t i = 0, n = text.size();
     result.text.reserve(n);
     while (i < n) {
+        // Plain text, most of a line, is measured and copied a run at a time.
         size_t run = i;
-        while (run < n && text[run] != '\\' && text[run] != '[' && text[run] != ':')
+        unsigned char high = 0;
+        while (run < n) {
+            unsigned char byte = static_cast<unsigned char>(text[run]);
+            if (byte == '\\' || byte == '[' || byte == ':')
+                break;
+            high |= byte;
             ++run;
+        }
         if (run > i) {
-            for (size_t k = i; k < run; ++k)
-                if (!IsContinuation(static_cast<unsigned char>(text[k])))
-                    ++length;
+            if (high & 0x80) {
+                for (size_t k = i; k < run; ++k)
+                    length += !IsContinuation(static_cast<unsigned char>(text[k]));
+            } else {
+                length += static_cast<int>(run - i);
+            }
             result.text.append(text, i, run - i);
             i = run;
             continue;

@@ -1,5 +1,6 @@
 #include "script/Parser.h"
 
+#include <array>
 #include <cctype>
 #include <string_view>
 
@@ -27,27 +28,23 @@ std::string Trim(std::string_view text) {
 
 /// The characters that a line's text reader looks at one by one: escapes, inline
 /// expressions, comments, hashtags, statements, quotes and markup brackets.
+constexpr auto LINE_TEXT_SPECIAL = [] {
+    std::array<bool, 256> special{};
+    for (unsigned char c : std::string_view("\\{/#<\"[]"))
+        special[c] = true;
+    return special;
+}();
+
 bool IsLineTextSpecial(char c) {
-    switch (c) {
-    case '\\':
-    case '{':
-    case '/':
-    case '#':
-    case '<':
-    case '"':
-    case '[':
-    case ']':
-        return true;
-    default:
-        return false;
-    }
+    return LINE_TEXT_SPECIAL[static_cast<unsigned char>(c)];
 }
 
 /// Parses a token list into an expression tree (precedence climbing).
 class ExpressionParser {
 public:
-    ExpressionParser(const std::vector<Token>& tokens, const std::string& file, Diagnostics& errors)
-        : tokens(tokens), file(file), errors(errors) {}
+    ExpressionParser(const std::vector<Token>& tokens, const std::string& file, Diagnostics& errors,
+                     ExprPool& pool)
+        : tokens(tokens), file(file), errors(errors), pool(pool) {}
 
     ExprPtr ParseExpression() {
         // A lone value (as in "{$count}") needs no climb through the operator levels.
@@ -83,11 +80,12 @@ private:
     const std::vector<Token>& tokens;
     const std::string& file;
     Diagnostics& errors;
+    ExprPool& pool;
     size_t pos = 0;
     int operators = 0;
 
     ExprPtr Make(ExprKind kind, const Token& at) {
-        auto expr = std::make_unique<Expr>();
+        ExprPtr expr(pool.Make());
         expr->kind = kind;
         expr->line = at.line;
         expr->column = at.column;
@@ -103,7 +101,8 @@ private:
         }
         auto expr = Make(ExprKind::Binary, op);
         expr->op = code;
-        expr->opText = op.text;
+        expr->SetOpText(op.text);
+        expr->args.reserve(2);
         expr->args.push_back(std::move(left));
         expr->args.push_back(std::move(right));
         return expr;
@@ -117,115 +116,74 @@ private:
         return false;
     }
 
+    /// How tightly a binary operator binds (0: not a binary operator), and its opcode.
+    static int Precedence(TokenKind kind, OpCode& code) {
+        switch (kind) {
+        case TokenKind::Or:
+            code = OpCode::Or;
+            return 1;
+        case TokenKind::Xor:
+            code = OpCode::Xor;
+            return 1;
+        case TokenKind::And:
+            code = OpCode::And;
+            return 2;
+        case TokenKind::Equal:
+            code = OpCode::Equal;
+            return 3;
+        case TokenKind::NotEqual:
+            code = OpCode::NotEqual;
+            return 3;
+        case TokenKind::Less:
+            code = OpCode::Less;
+            return 4;
+        case TokenKind::Greater:
+            code = OpCode::Greater;
+            return 4;
+        case TokenKind::LessEqual:
+            code = OpCode::LessEqual;
+            return 4;
+        case TokenKind::GreaterEqual:
+            code = OpCode::GreaterEqual;
+            return 4;
+        case TokenKind::Plus:
+            code = OpCode::Add;
+            return 5;
+        case TokenKind::Minus:
+            code = OpCode::Subtract;
+            return 5;
+        case TokenKind::Star:
+            code = OpCode::Multiply;
+            return 6;
+        case TokenKind::Slash:
+            code = OpCode::Divide;
+            return 6;
+        case TokenKind::Percent:
+            code = OpCode::Modulo;
+            return 6;
+        default:
+            return 0;
+        }
+    }
+
     ExprPtr ParseOr(int depth) {
         if (TooDeep(depth))
             return nullptr;
-        ExprPtr left = ParseAnd(depth);
-        while (left && (Peek().kind == TokenKind::Or || Peek().kind == TokenKind::Xor)) {
-            const Token& op = Peek();
-            Advance();
-            ExprPtr right = ParseAnd(depth);
-            if (!right)
-                return nullptr;
-            left = Binary(std::move(left), op, op.kind == TokenKind::Or ? OpCode::Or : OpCode::Xor,
-                          std::move(right));
-        }
-        return left;
+        return ParseBinary(depth, 1);
     }
 
-    ExprPtr ParseAnd(int depth) {
-        ExprPtr left = ParseEquality(depth);
-        while (left && Peek().kind == TokenKind::And) {
-            const Token& op = Peek();
-            Advance();
-            ExprPtr right = ParseEquality(depth);
-            if (!right)
-                return nullptr;
-            left = Binary(std::move(left), op, OpCode::And, std::move(right));
-        }
-        return left;
-    }
-
-    ExprPtr ParseEquality(int depth) {
-        ExprPtr left = ParseComparison(depth);
-        while (left && (Peek().kind == TokenKind::Equal || Peek().kind == TokenKind::NotEqual)) {
-            const Token& op = Peek();
-            Advance();
-            ExprPtr right = ParseComparison(depth);
-            if (!right)
-                return nullptr;
-            left = Binary(std::move(left), op,
-                          op.kind == TokenKind::Equal ? OpCode::Equal : OpCode::NotEqual,
-                          std::move(right));
-        }
-        return left;
-    }
-
-    ExprPtr ParseComparison(int depth) {
-        ExprPtr left = ParseAdditive(depth);
-        while (left) {
-            OpCode code;
-            switch (Peek().kind) {
-            case TokenKind::Less:
-                code = OpCode::Less;
-                break;
-            case TokenKind::Greater:
-                code = OpCode::Greater;
-                break;
-            case TokenKind::LessEqual:
-                code = OpCode::LessEqual;
-                break;
-            case TokenKind::GreaterEqual:
-                code = OpCode::GreaterEqual;
-                break;
-            default:
-                return left;
-            }
-            const Token& op = Peek();
-            Advance();
-            ExprPtr right = ParseAdditive(depth);
-            if (!right)
-                return nullptr;
-            left = Binary(std::move(left), op, code, std::move(right));
-        }
-        return left;
-    }
-
-    ExprPtr ParseAdditive(int depth) {
-        ExprPtr left = ParseMultiplicative(depth);
-        while (left && (Peek().kind == TokenKind::Plus || Peek().kind == TokenKind::Minus)) {
-            const Token& op = Peek();
-            Advance();
-            ExprPtr right = ParseMultiplicative(depth);
-            if (!right)
-                return nullptr;
-            left = Binary(std::move(left), op,
-                          op.kind == TokenKind::Plus ? OpCode::Add : OpCode::Subtract,
-                          std::move(right));
-        }
-        return left;
-    }
-
-    ExprPtr ParseMultiplicative(int depth) {
+    /// Operators of at least `lowest` precedence, each level grouping from the left: one loop
+    /// per level reached, rather than a call through every level for every operand.
+    ExprPtr ParseBinary(int depth, int lowest) {
         ExprPtr left = ParseUnary(depth);
         while (left) {
-            OpCode code;
-            switch (Peek().kind) {
-            case TokenKind::Star:
-                code = OpCode::Multiply;
-                break;
-            case TokenKind::Slash:
-                code = OpCode::Divide;
-                break;
-            case TokenKind::Percent:
-                code = OpCode::Modulo;
-                break;
-            default:
+            OpCode code = OpCode::Add;
+            int precedence = Precedence(Peek().kind, code);
+            if (precedence == 0 || precedence < lowest)
                 return left;
-            }
             const Token& op = Peek();
             Advance();
-            ExprPtr right = ParseUnary(depth);
+            ExprPtr right = ParseBinary(depth, precedence + 1);
             if (!right)
                 return nullptr;
             left = Binary(std::move(left), op, code, std::move(right));
@@ -244,7 +202,7 @@ private:
                 return nullptr;
             auto expr = Make(ExprKind::Unary, op);
             expr->op = op.kind == TokenKind::Minus ? OpCode::Negate : OpCode::Not;
-            expr->opText = op.text;
+            expr->SetOpText(op.text);
             expr->args.push_back(std::move(operand));
             return expr;
         }
@@ -346,6 +304,7 @@ public:
     FileAst Run() {
         FileAst ast;
         ast.name = file;
+        pool = ast.expressions.get();
         size_t i = 0;
         while (i < lines.size()) {
             if (lines[i].blank) {
@@ -363,6 +322,14 @@ private:
     std::string file;
     std::vector<SourceLine> lines;
     Diagnostics& errors;
+    /// Where the file's expressions and the node's statements are made.
+    ExprPool* pool = nullptr;
+    StatementPool* statements = nullptr;
+    /// The tokens of the expression being read; one list reused for every expression.
+    std::vector<Token> tokenBuffer;
+    /// The statements of the block being read at each depth of nesting (sized once: the blocks
+    /// being read hold on to their lists).
+    std::vector<Block> gathering = std::vector<Block>(MAX_NESTING + 2);
     size_t pos = 0;
     size_t bodyEnd = 0;
     int nesting = 0;
@@ -372,6 +339,7 @@ private:
     }
 
     bool ParseNode(size_t& i, NodeAst& node) {
+        statements = node.statements.get();
         node.line = lines[i].number;
         bool hasBody = false;
         while (i < lines.size()) {
@@ -468,8 +436,8 @@ private:
         text += line.text.substr(from, end - from);
         text += ">>";
         size_t i = from;
-        auto tokens =
-            TokenizeExpression(text, i, ExpressionEnd::Statement, line.number, file, errors);
+        std::vector<Token>& tokens = tokenBuffer;
+        TokenizeExpression(text, i, ExpressionEnd::Statement, line.number, file, errors, tokens);
         WhenHeader header;
         header.line = line.number;
         size_t first = 0;
@@ -502,7 +470,7 @@ private:
             Error(line.number, from, "'when:' needs a condition, 'always' or 'once'");
             return;
         }
-        ExpressionParser parser(rest, file, errors);
+        ExpressionParser parser(rest, file, errors, *pool);
         header.condition = parser.ParseExpression();
         if (!header.condition)
             return;
@@ -519,9 +487,9 @@ private:
     }
 
     /// The keyword right after "<<", or "".
-    static std::string StatementKeyword(const SourceLine& line) {
+    static std::string_view StatementKeyword(const SourceLine& line) {
         if (!StartsWith(line, "<<"))
-            return "";
+            return {};
         size_t i = line.contentStart + 2;
         while (i < line.text.size() && (line.text[i] == ' ' || line.text[i] == '\t'))
             ++i;
@@ -534,26 +502,29 @@ private:
             "if",   "elseif",  "else", "endif",  "set",    "declare", "jump", "stop",
             "once", "endonce", "call", "detour", "return", "enum",    "case", "endenum"};
         if (word.empty())
-            return "";
+            return {};
         for (std::string_view keyword : keywords)
             if (word == keyword)
-                return std::string(word);
-        return "";
+                return keyword;
+        return {};
     }
 
-    static bool IsClauseKeyword(const std::string& keyword) {
+    static bool IsClauseKeyword(std::string_view keyword) {
         return keyword == "elseif" || keyword == "else" || keyword == "endif" ||
                keyword == "endonce";
     }
 
     Block ParseBlock(int parentIndent, bool insideIf) {
-        Block block;
+        // The statements are gathered in a list kept for this depth, so that the block is made
+        // once at its exact size.
+        Block& block = gathering[static_cast<size_t>(nesting)];
+        block.clear();
         if (++nesting > MAX_NESTING) {
             Error(lines[pos < bodyEnd ? pos : bodyEnd - 1].number, 0,
                   "the statements here are nested too deeply");
             pos = bodyEnd;
             --nesting;
-            return block;
+            return {};
         }
         while (pos < bodyEnd) {
             const SourceLine& line = lines[pos];
@@ -563,12 +534,12 @@ private:
             }
             if (parentIndent >= 0 && line.indent <= parentIndent)
                 break;
-            std::string keyword = StatementKeyword(line);
+            std::string_view keyword = StatementKeyword(line);
             if (!keyword.empty() && IsClauseKeyword(keyword)) {
                 if (insideIf)
                     break;
                 Error(line.number, line.contentStart,
-                      "<<" + keyword + ">> without a matching " +
+                      "<<" + std::string(keyword) + ">> without a matching " +
                           (keyword == "endonce" ? "<<once>>" : "<<if>>"));
                 ++pos;
                 continue;
@@ -586,7 +557,8 @@ private:
                 if (auto statement = ParseEnum())
                     block.push_back(std::move(statement));
             } else if (keyword == "case" || keyword == "endenum") {
-                Error(line.number, line.contentStart, "<<" + keyword + ">> outside an <<enum>>");
+                Error(line.number, line.contentStart,
+                      "<<" + std::string(keyword) + ">> outside an <<enum>>");
                 ++pos;
             } else if (StartsWith(line, "->")) {
                 block.push_back(ParseOptionGroup(insideIf, "->"));
@@ -603,7 +575,7 @@ private:
             }
         }
         --nesting;
-        return block;
+        return Block(std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
     }
 
     /// Reads the text after "<<keyword" up to ">>", returning the position of ">>" or npos.
@@ -711,9 +683,9 @@ private:
             }
             if (c == '{') {
                 ++i;
-                auto tokens =
-                    TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file, errors);
-                ExpressionParser parser(tokens, file, errors);
+                TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file, errors,
+                                   tokenBuffer);
+                ExpressionParser parser(tokenBuffer, file, errors, *pool);
                 ExprPtr expr = parser.ParseExpression();
                 if (expr && parser.Peek().kind != TokenKind::End)
                     parser.Error(parser.Peek(),
@@ -771,12 +743,13 @@ private:
                 return;
             }
             i += 2;
-            auto tokens =
-                TokenizeExpression(text, i, ExpressionEnd::Statement, line.number, file, errors);
+            std::vector<Token>& tokens = tokenBuffer;
+            TokenizeExpression(text, i, ExpressionEnd::Statement, line.number, file, errors,
+                               tokens);
             if (tokens.size() == 1) {
                 Error(line.number, start, "<<if>> needs a condition");
             } else {
-                ExpressionParser parser(tokens, file, errors);
+                ExpressionParser parser(tokens, file, errors, *pool);
                 condition = parser.ParseExpression();
                 if (condition && parser.Peek().kind != TokenKind::End)
                     parser.Error(parser.Peek(),
@@ -796,28 +769,32 @@ private:
         text.text += '}';
     }
 
-    static ExprPtr MakeDummy(int line) {
-        auto expr = std::make_unique<Expr>();
+    StmtPtr NewStatement() { return StmtPtr(statements->Make()); }
+
+    ExprPtr MakeDummy(int line) {
+        ExprPtr expr(pool->Make());
         expr->kind = ExprKind::String;
         expr->line = line;
         return expr;
     }
 
-    std::unique_ptr<Statement> ParseLine(const SourceLine& line) {
-        auto statement = std::make_unique<Statement>();
+    StmtPtr ParseLine(const SourceLine& line) {
+        auto statement = NewStatement();
         statement->kind = StmtKind::Line;
         statement->line = line.number;
         statement->column = static_cast<int>(line.contentStart) + 1;
+        std::string shadowOf;
         ParseLineContent(line, line.contentStart, statement->text, statement->condition,
-                         statement->tags, statement->lineID, &statement->once,
-                         &statement->shadowOf);
+                         statement->tags, statement->lineID, &statement->once, &shadowOf);
+        if (!shadowOf.empty())
+            statement->Parts().shadowOf = std::move(shadowOf);
         return statement;
     }
 
     /// Options ("->") or line-group items ("=>"): consecutive lines at one indentation.
-    std::unique_ptr<Statement> ParseOptionGroup(bool insideIf, const char* marker) {
+    StmtPtr ParseOptionGroup(bool insideIf, const char* marker) {
         bool items = marker[0] == '=';
-        auto group = std::make_unique<Statement>();
+        auto group = NewStatement();
         group->kind = items ? StmtKind::LineGroup : StmtKind::OptionGroup;
         const SourceLine& first = lines[pos];
         group->line = first.number;
@@ -846,7 +823,7 @@ private:
             if (option.body.empty() && emptyIndented)
                 Error(emptyIndented->number, 0,
                       "an indented line after an option must hold the option's body");
-            group->options.push_back(std::move(option));
+            group->Parts().options.push_back(std::move(option));
             size_t next = pos;
             // A blank line (not a mere comment) before the next option starts a new set.
             bool sawBlank = false;
@@ -868,8 +845,8 @@ private:
         return group;
     }
 
-    std::unique_ptr<Statement> ParseIf(int parentIndent) {
-        auto statement = std::make_unique<Statement>();
+    StmtPtr ParseIf(int parentIndent) {
+        auto statement = NewStatement();
         statement->kind = StmtKind::If;
         const SourceLine& first = lines[pos];
         statement->line = first.number;
@@ -879,7 +856,7 @@ private:
         clause.condition = ParseCondition(first, "if");
         ++pos;
         clause.body = ParseBlock(parentIndent, true);
-        statement->clauses.push_back(std::move(clause));
+        statement->Parts().clauses.push_back(std::move(clause));
         bool sawElse = false;
         while (true) {
             if (pos >= bodyEnd || !IsClauseKeyword(StatementKeyword(lines[pos]))) {
@@ -887,14 +864,15 @@ private:
                 return statement;
             }
             const SourceLine& line = lines[pos];
-            std::string keyword = StatementKeyword(line);
+            std::string_view keyword = StatementKeyword(line);
             if (keyword == "endif") {
                 ExpectEmptyStatement(line, keyword);
                 ++pos;
                 return statement;
             }
             if (sawElse)
-                Error(line.number, line.contentStart, "<<" + keyword + ">> after <<else>>");
+                Error(line.number, line.contentStart,
+                      "<<" + std::string(keyword) + ">> after <<else>>");
             IfClause next;
             next.line = line.number;
             if (keyword == "elseif") {
@@ -905,25 +883,27 @@ private:
             }
             ++pos;
             next.body = ParseBlock(parentIndent, true);
-            statement->clauses.push_back(std::move(next));
+            statement->Parts().clauses.push_back(std::move(next));
         }
     }
 
     /// Skips "<<keyword" and returns the index after it.
-    static size_t AfterKeyword(const SourceLine& line, const std::string& keyword) {
+    static size_t AfterKeyword(const SourceLine& line, std::string_view keyword) {
         size_t i = line.contentStart + 2;
         while (i < line.text.size() && (line.text[i] == ' ' || line.text[i] == '\t'))
             ++i;
         return i + keyword.size();
     }
 
-    /// Tokenizes the rest of a statement up to ">>", checking what follows.
-    std::vector<Token> StatementTokens(const SourceLine& line, const std::string& keyword,
-                                       bool& ok) {
+    /// Tokenizes the rest of a statement up to ">>", checking what follows. The tokens are the
+    /// parser's one list, good until the next statement or expression is read.
+    const std::vector<Token>& StatementTokens(const SourceLine& line, std::string_view keyword,
+                                              bool& ok) {
         size_t i = AfterKeyword(line, keyword);
         size_t errorsBefore = errors.size();
-        auto tokens =
-            TokenizeExpression(line.text, i, ExpressionEnd::Statement, line.number, file, errors);
+        std::vector<Token>& tokens = tokenBuffer;
+        TokenizeExpression(line.text, i, ExpressionEnd::Statement, line.number, file, errors,
+                           tokens);
         ok = errors.size() == errorsBefore;
         if (HasPair(line.text, i, '>', '>')) {
             std::vector<std::string> tags;
@@ -932,32 +912,33 @@ private:
         return tokens;
     }
 
-    void ExpectEmptyStatement(const SourceLine& line, const std::string& keyword) {
+    void ExpectEmptyStatement(const SourceLine& line, std::string_view keyword) {
         bool ok = false;
-        auto tokens = StatementTokens(line, keyword, ok);
+        const auto& tokens = StatementTokens(line, keyword, ok);
         if (ok && tokens.size() > 1)
-            Error(line.number, tokens[0].column - 1, "<<" + keyword + ">> takes nothing more");
+            Error(line.number, tokens[0].column - 1,
+                  "<<" + std::string(keyword) + ">> takes nothing more");
     }
 
-    ExprPtr ParseCondition(const SourceLine& line, const std::string& keyword) {
+    ExprPtr ParseCondition(const SourceLine& line, std::string_view keyword) {
         bool ok = false;
-        auto tokens = StatementTokens(line, keyword, ok);
+        const auto& tokens = StatementTokens(line, keyword, ok);
         if (!ok)
             return MakeDummy(line.number);
         if (tokens.size() == 1) {
-            Error(line.number, line.contentStart, "<<" + keyword + ">> needs a condition");
+            Error(line.number, line.contentStart,
+                  "<<" + std::string(keyword) + ">> needs a condition");
             return MakeDummy(line.number);
         }
-        ExpressionParser parser(tokens, file, errors);
+        ExpressionParser parser(tokens, file, errors, *pool);
         ExprPtr expr = parser.ParseExpression();
         if (expr && parser.Peek().kind != TokenKind::End)
             parser.Error(parser.Peek(), "unexpected '" + parser.Peek().text + "' in the condition");
         return expr ? std::move(expr) : MakeDummy(line.number);
     }
 
-    std::unique_ptr<Statement> ParseStatementLine(const SourceLine& line,
-                                                  const std::string& keyword) {
-        auto statement = std::make_unique<Statement>();
+    StmtPtr ParseStatementLine(const SourceLine& line, std::string_view keyword) {
+        auto statement = NewStatement();
         statement->line = line.number;
         statement->column = static_cast<int>(line.contentStart) + 1;
         if (keyword.empty())
@@ -977,16 +958,17 @@ private:
         if (keyword == "call")
             return ParseCall(line, std::move(statement));
         bool ok = false;
-        auto tokens = StatementTokens(line, keyword, ok);
+        const auto& tokens = StatementTokens(line, keyword, ok);
         if (!ok)
             return nullptr;
-        ExpressionParser parser(tokens, file, errors);
+        ExpressionParser parser(tokens, file, errors, *pool);
         statement->kind = keyword == "set" ? StmtKind::Set : StmtKind::Declare;
         if (parser.Peek().kind != TokenKind::Variable) {
-            parser.Error(parser.Peek(), "<<" + keyword + ">> needs a variable, such as $name");
+            parser.Error(parser.Peek(),
+                         "<<" + std::string(keyword) + ">> needs a variable, such as $name");
             return nullptr;
         }
-        statement->variable = parser.Peek().text;
+        statement->name = parser.Peek().text;
         parser.Advance();
         TokenKind op = parser.Peek().kind;
         switch (op) {
@@ -1012,7 +994,7 @@ private:
             statement->assign = OpCode::Modulo;
             break;
         default:
-            parser.Error(parser.Peek(), "expected = or 'to' after " + statement->variable);
+            parser.Error(parser.Peek(), "expected = or 'to' after " + statement->name);
             return nullptr;
         }
         if (keyword == "declare" && statement->assign != OpCode::Stop) {
@@ -1021,7 +1003,7 @@ private:
         }
         parser.Advance();
         if (parser.Peek().kind == TokenKind::End || parser.Peek().kind == TokenKind::As) {
-            parser.Error(parser.Peek(), "expected a value for " + statement->variable);
+            parser.Error(parser.Peek(), "expected a value for " + statement->name);
             return nullptr;
         }
         statement->value = parser.ParseExpression();
@@ -1033,7 +1015,7 @@ private:
                 parser.Error(parser.Peek(), "expected a type (number, string or bool) after 'as'");
                 return nullptr;
             }
-            statement->typeName = parser.Peek().text;
+            statement->Parts().typeName = parser.Peek().text;
             parser.Advance();
         }
         if (parser.Peek().kind != TokenKind::End) {
@@ -1043,9 +1025,7 @@ private:
         return statement;
     }
 
-    std::unique_ptr<Statement> ParseJump(const SourceLine& line,
-                                         std::unique_ptr<Statement> statement,
-                                         const std::string& keyword) {
+    StmtPtr ParseJump(const SourceLine& line, StmtPtr statement, std::string_view keyword) {
         statement->kind = keyword == "jump" ? StmtKind::Jump : StmtKind::Detour;
         std::string_view text = line.text;
         size_t i = AfterKeyword(line, keyword);
@@ -1053,15 +1033,15 @@ private:
             ++i;
         if (i < text.size() && text[i] == '{') {
             ++i;
-            auto tokens =
-                TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file, errors);
-            ExpressionParser parser(tokens, file, errors);
+            TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file, errors,
+                               tokenBuffer);
+            ExpressionParser parser(tokenBuffer, file, errors, *pool);
             statement->value = parser.ParseExpression();
             if (!statement->value)
                 return nullptr;
             if (parser.Peek().kind != TokenKind::End) {
-                parser.Error(parser.Peek(),
-                             "unexpected '" + parser.Peek().text + "' in the " + keyword);
+                parser.Error(parser.Peek(), "unexpected '" + parser.Peek().text + "' in the " +
+                                                std::string(keyword));
                 return nullptr;
             }
         } else {
@@ -1069,16 +1049,16 @@ private:
             while (i < text.size() && text[i] != ' ' && text[i] != '\t' &&
                    !HasPair(text, i, '>', '>'))
                 ++i;
-            statement->target = text.substr(start, i - start);
-            if (statement->target.empty()) {
-                Error(line.number, start, "<<" + keyword + ">> needs a node name");
+            statement->name = text.substr(start, i - start);
+            if (statement->name.empty()) {
+                Error(line.number, start, "<<" + std::string(keyword) + ">> needs a node name");
                 return nullptr;
             }
         }
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
             ++i;
         if (!HasPair(text, i, '>', '>')) {
-            Error(line.number, i, "expected >> to end the " + keyword);
+            Error(line.number, i, "expected >> to end the " + std::string(keyword));
             return nullptr;
         }
         std::vector<std::string> tags;
@@ -1086,14 +1066,13 @@ private:
         return statement;
     }
 
-    std::unique_ptr<Statement> ParseCall(const SourceLine& line,
-                                         std::unique_ptr<Statement> statement) {
+    StmtPtr ParseCall(const SourceLine& line, StmtPtr statement) {
         statement->kind = StmtKind::Call;
         bool ok = false;
-        auto tokens = StatementTokens(line, "call", ok);
+        const auto& tokens = StatementTokens(line, "call", ok);
         if (!ok)
             return nullptr;
-        ExpressionParser parser(tokens, file, errors);
+        ExpressionParser parser(tokens, file, errors, *pool);
         statement->value = parser.ParseExpression();
         if (!statement->value)
             return nullptr;
@@ -1106,8 +1085,8 @@ private:
     }
 
     /// <<once>> or <<once if condition>>, its statements, an optional <<else>> and <<endonce>>.
-    std::unique_ptr<Statement> ParseOnce(int parentIndent) {
-        auto statement = std::make_unique<Statement>();
+    StmtPtr ParseOnce(int parentIndent) {
+        auto statement = NewStatement();
         statement->kind = StmtKind::Once;
         const SourceLine& first = lines[pos];
         statement->line = first.number;
@@ -1115,9 +1094,9 @@ private:
         IfClause clause;
         clause.line = first.number;
         bool ok = false;
-        auto tokens = StatementTokens(first, "once", ok);
+        const auto& tokens = StatementTokens(first, "once", ok);
         if (ok && tokens.size() > 1) {
-            ExpressionParser parser(tokens, file, errors);
+            ExpressionParser parser(tokens, file, errors, *pool);
             if (parser.Peek().kind != TokenKind::Identifier || parser.Peek().text != "if") {
                 parser.Error(parser.Peek(), "expected >> or 'if' after <<once");
             } else {
@@ -1133,22 +1112,22 @@ private:
         }
         ++pos;
         clause.body = ParseBlock(parentIndent, true);
-        statement->clauses.push_back(std::move(clause));
+        statement->Parts().clauses.push_back(std::move(clause));
         while (true) {
             if (pos >= bodyEnd || !IsClauseKeyword(StatementKeyword(lines[pos]))) {
                 Error(first.number, first.contentStart, "this <<once>> has no <<endonce>>");
                 return statement;
             }
             const SourceLine& line = lines[pos];
-            std::string keyword = StatementKeyword(line);
+            std::string_view keyword = StatementKeyword(line);
             if (keyword == "endonce") {
                 ExpectEmptyStatement(line, keyword);
                 ++pos;
                 return statement;
             }
-            if (keyword != "else" || statement->clauses.size() > 1) {
+            if (keyword != "else" || statement->Clauses().size() > 1) {
                 Error(line.number, line.contentStart,
-                      "<<" + keyword + ">> inside a <<once>> (it takes one <<else>>)");
+                      "<<" + std::string(keyword) + ">> inside a <<once>> (it takes one <<else>>)");
                 ++pos;
                 continue;
             }
@@ -1157,19 +1136,19 @@ private:
             alternate.line = line.number;
             ++pos;
             alternate.body = ParseBlock(parentIndent, true);
-            statement->clauses.push_back(std::move(alternate));
+            statement->Parts().clauses.push_back(std::move(alternate));
         }
     }
 
     /// <<enum Name>>, then <<case Name>> or <<case Name = raw>> lines, then <<endenum>>.
-    std::unique_ptr<Statement> ParseEnum() {
+    StmtPtr ParseEnum() {
         const SourceLine& first = lines[pos];
-        auto statement = std::make_unique<Statement>();
+        auto statement = NewStatement();
         statement->kind = StmtKind::Enum;
         statement->line = first.number;
         statement->column = static_cast<int>(first.contentStart) + 1;
         bool ok = false;
-        auto tokens = StatementTokens(first, "enum", ok);
+        const auto& tokens = StatementTokens(first, "enum", ok);
         ++pos;
         if (ok && (tokens.size() != 2 || tokens[0].kind != TokenKind::Identifier ||
                    tokens[0].text.find('.') != std::string::npos)) {
@@ -1178,20 +1157,20 @@ private:
             ok = false;
         }
         if (ok)
-            statement->variable = tokens[0].text;
+            statement->name = tokens[0].text;
         while (pos < bodyEnd) {
             const SourceLine& line = lines[pos];
             if (line.blank) {
                 ++pos;
                 continue;
             }
-            std::string keyword = StatementKeyword(line);
+            std::string_view keyword = StatementKeyword(line);
             if (keyword == "endenum") {
                 ExpectEmptyStatement(line, keyword);
                 ++pos;
-                if (statement->cases.empty())
+                if (statement->Cases().empty())
                     Error(first.number, first.contentStart,
-                          "the enum " + statement->variable + " needs at least one <<case>>");
+                          "the enum " + statement->name + " needs at least one <<case>>");
                 return ok ? std::move(statement) : nullptr;
             }
             if (keyword != "case") {
@@ -1201,7 +1180,7 @@ private:
                 continue;
             }
             bool caseOk = false;
-            auto caseTokens = StatementTokens(line, "case", caseOk);
+            const auto& caseTokens = StatementTokens(line, "case", caseOk);
             ++pos;
             if (!caseOk)
                 continue;
@@ -1226,7 +1205,7 @@ private:
                           "<<case Calm = \"calm\">>");
                     continue;
                 }
-                auto raw = std::make_unique<Expr>();
+                ExprPtr raw(pool->Make());
                 raw->kind =
                     caseTokens[2].kind == TokenKind::Number ? ExprKind::Number : ExprKind::String;
                 raw->line = line.number;
@@ -1235,14 +1214,13 @@ private:
                 raw->text = caseTokens[2].text;
                 entry.raw = std::move(raw);
             }
-            statement->cases.push_back(std::move(entry));
+            statement->Parts().cases.push_back(std::move(entry));
         }
         Error(first.number, first.contentStart, "this <<enum>> has no <<endenum>>");
         return nullptr;
     }
 
-    std::unique_ptr<Statement> ParseCommand(const SourceLine& line,
-                                            std::unique_ptr<Statement> statement) {
+    StmtPtr ParseCommand(const SourceLine& line, StmtPtr statement) {
         statement->kind = StmtKind::Command;
         std::string_view text = line.text;
         size_t i = line.contentStart + 2;
@@ -1261,9 +1239,9 @@ private:
             }
             if (c == '{') {
                 ++i;
-                auto tokens =
-                    TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file, errors);
-                ExpressionParser parser(tokens, file, errors);
+                TokenizeExpression(text, i, ExpressionEnd::Brace, line.number, file, errors,
+                                   tokenBuffer);
+                ExpressionParser parser(tokenBuffer, file, errors, *pool);
                 ExprPtr expr = parser.ParseExpression();
                 if (expr && parser.Peek().kind != TokenKind::End)
                     parser.Error(parser.Peek(),

@@ -175,8 +175,20 @@ const Node* Program::GetNode(const std::string& name) const {
 }
 
 const LineInfo* Program::GetLine(const std::string& lineID) const {
-    auto found = lines.find(lineID);
+    auto found = lines.find(std::string_view(lineID));
     return found == lines.end() ? nullptr : &found->second;
+}
+
+LineInfo* Program::GetLine(const std::string& lineID) {
+    auto found = lines.find(std::string_view(lineID));
+    return found == lines.end() ? nullptr : &found->second;
+}
+
+std::pair<LineInfo*, bool> Program::AddLine(const Operand& id) {
+    auto [entry, added] = lines.try_emplace(std::string_view(id.Text()));
+    if (added)
+        entry->second.id = id;
+    return {&entry->second, added};
 }
 
 std::string Program::Dump() const {

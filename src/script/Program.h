@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -253,6 +254,10 @@ inline constexpr const char* SALIENCY_VARIABLES = "$Yarn.Internal.ContentSalienc
 inline constexpr const char* SALIENCY_COMPLEXITY = "$Yarn.Internal.ContentSaliencyComplexity";
 } // namespace headers
 
+/// The tag of the nodes that compute a value instead of running as dialogue: a smart
+/// variable's (named after the variable) and a group member's `when:` conditions.
+inline constexpr const char* SMART_VARIABLE_TAG = "Yarn.SmartVariable";
+
 /// A node: its instructions, its labels (name to instruction index) and its header tags.
 struct Node {
     std::string name;
@@ -268,10 +273,13 @@ struct Node {
 
 /// What the string table knows of a line.
 struct LineInfo {
+    /// The line's ID, as the instructions that name it share it.
+    Operand id;
     /// The text as written, with "{n}" markers where inline expressions go.
     std::string text;
-    std::string file;
-    std::string node;
+    /// The file and the node it is in: texts shared by every line of that file or node.
+    Operand file;
+    Operand node;
     int lineNumber = 0;
     /// The line's hashtags without "#", each `key` or `key:value` ("line:" IDs excluded).
     std::vector<std::string> tags;
@@ -282,8 +290,9 @@ struct LineInfo {
 /// A whole compiled project: nodes by name, the string table, the variables' initial values and
 /// their static types.
 struct Program {
+    /// The version of the script language the program was compiled from.
+    int languageVersion = 3;
     std::unordered_map<std::string, Node> nodes;
-    std::unordered_map<std::string, LineInfo> lines;
     std::unordered_map<std::string, Value> initialValues;
     std::unordered_map<std::string, Type> variableTypes;
 
@@ -292,8 +301,19 @@ struct Program {
     const Node* GetNode(const std::string& name) const;
     /// Returns the string table entry of `lineID`, or nullptr.
     const LineInfo* GetLine(const std::string& lineID) const;
+    LineInfo* GetLine(const std::string& lineID);
+    /// Adds line `id` (a text) to the string table. Returns its entry and whether it is new; an
+    /// entry already there is returned unchanged.
+    std::pair<LineInfo*, bool> AddLine(const Operand& id);
+    size_t LineCount() const { return lines.size(); }
+    void ReserveLines(size_t count) { lines.reserve(count); }
     /// Writes every node with its labels and instructions, readably, one instruction a line.
     std::string Dump() const;
+
+private:
+    // Keyed by views of the IDs the entries hold, so that each ID's text is held once; copies
+    // of the program share those texts, so their keys stay good.
+    std::unordered_map<std::string_view, LineInfo> lines;
 };
 
 /// The names the compiler gives what it keeps in the variable storage, matching other runtimes of

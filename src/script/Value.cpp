@@ -51,6 +51,14 @@ std::string FormatNumber(float number) {
         return number > 0 ? "Infinity" : "-Infinity";
     if (number == 0.0f)
         return "0";
+    // Whole numbers of up to five digits, the most common in scripts, are written as integers,
+    // which is what the shortest form below gives for them too.
+    if (number > -100000.0f && number < 100000.0f &&
+        number == static_cast<float>(static_cast<int>(number))) {
+        char digits[8];
+        auto written = std::to_chars(digits, digits + sizeof digits, static_cast<int>(number));
+        return std::string(digits, written.ptr);
+    }
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     return std::string(buffer, result.ptr);

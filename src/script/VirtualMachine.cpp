@@ -102,11 +102,29 @@ void VirtualMachine::Fail(const std::string& message) {
     delegate.OnError(where + ": " + message);
 }
 
+static bool IsValueNode(const Node& node) {
+    for (const std::string& tag : node.tags)
+        if (tag == SMART_VARIABLE_TAG)
+            return true;
+    return false;
+}
+
+bool VirtualMachine::CanRun(const std::string& name, const char* purpose) {
+    const Node* found = program ? program->GetNode(name) : nullptr;
+    if (found && !IsValueNode(*found))
+        return true;
+    Fail(found ? "'" + name + "' computes a value (a smart variable or a condition) and cannot " +
+                     "run as dialogue"
+               : "there is no node called '" + name + "'" + purpose);
+    return false;
+}
+
 bool VirtualMachine::SetNode(const std::string& name) {
-    if (!program || !program->GetNode(name)) {
+    const Node* found = program ? program->GetNode(name) : nullptr;
+    if (!found || IsValueNode(*found)) {
         currentNode = name;
         pc = 0;
-        Fail("there is no node called '" + name + "'");
+        CanRun(name, "");
         return false;
     }
     ++generation;
@@ -249,20 +267,16 @@ bool VirtualMachine::ExitEveryNode() {
 }
 
 void VirtualMachine::EnterNode(const std::string& target) {
-    if (!program->GetNode(target)) {
-        Fail("there is no node called '" + target + "' to jump to");
+    if (!CanRun(target, " to jump to"))
         return;
-    }
     if (!ExitEveryNode())
         return;
     SetNode(target);
 }
 
 void VirtualMachine::Detour(const std::string& target) {
-    if (!program->GetNode(target)) {
-        Fail("there is no node called '" + target + "' to detour to");
+    if (!CanRun(target, " to detour to"))
         return;
-    }
     if (returnStack.size() >= MAX_DETOUR_DEPTH) {
         Fail("detours are nested more than " + std::to_string(MAX_DETOUR_DEPTH) + " deep");
         return;
@@ -287,9 +301,24 @@ void VirtualMachine::ReturnFromNode() {
 }
 
 bool VirtualMachine::EvaluateCondition(const std::string& name, bool& out) {
-    const Node* condition = program->GetNode(name);
+    Value value;
+    if (!EvaluateNode(name, "condition node", value))
+        return false;
+    out = value.ToBool();
+    return true;
+}
+
+bool VirtualMachine::GetSmartVariable(const std::string& name, Value& out) {
+    const Node* found = program ? program->GetNode(name) : nullptr;
+    if (!found || name.empty() || name[0] != '$' || !IsValueNode(*found))
+        return false;
+    return EvaluateNode(name, "smart variable", out);
+}
+
+bool VirtualMachine::EvaluateNode(const std::string& name, const char* kind, Value& out) {
+    const Node* condition = program ? program->GetNode(name) : nullptr;
     if (!condition) {
-        Fail("there is no condition node called '" + name + "'");
+        Fail(std::string("there is no ") + kind + " called '" + name + "'");
         return false;
     }
     // A condition may ask has_any_content about a group whose conditions ask again.
@@ -331,7 +360,7 @@ bool VirtualMachine::EvaluateCondition(const std::string& name, bool& out) {
         case OpCode::AddSaliencyCandidate:
         case OpCode::AddSaliencyCandidateFromNode:
         case OpCode::SelectSaliencyCandidate:
-            Fail(std::string("a condition cannot run ") + OpCodeName(instruction.opcode));
+            Fail(std::string("a ") + kind + " cannot run " + OpCodeName(instruction.opcode));
             return false;
         case OpCode::JumpTo:
         case OpCode::PeekAndJump:
@@ -366,10 +395,10 @@ bool VirtualMachine::EvaluateCondition(const std::string& name, bool& out) {
     if (generation != before)
         return false;
     if (stack.size() != depth + 1) {
-        Fail("the condition node '" + name + "' left no single value");
+        Fail(std::string("the ") + kind + " '" + name + "' left no single value");
         return false;
     }
-    out = stack.back().ToBool();
+    out = std::move(stack.back());
     stack.pop_back();
     currentNode = std::move(savedNode);
     node = savedPointer;

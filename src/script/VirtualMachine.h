@@ -132,6 +132,11 @@ public:
     /// The visit count of `node` (kept in the variable storage).
     int VisitCount(const std::string& node);
 
+    /// Computes smart variable `name` (with its "$") from its node, as a read in the script
+    /// would. False when the program has no such smart variable, or computing it failed (which
+    /// stops the dialogue with an error, as a failing condition does).
+    bool GetSmartVariable(const std::string& name, Value& out);
+
 private:
     VariableStorage& storage;
     Library& library;
@@ -190,6 +195,12 @@ private:
     bool MemberCandidate(const std::string& member, Candidate& out);
     /// Runs a condition node to its end and reads the bool it leaves.
     bool EvaluateCondition(const std::string& name, bool& out);
+    /// Runs a node that computes a value (`kind` names it in errors) and takes the value it
+    /// leaves; nothing it runs may deliver content, store a variable or leave the node.
+    bool EvaluateNode(const std::string& name, const char* kind, Value& out);
+    /// Whether `name` is a node that may run as dialogue; fails with an error naming `purpose`
+    /// (such as " to jump to") when it is not.
+    bool CanRun(const std::string& name, const char* purpose);
     /// The index of the candidate the strategy picks, or -1; `record` counts the view.
     int ChooseCandidate(const std::vector<Candidate>& offered, bool record);
     bool Operands(const char* name, Value*& a, Value*& b);

@@ -1,38 +1,19 @@
 // Lines delivered from a loaded program do not allocate: every allocation of this test program
-// goes through the counting operator new below, and the test counts those made while lines run.
+// goes through the counting operator new of AllocationCounter.h, and the test counts those made
+// while lines run.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "ScriptTestSupport.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-} // namespace
-
-// Not inlined: the compiler would otherwise see free() given what operator new returned and warn
-// of a mismatch that is none (operator new takes the memory from malloc).
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* pointer = std::malloc(size ? size : 1))
-        return pointer;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* pointer) noexcept {
-    std::free(pointer);
-}
-[[gnu::noinline]] void operator delete(void* pointer, std::size_t) noexcept {
-    std::free(pointer);
-}
+#include "support/AllocationCounter.h"
 
 namespace corvane::script::testing {
 namespace {
+
+using corvane::testing::allocationCount;
+using corvane::testing::countingAllocations;
 
 /// Finishes each line at once and keeps a copy of the line it was told to stop counting at.
 class CountingView : public DialogueView {
@@ -45,9 +26,9 @@ public:
     void RunLine(const Line& line, std::function<void()> done) override {
         ++lines;
         if (lines == startCountingAt)
-            counting = true;
+            countingAllocations = true;
         if (lines == stopCountingAt) {
-            counting = false;
+            countingAllocations = false;
             seen = line;
         }
         done();
@@ -75,26 +56,26 @@ TEST(Allocation, DeliveringLinesOfAShapeAlreadySeenAllocatesNothing) {
     // From line 120 on, each line's generated ID is as long as those before it.
     view.startCountingAt = 120;
     view.stopCountingAt = 390;
-    allocations = 0;
+    allocationCount = 0;
     dialogue.Start("Start");
-    counting = false;
+    countingAllocations = false;
 
     EXPECT_EQ(view.lines, 400);
     EXPECT_FALSE(dialogue.IsActive());
     // Line 390 is the second of the 98th group: its values are computed afresh each time.
     EXPECT_EQ(view.seen.characterName, "Narrator");
     EXPECT_EQ(view.seen.text, "Twice 196, 98 times.");
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(allocationCount.load(), 0);
 }
 
 TEST(Allocation, TheCountingHookSeesAllocations) {
     // Without this the test above could pass with a hook that counts nothing.
-    allocations = 0;
-    counting = true;
+    allocationCount = 0;
+    countingAllocations = true;
     auto* text = new std::string(100, 'x');
-    counting = false;
+    countingAllocations = false;
     delete text;
-    EXPECT_GE(allocations.load(), 1);
+    EXPECT_GE(allocationCount.load(), 1);
 }
 
 } // namespace

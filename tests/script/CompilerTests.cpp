@@ -110,7 +110,7 @@ TEST(Compiler, LinesCarryTheirIDTextPlaceAndTagsInTheStringTable) {
     const LineInfo* greet = program.GetLine("line:greet");
     ASSERT_NE(greet, nullptr);
     EXPECT_EQ(greet->text, "Mae: Hi {0}");
-    EXPECT_EQ(greet->file, "scene.yarn");
+    EXPECT_EQ(greet->file.Text(), "scene.yarn");
     EXPECT_EQ(greet->lineNumber, 4);
     EXPECT_EQ(greet->tags, std::vector<std::string>{"emo:Happy"});
     const LineInfo* generated = program.GetLine("line:scene-Start-0");

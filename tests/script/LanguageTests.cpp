@@ -206,6 +206,103 @@ TEST_F(LanguageFixture, SmartVariablesAreComputedAtEveryRead) {
     EXPECT_EQ(dialogue.GetProgram()->initialValues.count("$broke"), 0u);
 }
 
+TEST_F(LanguageFixture, ASmartVariableIsANodeThatAHostReadsItThrough) {
+    Load("title: Start\n---\n<<declare $coins = 2>>\n<<declare $broke = $coins < 5>>\n"
+         "{$broke}\n===\n");
+    const Node* node = dialogue.GetProgram()->GetNode("$broke");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->tags, (Strings{"Yarn.SmartVariable"}));
+    EXPECT_EQ(dialogue.GetVariableKind("$broke"), Dialogue::VariableKind::Smart);
+    EXPECT_EQ(dialogue.GetVariableKind("$coins"), Dialogue::VariableKind::Stored);
+    EXPECT_EQ(dialogue.GetVariableKind("$nothing"), Dialogue::VariableKind::Unknown);
+    Value value;
+    ASSERT_TRUE(dialogue.GetSmartVariable("$broke", value));
+    EXPECT_EQ(value, Value(true));
+    storage.SetValue("$coins", 9.0f);
+    ASSERT_TRUE(dialogue.GetSmartVariable("$broke", value)) << "computed afresh at every read";
+    EXPECT_EQ(value, Value(false));
+    EXPECT_FALSE(dialogue.GetSmartVariable("$coins", value)) << "a stored variable is read, "
+                                                                "not computed";
+    EXPECT_FALSE(storage.Contains("$broke"));
+    EXPECT_TRUE(errors.empty());
+    // The node computes a value: it never runs as dialogue.
+    EXPECT_FALSE(dialogue.Start("$broke"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("cannot run as dialogue"), std::string::npos) << errors[0];
+}
+
+TEST_F(LanguageFixture, ALooseCaseTakesTheEnumOfTheUndeclaredVariableItMeets) {
+    // Fog is a case of both enums; what $sky and $mood hold is settled by their other uses,
+    // wherever in the script those are.
+    Load("title: Start\n---\n"
+         "<<enum Weather>>\n<<case Clear>>\n<<case Fog>>\n<<endenum>>\n"
+         "<<enum Mood>>\n<<case Calm>>\n<<case Fog>>\n<<endenum>>\n"
+         "<<if $sky == .Fog>>\n    Fog at first.\n<<endif>>\n"
+         "<<set $sky = Weather.Fog>>\n"
+         "<<if $sky == .Fog>>\n    Fog now.\n<<endif>>\n"
+         "<<if $mood == Mood.Calm>>\n    Calm.\n<<endif>>\n"
+         "<<set $mood = .Fog>>\n{$sky} {$mood}\n===\n");
+    EXPECT_EQ(Run(), (Strings{"Fog now.", "Calm.", "1 1"}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST(LanguageVersion, TheAdditionsOfVersion3AreErrorsInScriptsOfVersion2) {
+    const char* additions[] = {
+        "<<enum E>>\n<<case A>>\n<<endenum>>\n",
+        "<<declare $a = 1 < 2>>\n",
+        "=> One\n=> Two\n",
+        "<<once>>\nA\n<<endonce>>\n",
+        "A line. <<once>>\n",
+        "-> An option <<once>>\n    B\n",
+    };
+    CompileOptions version2;
+    version2.languageVersion = 2;
+    for (const char* addition : additions) {
+        std::string script = std::string("title: Start\n---\n") + addition + "===\n";
+        EXPECT_TRUE(Compile({{"v.yarn", script}}).Succeeded()) << addition;
+        CompileResult old = Compile({{"v.yarn", script}}, version2);
+        ASSERT_EQ(old.errors.size(), 1u) << addition;
+        EXPECT_EQ(old.errors[0].line, 3) << addition;
+        EXPECT_NE(old.errors[0].message.find("needs version 3 of the script language"),
+                  std::string::npos)
+            << old.errors[0].ToString();
+    }
+    CompileResult plain = Compile({{"v.yarn", "title: Start\n---\n<<declare $n = 1>>\n"
+                                              "-> Again <<if $n > 0>>\n    <<jump Start>>\n===\n"}},
+                                  version2);
+    ASSERT_TRUE(plain.Succeeded());
+    EXPECT_EQ(plain.project.Compiled().languageVersion, 2);
+    EXPECT_EQ(
+        Compile({{"v.yarn", "title: Start\n---\nA\n===\n"}}).project.Compiled().languageVersion,
+        CURRENT_LANGUAGE_VERSION);
+    for (int unknown : {1, CURRENT_LANGUAGE_VERSION + 1}) {
+        CompileOptions options;
+        options.languageVersion = unknown;
+        CompileResult result = Compile({{"v.yarn", "title: Start\n---\nA\n===\n"}}, options);
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_EQ(result.errors[0].ToString(),
+                  "v.yarn:0:0: the script language has versions 2 and 3, not " +
+                      std::to_string(unknown));
+    }
+}
+
+TEST(CompilerWarnings, NameEachUndeclaredVariableAtItsFirstUseAndEachEmptyNode) {
+    CompileResult result =
+        Compile({{"w.yarn", "title: Start\n---\n<<declare $known = 1>>\n"
+                            "<<set $gold = $known + 1>>\n<<if $flag>>\n{$gold}\n<<endif>>\n"
+                            "<<declare $smart = $known > 0>>\n{$smart} {$flag}\n"
+                            "<<once>>\nOnce.\n<<endonce>>\n===\n"
+                            "title: Empty\n---\n===\n"}});
+    ASSERT_TRUE(result.Succeeded()) << result.errors[0].ToString();
+    Strings warnings;
+    for (const Diagnostic& warning : result.warnings)
+        warnings.push_back(warning.ToString());
+    EXPECT_EQ(warnings,
+              (Strings{"w.yarn:4:1: $gold is used without a <<declare>>; its uses make it a number",
+                       "w.yarn:5:6: $flag is used without a <<declare>>; its uses make it a bool",
+                       "w.yarn:14:1: the node 'Empty' is empty"}));
+}
+
 TEST_F(LanguageFixture, ShadowLinesShareTheTextOfTheLineTheyName) {
     Load("title: Start\n---\nLio: I should go. #line:leave\n<<call string(1)>>\n"
          "Lio: I should go. #shadow:leave #mood:tired\n===\n");
@@ -317,7 +414,17 @@ INSTANTIATE_TEST_SUITE_P(
         CompileErrorCase{"CallNeedsACall", "title: Start\n---\n<<call $x>>\n===\n",
                          "test.yarn:3:1: <<call>> takes one function call"},
         CompileErrorCase{"DetourToNothing", "title: Start\n---\n<<detour Nowhere>>\n===\n",
-                         "test.yarn:3:1: <<detour>> to 'Nowhere', but no node has that title"}),
+                         "test.yarn:3:1: <<detour>> to 'Nowhere', but no node has that title"},
+        CompileErrorCase{"JumpToACondition",
+                         "title: Start\n---\n<<jump $Yarn.Internal.G.G.a.Condition.0>>\n===\n"
+                         "title: G\nwhen: always\nsubtitle: a\n---\nA\n===\n",
+                         "test.yarn:3:1: <<jump>> to '$Yarn.Internal.G.G.a.Condition.0', which "
+                         "computes a value"},
+        CompileErrorCase{
+            "LooseCaseOfTwoEnums",
+            "title: Start\n---\n<<enum A>>\n<<case X>>\n<<endenum>>\n"
+            "<<enum B>>\n<<case X>>\n<<endenum>>\n<<if $v == .X>>\nx\n<<endif>>\n===\n",
+            "test.yarn:9:12: several enums have a case called X"}),
     [](const ::testing::TestParamInfo<CompileErrorCase>& info) { return info.param.name; });
 
 } // namespace

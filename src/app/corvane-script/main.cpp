@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,13 @@
 #include "script/Compiler.h"
 #include "script/Dialogue.h"
 #include "script/TestPlan.h"
+
+#if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define CORVANE_LARGE_PAGE_HEAP 1
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace corvane::script;
@@ -23,7 +31,29 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-CompileOptions ToolCompileOptions() {
+/// A run makes a few hundred thousand small allocations, some ten megabytes, and the first touch
+/// of each fresh page of them costs a fault in the kernel: a noticeable part of a short run.
+/// So the heap is made once, large, kept whole, and backed by large pages where the system
+/// offers them (a fault then brings in two megabytes).
+void PrepareHeap() {
+#ifdef CORVANE_LARGE_PAGE_HEAP
+    constexpr size_t LARGE_PAGE = size_t(2) << 20;
+    constexpr size_t HEAP = size_t(64) << 20;
+    mallopt(M_MMAP_THRESHOLD, HEAP / 2); // the source text and the tables come from the heap too
+    mallopt(M_TRIM_THRESHOLD, HEAP * 4); // nothing is handed back midway
+    mallopt(M_TOP_PAD, HEAP);            // the heap grows in one step
+    void* block = std::malloc(LARGE_PAGE);
+    if (!block)
+        return;
+    uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
+    std::free(block);
+    if (end > begin + LARGE_PAGE)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
+CompileOptions ToolCompileOptions(int languageVersion = CURRENT_LANGUAGE_VERSION) {
     // The test runner's functions are known to the tool so that plans can call them.
     static Library library = [] {
         Library tools;
@@ -34,17 +64,22 @@ CompileOptions ToolCompileOptions() {
     }();
     CompileOptions options;
     options.library = &library;
+    options.languageVersion = languageVersion;
     return options;
 }
 
+/// Writes the warnings, then the errors; returns whether the compile succeeded.
 bool ReportErrors(const CompileResult& result) {
+    for (const Diagnostic& warning : result.warnings)
+        std::cerr << warning.file << ':' << warning.line << ':' << warning.column
+                  << ": warning: " << warning.message << '\n';
     for (const Diagnostic& error : result.errors)
         std::cerr << error.ToString() << '\n';
     return result.Succeeded();
 }
 
-int Compile(const std::vector<std::string>& files, bool dump) {
-    CompileResult result = CompileFiles(files, ToolCompileOptions());
+int Compile(const std::vector<std::string>& files, bool dump, int languageVersion) {
+    CompileResult result = CompileFiles(files, ToolCompileOptions(languageVersion));
     if (!ReportErrors(result))
         return 1;
     if (dump)
@@ -120,9 +155,10 @@ public:
 };
 
 int Run(const std::vector<std::string>& files, const std::string& start, const std::string& choose,
-        bool quiet) {
+        bool quiet, int languageVersion) {
+    PrepareHeap();
     auto compileStart = Clock::now();
-    CompileResult result = CompileFiles(files, ToolCompileOptions());
+    CompileResult result = CompileFiles(files, ToolCompileOptions(languageVersion));
     double compileMs = MillisecondsSince(compileStart);
     if (!ReportErrors(result))
         return 1;
@@ -156,9 +192,12 @@ int Run(const std::vector<std::string>& files, const std::string& start, const s
         std::cout << "lines: " << view.lines << ", option sets: " << view.optionSets
                   << ", commands: " << commands << ", instructions: " << dialogue.InstructionCount()
                   << ", compile: " << compileMs << " ms, run: " << runMs << " ms\n";
-    if (view.inputEnded && dialogue.IsActive())
-        return 1;
-    return failed ? 1 : 0;
+    int status = (view.inputEnded && dialogue.IsActive()) || failed ? 1 : 0;
+    // The process ends here: the system takes back the compiled program and the dialogue whole,
+    // where destroying them would free their many pieces one at a time for nothing.
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(status);
 }
 
 std::string ReadFile(const std::string& path, bool& ok) {
@@ -267,6 +306,11 @@ int main(int argc, char** argv) {
     CLI::App* compile = app.add_subcommand("compile", "Compile scripts and report their errors");
     compile->add_option("files", compileFiles, "Script files")->required();
     compile->add_flag("--dump", dump, "Print every node's labels and instructions");
+    int languageVersion = CURRENT_LANGUAGE_VERSION;
+    const std::string versionHelp = "The version of the script language the files are written in";
+    compile->add_option("--language-version", languageVersion, versionHelp)
+        ->check(CLI::Range(2, CURRENT_LANGUAGE_VERSION))
+        ->capture_default_str();
 
     std::vector<std::string> runFiles;
     std::string start = "Start";
@@ -281,6 +325,9 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"ask", "cycle"}))
         ->capture_default_str();
     run->add_flag("--quiet", quiet, "Print only a closing summary");
+    run->add_option("--language-version", languageVersion, versionHelp)
+        ->check(CLI::Range(2, CURRENT_LANGUAGE_VERSION))
+        ->capture_default_str();
 
     std::vector<std::string> testArguments;
     bool checkTags = false;
@@ -292,8 +339,8 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     if (*compile)
-        return Compile(compileFiles, dump);
+        return Compile(compileFiles, dump, languageVersion);
     if (*run)
-        return Run(runFiles, start, choose, quiet);
+        return Run(runFiles, start, choose, quiet, languageVersion);
     return Test(testArguments, checkTags);
 }

@@ -20,7 +20,7 @@ std::string NearestLine(const script::Program& program, const script::Node& node
         if (instruction.opcode != script::OpCode::RunLine)
             continue;
         if (const script::LineInfo* line = program.GetLine(instruction.TextOperand(0)))
-            return "after " + line->file + ":" + std::to_string(line->lineNumber);
+            return "after " + line->file.Text() + ":" + std::to_string(line->lineNumber);
     }
     return "in the node's opening, " + node.file + ":" + std::to_string(node.lineNumber);
 }
