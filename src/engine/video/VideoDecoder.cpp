@@ -169,15 +169,18 @@ void VideoDecoder::Retire(std::shared_ptr<const VideoImage> image) {
         retired_.push_back(std::move(image));
     // Copies are made from current_ alone, under the lock, so a retired picture only loses
     // holders; at one (this list) nobody reads it any more.
+    // Every free picture is kept for the decoder: the spares can never outnumber the pictures
+    // made, and one let go here would only be made again when the decoder, slower than the
+    // player for a moment, comes to want it.
     std::erase_if(retired_, [this](std::shared_ptr<const VideoImage>& held) {
         if (held.use_count() > 1)
             return false;
-        if (spare_.size() < ahead_)
-            spare_.push_back(std::const_pointer_cast<VideoImage>(std::move(held)));
+        spare_.push_back(std::const_pointer_cast<VideoImage>(std::move(held)));
         return true;
     });
-    // Pictures someone keeps for good are theirs; the list stays short.
-    if (retired_.size() > ahead_)
+    // Pictures someone keeps for good are theirs; the list stays short, with room for the
+    // picture the player shows and one it has just let go of.
+    if (retired_.size() > ahead_ + 2)
         retired_.erase(retired_.begin());
 }
 
