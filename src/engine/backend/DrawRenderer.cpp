@@ -63,6 +63,19 @@ void DrawRenderer::Blit(const SDL_Surface* source, const SDL_Rect& part, SDL_Poi
     collected_.push_back({source, part, at, clips_.back(), tint, blend, spans});
 }
 
+void DrawRenderer::Scale(const SDL_Surface* source, const ScaledCopy& copy, SDL_Color tint,
+                         bool blend) {
+    collected_.push_back({source,
+                          copy.from,
+                          {copy.to.x, copy.to.y},
+                          copy.clip,
+                          tint,
+                          blend,
+                          nullptr,
+                          copy.to.w,
+                          copy.to.h});
+}
+
 namespace {
 
 // Whether drawing `d` leaves no pixel of `band` as it was before, so what came before it there
@@ -76,6 +89,8 @@ bool Covers(const DrawRenderer::Direct& d, const SDL_Rect& band) {
         return false;
     if (!d.source)
         return (!d.blend || d.colour.a == 255) && contains(d.rect, band);
+    if (d.scaledW > 0)
+        return !d.blend && contains(SDL_Rect{d.at.x, d.at.y, d.scaledW, d.scaledH}, band);
     const SDL_Rect whole{0, 0, d.source->w, d.source->h};
     return !d.blend && contains(whole, d.rect) &&
            contains(SDL_Rect{d.at.x, d.at.y, d.rect.w, d.rect.h}, band);
@@ -89,8 +104,8 @@ bool DrawRenderer::CopyThenCover(const Direct& copy, const Direct& cover, const 
     const SDL_Color white{255, 255, 255, 255};
     const SDL_Rect whole{0, 0, copy.source->w, copy.source->h};
     SDL_Rect within{0, 0, 0, 0};
-    if (copy.blend || std::memcmp(&copy.colour, &white, sizeof white) != 0 || cover.source ||
-        !cover.blend || cover.colour.a == 0 || cover.colour.a == 255 ||
+    if (copy.blend || copy.scaledW > 0 || std::memcmp(&copy.colour, &white, sizeof white) != 0 ||
+        cover.source || !cover.blend || cover.colour.a == 0 || cover.colour.a == 255 ||
         !SDL_IntersectRect(&copy.rect, &whole, &within) || within.x != copy.rect.x ||
         within.y != copy.rect.y || within.w != copy.rect.w || within.h != copy.rect.h)
         return false;
@@ -147,7 +162,11 @@ void DrawRenderer::DrawCollected() {
                 ++i;
                 continue;
             }
-            if (d.source)
+            if (d.source && d.scaledW > 0)
+                ScaleSurfaceRect(d.source,
+                                 ScaledCopy{d.rect, {d.at.x, d.at.y, d.scaledW, d.scaledH}, d.clip},
+                                 target_, clip, d.colour, d.blend, scaleScratch_);
+            else if (d.source)
                 BlitSurfaceRect(d.source, d.rect, target_, d.at.x, d.at.y, clip, d.colour, d.blend,
                                 d.spans);
             else
@@ -362,6 +381,15 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
             Blit(t.pixels.get(), from, {to.x, to.y}, tint, blend,
                  t.spans.size() == static_cast<std::size_t>(t.pixels->h) ? t.spans.data()
                                                                          : nullptr);
+            return;
+        }
+        // Scaled as the renderer would scale it; sizes far beyond any texture are left to it.
+        constexpr int LARGEST = 16384;
+        if (from.w < LARGEST && from.h < LARGEST && to.w < LARGEST && to.h < LARGEST) {
+            ScaledCopy copy;
+            if (PlaceScaledCopy(t.pixels->w, t.pixels->h, from, to, target_->w, target_->h,
+                                clips_.back(), copy))
+                Scale(t.pixels.get(), copy, tint, blend);
             return;
         }
     }

@@ -5,14 +5,15 @@
 //
 // Given the surface a software renderer draws into, it writes plain and translucent
 // rectangles, unscaled sprites and one-colour glyphs straight into that surface's pixels (with
-// the very pixels the software renderer would give) and leaves only the rest - scaled sprites,
-// radial fills, glyphs with colour gradients - to the renderer: SDL's software blending works
-// one pixel at a time and allocates a scratch surface for some of these.
+// the very pixels the software renderer would give), scaled sprites too, and leaves only the
+// rest - radial fills, glyphs with colour gradients - to the renderer: SDL's software blending
+// works one pixel at a time and allocates a scratch surface for some of these.
 
 #include "engine/backend/CanvasTransform.h"
 #include "engine/backend/DrawList.h"
 #include "engine/backend/FramePost.h"
 #include "engine/backend/GlyphAtlas.h"
+#include "engine/backend/SurfacePixels.h"
 #include "engine/backend/TextureCache.h"
 
 #include <SDL.h>
@@ -51,6 +52,9 @@ public:
         SDL_Color colour; // fill colour or tint
         bool blend;
         const RowSpan* spans; // the source's, when known
+        // A scaled copy: the source's part is scaled to this size, placed at `at`; 0 for an
+        // unscaled one.
+        int scaledW = 0, scaledH = 0;
     };
 
 private:
@@ -68,6 +72,7 @@ private:
     void Fill(const SDL_Rect& rect, SDL_Color colour, bool blend);
     void Blit(const SDL_Surface* source, const SDL_Rect& part, SDL_Point at, SDL_Color tint,
               bool blend, const RowSpan* spans = nullptr);
+    void Scale(const SDL_Surface* source, const ScaledCopy& copy, SDL_Color tint, bool blend);
     /// Draws what was collected; to be called before the renderer draws anything.
     void DrawCollected();
     /// Draws `copy` and then `cover` within `clip` in one pass where that gives the same
@@ -82,6 +87,7 @@ private:
     CanvasTransform transform_;
     std::vector<SDL_Rect> clips_;
     std::vector<Direct> collected_;
+    ScaleScratch scaleScratch_;
     // Font ids of the names of the list being drawn, by name index (-1: not looked up yet).
     const DrawList* fontsOf_ = nullptr;
     std::vector<std::int64_t> fontIds_;

@@ -152,6 +152,72 @@ TEST(SurfacePixels, FillsAndCopiesGiveTheSoftwareRenderersPixelsBitForBit) {
     SDL_FreeSurface(source);
 }
 
+TEST(SurfacePixels, ScaledCopiesGiveTheSoftwareRenderersPixelsBitForBit) {
+    // Linear scaling, as sprite textures are drawn: down and up, along one side only, past the
+    // surface's edges (scaled whole, then cut) and cut by a clip inside it (cut first, in
+    // proportion), tinted, faded and plain, from one-pixel-wide parts, drawn in two bands.
+    struct Case {
+        const char* what;
+        SDL_Rect from;
+        SDL_Rect to;
+        SDL_Rect clip;
+        SDL_Color tint;
+        bool blend;
+    };
+    const SDL_Rect all{0, 0, 61, 47};
+    const SDL_Color white{255, 255, 255, 255};
+    const Case cases[] = {
+        {"smaller", {0, 0, 53, 41}, {3, 2, 37, 29}, all, white, true},
+        {"larger", {5, 4, 20, 13}, {1, 1, 57, 44}, all, white, true},
+        {"only taller", {2, 3, 40, 30}, {7, 5, 40, 39}, all, white, true},
+        {"only narrower", {2, 3, 40, 30}, {7, 5, 23, 30}, all, white, true},
+        {"past the left and top", {0, 0, 53, 41}, {-9, -6, 47, 33}, all, white, true},
+        {"past the right and bottom", {4, 6, 30, 20}, {30, 25, 45, 31}, all, white, true},
+        {"past the edge and clipped", {0, 0, 53, 41}, {-5, 3, 70, 30}, {8, 6, 30, 20}, white, true},
+        {"clipped inside the surface", {3, 1, 47, 37}, {2, 3, 55, 40}, {9, 7, 31, 23}, white, true},
+        {"clipped, larger", {10, 10, 9, 7}, {4, 4, 50, 38}, {13, 11, 29, 17}, white, true},
+        {"clip missing it", {0, 0, 20, 20}, {2, 2, 30, 30}, {40, 40, 10, 5}, white, true},
+        {"tinted", {0, 0, 53, 41}, {3, 2, 37, 29}, all, {90, 204, 17, 255}, true},
+        {"faded and clipped",
+         {3, 1, 47, 37},
+         {2, 3, 55, 40},
+         {9, 7, 31, 23},
+         {255, 255, 255, 128},
+         true},
+        {"plain copy", {3, 1, 47, 37}, {2, 3, 55, 40}, all, white, false},
+        {"plain copy, clipped", {3, 1, 47, 37}, {2, 3, 55, 40}, {9, 7, 31, 23}, white, false},
+        {"tinted copy past the edge",
+         {3, 1, 47, 37},
+         {20, 3, 55, 40},
+         all,
+         {100, 150, 200, 255},
+         false},
+        {"one pixel wide", {7, 2, 1, 30}, {10, 4, 9, 35}, all, white, true},
+        {"one pixel high", {2, 7, 30, 1}, {4, 10, 35, 9}, all, white, true},
+    };
+    SDL_Surface* source = MakeSurface(53, 41);
+    Scribble(source, 11);
+    ScaleScratch scratch;
+    for (const Case& c : cases) {
+        TwoTargets t(61, 47);
+        SDL_RenderSetClipRect(t.renderer, &c.clip);
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(t.renderer, source);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        SDL_SetTextureColorMod(texture, c.tint.r, c.tint.g, c.tint.b);
+        SDL_SetTextureAlphaMod(texture, c.tint.a);
+        SDL_SetTextureBlendMode(texture, c.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(t.renderer, texture, &c.from, &c.to);
+        SDL_RenderFlush(t.renderer);
+        SDL_DestroyTexture(texture);
+        ScaledCopy copy;
+        if (PlaceScaledCopy(source->w, source->h, c.from, c.to, 61, 47, c.clip, copy))
+            for (const SDL_Rect band : {SDL_Rect{0, 0, 61, 20}, SDL_Rect{0, 20, 61, 27}})
+                ScaleSurfaceRect(source, copy, t.direct, band, c.tint, c.blend, scratch);
+        EXPECT_EQ(FirstDifference(t.byRenderer, t.direct), "") << c.what;
+    }
+    SDL_FreeSurface(source);
+}
+
 TEST(DrawRenderer, DrawingIntoTheSurfaceGivesTheFrameTheSoftwareRendererGives) {
     // Fractional places and sizes, clips, groups, tints, scaled and unscaled sprites, and text
     // with a coloured word and a gradient: each part is drawn directly or left to the
