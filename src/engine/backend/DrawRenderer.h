@@ -78,6 +78,16 @@ private:
     /// Draws `copy` and then `cover` within `clip` in one pass where that gives the same
     /// pixels; false (nothing drawn) where it does not.
     bool CopyThenCover(const Direct& copy, const Direct& cover, const SDL_Rect& clip);
+    /// Draws collected drawing `i` within `band`, possibly with the one after it (before
+    /// `end`); returns the index of the next one to draw.
+    std::size_t DrawOne(std::size_t i, std::size_t end, const SDL_Rect& band);
+    /// Whether collected drawing `copy`, which covers `band`, is a plain copy that a later
+    /// translucent fill covering the band blends over (a background under a dimming cover with
+    /// portraits between); `cover` is then that fill's index.
+    bool CoverAfter(std::size_t copy, const SDL_Rect& band, std::size_t& cover) const;
+    /// Draws `copy` to `cover` within `band`, taking the copy and the cover in one pass over
+    /// every pixel that what lies between them leaves alone.
+    void CopyUnderCover(std::size_t copy, std::size_t cover, const SDL_Rect& band);
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_ = nullptr;
@@ -88,6 +98,9 @@ private:
     std::vector<SDL_Rect> clips_;
     std::vector<Direct> collected_;
     ScaleScratch scaleScratch_;
+    // Per row of a band, where the drawings between a copy and its cover reach.
+    std::vector<RowSpan> reach_;
+    std::vector<int> reachFirst_;
     // Font ids of the names of the list being drawn, by name index (-1: not looked up yet).
     const DrawList* fontsOf_ = nullptr;
     std::vector<std::int64_t> fontIds_;

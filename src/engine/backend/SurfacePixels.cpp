@@ -61,15 +61,20 @@ void FillBlendRow(const Pixel* s, Pixel* d, int n, const Lanes& premultiplied, u
     const unsigned inverse = 255 - alpha;
     int i = avx2::Available() ? avx2::FillBlendRow(s, d, n, premultiplied.v, alpha) : 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i source = SetLanes(premultiplied);
-    const __m128i inv = _mm_set1_epi16(static_cast<short>(inverse));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
-        const __m128i outLo = _mm_add_epi16(source, Div255(_mm_mullo_epi16(lo, inv)));
-        const __m128i outHi = _mm_add_epi16(source, Div255(_mm_mullo_epi16(hi, inv)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(outLo, outHi));
+    if (inverse < 255) {
+        // As the AVX2 loop: both bytes of each 16-bit lane scaled in its high byte.
+        const __m128i source =
+            _mm_set1_epi32(static_cast<int>(premultiplied.v[0] | premultiplied.v[1] << 8 |
+                                            premultiplied.v[2] << 16 | premultiplied.v[3] << 24));
+        const __m128i scale = _mm_set1_epi16(static_cast<short>(FractionOf255(inverse)));
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i low = _mm_srli_epi16(_mm_mulhi_epu16(_mm_slli_epi16(px, 8), scale), 8);
+            const __m128i up = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(px, high), scale), high);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                             _mm_add_epi8(source, _mm_or_si128(low, up)));
+        }
     }
 #endif
     for (; i < n; ++i) {
@@ -461,6 +466,37 @@ void HorizontalRow(const std::uint16_t* sums, const ScaleScratch::Column* column
 }
 
 } // namespace
+
+void CopyUnderCover(const SDL_Surface* src, SDL_Point from, SDL_Surface* dst, const SDL_Rect& rows,
+                    SDL_Color cover, const RowSpan* spans, const int* first) {
+    Locked lockDst(dst);
+    Locked lockSrc(const_cast<SDL_Surface*>(src));
+    const Lanes premultiplied = Premultiplied(cover);
+    for (int row = 0; row < rows.h; ++row) {
+        const Pixel* s = Row(src, from.x, from.y + row);
+        Pixel* d = Row(dst, rows.x, rows.y + row);
+        int x = 0; // in columns of `rows`
+        for (int k = first[row]; k < first[row + 1]; ++k) {
+            const int begin = spans[k].begin - rows.x, end = spans[k].end - rows.x;
+            FillBlendRow(s + x, d + x, begin - x, premultiplied, cover.a);
+            std::memcpy(d + begin, s + begin,
+                        static_cast<std::size_t>(end - begin) * sizeof(Pixel));
+            x = end;
+        }
+        FillBlendRow(s + x, d + x, rows.w - x, premultiplied, cover.a);
+    }
+}
+
+void CoverSpans(SDL_Surface* dst, const SDL_Rect& rows, SDL_Color cover, const RowSpan* spans,
+                const int* first) {
+    Locked lockDst(dst);
+    const Lanes premultiplied = Premultiplied(cover);
+    for (int row = 0; row < rows.h; ++row)
+        for (int k = first[row]; k < first[row + 1]; ++k) {
+            Pixel* d = Row(dst, spans[k].begin, rows.y + row);
+            FillBlendRow(d, d, spans[k].end - spans[k].begin, premultiplied, cover.a);
+        }
+}
 
 bool PlaceScaledCopy(int srcW, int srcH, const SDL_Rect& srcRect, const SDL_Rect& dstRect,
                      int surfaceW, int surfaceH, const SDL_Rect& clip, ScaledCopy& out) {

@@ -39,6 +39,18 @@ void BlitSurfaceRect(const SDL_Surface* src, const SDL_Rect& srcRect, SDL_Surfac
                      int y, const SDL_Rect& clip, SDL_Color tint, bool blend,
                      const RowSpan* spans = nullptr, const SDL_Color* cover = nullptr);
 
+/// A plain copy (neither blended nor tinted) with a translucent `cover` blended over it, for
+/// every pixel of `rows`, where the source pixel of `rows`' top left is `from` of `src`; both
+/// the copy and the cover must reach every pixel of `rows`. Within the spans of a row - held in
+/// `spans` from `first[row]` to `first[row + 1]`, sorted and apart, in `dst`'s columns - only
+/// the copy is done: something else is drawn there between the two, and CoverSpans blends the
+/// cover over it afterwards. Everywhere else the copy and the cover are one pass.
+void CopyUnderCover(const SDL_Surface* src, SDL_Point from, SDL_Surface* dst, const SDL_Rect& rows,
+                    SDL_Color cover, const RowSpan* spans, const int* first);
+/// The cover of CopyUnderCover blended over the spans it left.
+void CoverSpans(SDL_Surface* dst, const SDL_Rect& rows, SDL_Color cover, const RowSpan* spans,
+                const int* first);
+
 /// A copy of part of an image scaled to another size, as SDL's software renderer places it: the
 /// part `from` of the source is scaled to the size of `to` and lands at `to`'s place, and what
 /// of that lies inside `clip` is drawn.

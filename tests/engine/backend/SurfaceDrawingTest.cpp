@@ -127,6 +127,11 @@ TEST(SurfacePixels, FillsAndCopiesGiveTheSoftwareRenderersPixelsBitForBit) {
     };
     SDL_Surface* source = MakeSurface(53, 41);
     Scribble(source, 11);
+    // Below the scribble, rows of opaque colours and then of opaque white (the inside of a
+    // picture, of a glyph), which blends may take by shorter ways.
+    for (int y = 20; y < 41; ++y)
+        for (int x = 0; x < 53; ++x)
+            At(source, x, y) = y < 30 ? At(source, x, y) | 0xFF000000u : 0xFFFFFFFFu;
     for (const Case& c : cases) {
         TwoTargets t(61, 47);
         SDL_RenderSetClipRect(t.renderer, &c.clip);
@@ -284,6 +289,34 @@ TEST(DrawRenderer, DrawingIntoTheSurfaceGivesTheFrameTheSoftwareRendererGives) {
     }
     EXPECT_NE(direct.Textures().Get(FIXTURES + "red-blue.png").pixels, nullptr);
     EXPECT_EQ(byRenderer.Textures().Get(FIXTURES + "red-blue.png").pixels, nullptr);
+}
+
+TEST(DrawRenderer, ABackgroundUnderACoverWithDrawingsBetweenGivesTheRenderersFrame) {
+    // The background and the cover are taken in one pass wherever what lies between them - a
+    // picture with transparent ends, a scaled one, a panel, one under a clip - leaves the
+    // background alone; everywhere else in order.
+    DrawList list;
+    list.SetCanvas(200, 120);
+    list.Sprite(FIXTURES + "green.svg", {0, 0, 200, 120});
+    list.Sprite(FIXTURES + "ring.svg", {30, 20, 40, 30});
+    list.Sprite(FIXTURES + "ring.svg", {60, 10, 90, 70});
+    list.Solid({5, 70, 60, 30}, Colour{0.9f, 0.2f, 0.1f, 0.5f});
+    list.Sprite(FIXTURES + "red-blue.png", {120, 80, 40, 24});
+    list.PushClip({100, 0, 30, 120});
+    list.Sprite(FIXTURES + "ring.svg", {90, 50, 40, 30});
+    list.PopClip();
+    list.Solid({0, 0, 200, 120}, Colour{0, 0, 0, 0.3f});
+    list.Sprite(FIXTURES + "ring.svg", {140, 5, 40, 30});
+    TwoTargets t(400, 240); // the background reaches across whole rows
+    DrawRenderer byRenderer(t.renderer);
+    DrawRenderer direct(t.directsRenderer, t.direct);
+    for (int frame = 0; frame < 2; ++frame) {
+        byRenderer.Draw(list);
+        direct.Draw(list);
+        SDL_RenderFlush(t.renderer);
+        SDL_RenderFlush(t.directsRenderer);
+        EXPECT_EQ(FirstDifference(t.byRenderer, t.direct), "") << "frame " << frame;
+    }
 }
 
 TEST(DrawRenderer, ASurfaceOfAnotherFormatIsLeftToTheRenderer) {
