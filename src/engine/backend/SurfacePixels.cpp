@@ -413,7 +413,7 @@ void VerticalSums(const Pixel* a, const Pixel* b, int n, unsigned upper, unsigne
 // The same with no scaling across: each sum is the pixel, so it is only brought back to bytes.
 void VerticalRow(const Pixel* a, const Pixel* b, int n, unsigned upper, unsigned lower,
                  Pixel* out) {
-    int i = 0;
+    int i = avx2::Available() ? avx2::VerticalRow(a, b, n, upper, lower, out) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i up = _mm_set1_epi16(static_cast<short>(upper));

@@ -200,5 +200,24 @@ int CopyTintedRow(const std::uint32_t* s, std::uint32_t* d, int n, const unsigne
     return i;
 }
 
+int VerticalRow(const std::uint32_t* a, const std::uint32_t* b, int n, unsigned upper,
+                unsigned lower, std::uint32_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i up = _mm256_set1_epi16(static_cast<short>(upper));
+    const __m256i low = _mm256_set1_epi16(static_cast<short>(lower));
+    const auto mix = [&](__m256i x, __m256i y) {
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(x, up), _mm256_mullo_epi16(y, low)), 7);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i av = Load(a + i), bv = Load(b + i);
+        Store(out + i, _mm256_packus_epi16(
+                           mix(_mm256_unpacklo_epi8(av, zero), _mm256_unpacklo_epi8(bv, zero)),
+                           mix(_mm256_unpackhi_epi8(av, zero), _mm256_unpackhi_epi8(bv, zero))));
+    }
+    return i;
+}
+
 } // namespace corvane::avx2
 #endif

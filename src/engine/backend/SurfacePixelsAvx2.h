@@ -35,6 +35,8 @@ int FillBlendRow(const std::uint32_t* s, std::uint32_t* d, int n, const unsigned
 int BlendPlainRow(const std::uint32_t* s, std::uint32_t* d, int n);
 int BlendTintedRow(const std::uint32_t* s, std::uint32_t* d, int n, const unsigned tint[4]);
 int CopyTintedRow(const std::uint32_t* s, std::uint32_t* d, int n, const unsigned tint[4]);
+int VerticalRow(const std::uint32_t* a, const std::uint32_t* b, int n, unsigned upper,
+                unsigned lower, std::uint32_t* out);
 #else
 inline bool Available() {
     return false;
@@ -49,6 +51,10 @@ inline int BlendTintedRow(const std::uint32_t*, std::uint32_t*, int, const unsig
     return 0;
 }
 inline int CopyTintedRow(const std::uint32_t*, std::uint32_t*, int, const unsigned*) {
+    return 0;
+}
+inline int VerticalRow(const std::uint32_t*, const std::uint32_t*, int, unsigned, unsigned,
+                       std::uint32_t*) {
     return 0;
 }
 #endif
