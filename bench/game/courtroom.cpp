@@ -23,6 +23,7 @@
 #include "game/stage/CourtroomHandler.h"
 #include "game/stage/CourtroomLoader.h"
 #include "game/stage/EmotionDisplay.h"
+#include "game/stage/LocationDisplay.h"
 #include "game/stage/PortraitHandler.h"
 
 #include <SDL.h>
@@ -80,7 +81,8 @@ struct Trial {
     std::unique_ptr<Engine> engine;
     LogCapture quiet;
 
-    Trial() {
+    /// `courtroom` false: the stage as the title leaves it, for drawing another scene on it.
+    explicit Trial(bool courtroom = true) {
         EngineOptions options;
         options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
         options.prefs = prefs;
@@ -105,7 +107,8 @@ struct Trial {
             if (Object* title = loader->FindLoaded(GUILoader::TITLE_SCREEN))
                 Object::Destroy(title);
         Step(2);
-        Run(CourtroomLoader::YarnLoadCourtroom());
+        if (courtroom)
+            Run(CourtroomLoader::YarnLoadCourtroom());
     }
     ~Trial() {
         engine.reset();
@@ -193,12 +196,9 @@ void BM_LoadCourtroomByIndexWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCourtroomByIndexWarm)->Unit(benchmark::kMillisecond);
 
-void BM_DrawTheCourtroomFrameInSoftware(benchmark::State& state) {
-    Trial trial;
-    if (!trial.StartPanning()) {
-        state.SkipWithError("the courtroom or its portraits did not load");
-        return;
-    }
+// Records and draws the frame the trial shows now, over and over, as headless screenshots are
+// drawn at 1920x1080, counting the allocations of recording and drawing once the caches are warm.
+void DrawFrames(benchmark::State& state, Trial& trial) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
@@ -234,6 +234,32 @@ void BM_DrawTheCourtroomFrameInSoftware(benchmark::State& state) {
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
 }
+
+void BM_DrawTheCourtroomFrameInSoftware(benchmark::State& state) {
+    Trial trial;
+    if (!trial.StartPanning()) {
+        state.SkipWithError("the courtroom or its portraits did not load");
+        return;
+    }
+    DrawFrames(state, trial);
+}
 BENCHMARK(BM_DrawTheCourtroomFrameInSoftware)->Unit(benchmark::kMillisecond);
+
+// An investigation's frame drawn the same way: the first episode's hall with the butler in it,
+// as its first investigation begins.
+void BM_DrawTheInvestigationFrameInSoftware(benchmark::State& state) {
+    Trial trial(false);
+    trial.Run(LocationDisplay::YarnLoadLocation("Mansion Hall", false));
+    LocationDisplay::YarnSetOccupant("Dorian Hale", "Sad");
+    LocationDisplay::LoadProperOccupant();
+    trial.Step(30);
+    if (LocationDisplay::CurrentLocationName() != "Mansion Hall" ||
+        !LocationDisplay::OccupantExists()) {
+        state.SkipWithError("the hall or its occupant did not load");
+        return;
+    }
+    DrawFrames(state, trial);
+}
+BENCHMARK(BM_DrawTheInvestigationFrameInSoftware)->Unit(benchmark::kMillisecond);
 
 } // namespace
