@@ -190,6 +190,20 @@ bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
            outer.y + outer.h >= inner.y + inner.h;
 }
 
+// Drawings between a copy and its cover that a band takes them in one pass around: more, and
+// working out where each row is left alone would cost more than it saves (a page of text).
+constexpr std::size_t MOST_BETWEEN = 64;
+
+// Whether drawing `d` touches `band` at all.
+bool Touches(const DrawRenderer::Direct& d, const SDL_Rect& band) {
+    SDL_Rect area = d.rect;
+    if (d.source)
+        area = {d.at.x, d.at.y, d.scaledW > 0 ? d.scaledW : d.rect.w,
+                d.scaledW > 0 ? d.scaledH : d.rect.h};
+    SDL_Rect within{0, 0, 0, 0};
+    return SDL_IntersectRect(&area, &d.clip, &within) && SDL_IntersectRect(&within, &band, &within);
+}
+
 // The columns of row `y` of `band` that drawing `d` may change; false when it changes none
 // there. A blended copy with row spans leaves its rows' transparent ends alone.
 bool Reach(const DrawRenderer::Direct& d, int y, const SDL_Rect& band, RowSpan& out) {
@@ -225,6 +239,7 @@ bool DrawRenderer::CoverAfter(std::size_t copy, const SDL_Rect& band, std::size_
         !Contains(SDL_Rect{0, 0, c.source->w, c.source->h}, c.rect) || !Contains(c.clip, band) ||
         !Contains(SDL_Rect{c.at.x, c.at.y, c.rect.w, c.rect.h}, band))
         return false;
+    std::size_t between = 0;
     for (std::size_t k = copy + 1; k < collected_.size(); ++k) {
         const Direct& f = collected_[k];
         if (!f.source && f.blend && f.colour.a != 0 && f.colour.a != 255 &&
@@ -232,19 +247,26 @@ bool DrawRenderer::CoverAfter(std::size_t copy, const SDL_Rect& band, std::size_
             cover = k;
             return true;
         }
+        if (Touches(f, band) && ++between > MOST_BETWEEN)
+            return false;
     }
     return false;
 }
 
 void DrawRenderer::CopyUnderCover(std::size_t copy, std::size_t cover, const SDL_Rect& band) {
+    std::size_t between[MOST_BETWEEN];
+    std::size_t count = 0;
+    for (std::size_t k = copy + 1; k < cover; ++k)
+        if (Touches(collected_[k], band))
+            between[count++] = k;
     reach_.clear();
     reachFirst_.resize(static_cast<std::size_t>(band.h) + 1);
     for (int row = 0; row < band.h; ++row) {
         const std::size_t start = reach_.size();
         reachFirst_[static_cast<std::size_t>(row)] = static_cast<int>(start);
-        for (std::size_t k = copy + 1; k < cover; ++k) {
+        for (std::size_t k = 0; k < count; ++k) {
             RowSpan r;
-            if (Reach(collected_[k], band.y + row, band, r))
+            if (Reach(collected_[between[k]], band.y + row, band, r))
                 reach_.push_back(r);
         }
         // Sorted and joined where they meet or overlap.
