@@ -4,7 +4,7 @@
 // drawing the panning frame goes through the GUI's draw list and SDL's software renderer at
 // 1920x1080, as headless screenshots are drawn. Targets: under 50 µs of game logic a frame,
 // under 5 ms for "LoadCourtroomByIndex" with warm caches, under 8 ms to draw the frame with no
-// allocation per frame.
+// allocation per frame (recording and drawing, on the thread that draws).
 
 #include "engine/backend/DrawList.h"
 #include "engine/backend/DrawRenderer.h"
@@ -16,11 +16,14 @@
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 #include "game/GameEvents.h"
+#include "game/frontend/TitleScreen.h"
+#include "game/gui/GUILoader.h"
 #include "game/stage/CharacterLibrary.h"
 #include "game/stage/CharacterPortrait.h"
 #include "game/stage/CourtroomHandler.h"
 #include "game/stage/CourtroomLoader.h"
 #include "game/stage/EmotionDisplay.h"
+#include "game/stage/LocationDisplay.h"
 #include "game/stage/PortraitHandler.h"
 
 #include <SDL.h>
@@ -32,7 +35,8 @@
 #include <string>
 
 // Every allocation of the process goes through malloc, calloc or realloc (C++ new and SDL's own
-// allocator included); counting them here sees all of it.
+// allocator included); counting them here sees all of it. Those of the thread that draws are
+// the frame's; the game's own threads (music banks, video decoding) are counted apart.
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -41,18 +45,24 @@ void* __libc_realloc(void*, size_t);
 
 namespace {
 std::atomic<long> allocations{0};
+std::atomic<long> otherThreads{0};
+thread_local bool drawingThread = false;
+
+void Count() {
+    (drawingThread ? allocations : otherThreads).fetch_add(1, std::memory_order_relaxed);
 }
+} // namespace
 
 extern "C" void* malloc(size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     return __libc_malloc(n);
 }
 extern "C" void* calloc(size_t n, size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     return __libc_calloc(n, size);
 }
 extern "C" void* realloc(void* p, size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     return __libc_realloc(p, n);
 }
 
@@ -71,7 +81,8 @@ struct Trial {
     std::unique_ptr<Engine> engine;
     LogCapture quiet;
 
-    Trial() {
+    /// `courtroom` false: the stage as the title leaves it, for drawing another scene on it.
+    explicit Trial(bool courtroom = true) {
         EngineOptions options;
         options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
         options.prefs = prefs;
@@ -85,8 +96,19 @@ struct Trial {
         Instantiate(engine->GetScene(), main, "Scenes/Main.json", nullptr,
                     engine->TemplateIncludes());
         Random::SetSeed(7);
+        // The title's logo clip plays over everything until the title's menu shows, and the
+        // title covers the stage until a game starts, which takes it away as here.
+        for (int i = 0; i < 600; ++i) {
+            Step();
+            if (TitleScreen* title = TitleScreen::instance.Get(); title && title->MenuShown())
+                break;
+        }
+        if (GUILoader* loader = GUILoader::instance.Get())
+            if (Object* title = loader->FindLoaded(GUILoader::TITLE_SCREEN))
+                Object::Destroy(title);
         Step(2);
-        Run(CourtroomLoader::YarnLoadCourtroom());
+        if (courtroom)
+            Run(CourtroomLoader::YarnLoadCourtroom());
     }
     ~Trial() {
         engine.reset();
@@ -174,12 +196,9 @@ void BM_LoadCourtroomByIndexWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCourtroomByIndexWarm)->Unit(benchmark::kMillisecond);
 
-void BM_DrawTheCourtroomFrameInSoftware(benchmark::State& state) {
-    Trial trial;
-    if (!trial.StartPanning()) {
-        state.SkipWithError("the courtroom or its portraits did not load");
-        return;
-    }
+// Records and draws the frame the trial shows now, over and over, as headless screenshots are
+// drawn at 1920x1080, counting the allocations of recording and drawing once the caches are warm.
+void DrawFrames(benchmark::State& state, Trial& trial) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
@@ -193,7 +212,8 @@ void BM_DrawTheCourtroomFrameInSoftware(benchmark::State& state) {
             SDL_RenderFlush(sdl);
         }
         const size_t texturesBefore = renderer.Textures().Created();
-        const long before = allocations.load();
+        drawingThread = true;
+        const long before = allocations.load(), othersBefore = otherThreads.load();
         for (auto _ : state) {
             list.Clear();
             trial.engine->Record(list);
@@ -201,8 +221,12 @@ void BM_DrawTheCourtroomFrameInSoftware(benchmark::State& state) {
             SDL_RenderFlush(sdl);
             benchmark::DoNotOptimize(surface->pixels);
         }
-        state.counters["allocs_per_frame"] = static_cast<double>(allocations.load() - before) /
-                                             static_cast<double>(state.iterations());
+        drawingThread = false;
+        const double frames = static_cast<double>(state.iterations());
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(allocations.load() - before) / frames;
+        state.counters["other_threads_allocs_per_frame"] =
+            static_cast<double>(otherThreads.load() - othersBefore) / frames;
         state.counters["commands"] = static_cast<double>(list.Commands().size());
         state.counters["textures_made"] =
             static_cast<double>(renderer.Textures().Created() - texturesBefore);
@@ -210,6 +234,32 @@ void BM_DrawTheCourtroomFrameInSoftware(benchmark::State& state) {
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
 }
+
+void BM_DrawTheCourtroomFrameInSoftware(benchmark::State& state) {
+    Trial trial;
+    if (!trial.StartPanning()) {
+        state.SkipWithError("the courtroom or its portraits did not load");
+        return;
+    }
+    DrawFrames(state, trial);
+}
 BENCHMARK(BM_DrawTheCourtroomFrameInSoftware)->Unit(benchmark::kMillisecond);
+
+// An investigation's frame drawn the same way: the first episode's hall with the butler in it,
+// as its first investigation begins.
+void BM_DrawTheInvestigationFrameInSoftware(benchmark::State& state) {
+    Trial trial(false);
+    trial.Run(LocationDisplay::YarnLoadLocation("Mansion Hall", false));
+    LocationDisplay::YarnSetOccupant("Dorian Hale", "Sad");
+    LocationDisplay::LoadProperOccupant();
+    trial.Step(30);
+    if (LocationDisplay::CurrentLocationName() != "Mansion Hall" ||
+        !LocationDisplay::OccupantExists()) {
+        state.SkipWithError("the hall or its occupant did not load");
+        return;
+    }
+    DrawFrames(state, trial);
+}
+BENCHMARK(BM_DrawTheInvestigationFrameInSoftware)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -63,6 +63,19 @@ void DrawRenderer::Blit(const SDL_Surface* source, const SDL_Rect& part, SDL_Poi
     collected_.push_back({source, part, at, clips_.back(), tint, blend, spans});
 }
 
+void DrawRenderer::Scale(const SDL_Surface* source, const ScaledCopy& copy, SDL_Color tint,
+                         bool blend) {
+    collected_.push_back({source,
+                          copy.from,
+                          {copy.to.x, copy.to.y},
+                          copy.clip,
+                          tint,
+                          blend,
+                          nullptr,
+                          copy.to.w,
+                          copy.to.h});
+}
+
 namespace {
 
 // Whether drawing `d` leaves no pixel of `band` as it was before, so what came before it there
@@ -76,6 +89,8 @@ bool Covers(const DrawRenderer::Direct& d, const SDL_Rect& band) {
         return false;
     if (!d.source)
         return (!d.blend || d.colour.a == 255) && contains(d.rect, band);
+    if (d.scaledW > 0)
+        return !d.blend && contains(SDL_Rect{d.at.x, d.at.y, d.scaledW, d.scaledH}, band);
     const SDL_Rect whole{0, 0, d.source->w, d.source->h};
     return !d.blend && contains(whole, d.rect) &&
            contains(SDL_Rect{d.at.x, d.at.y, d.rect.w, d.rect.h}, band);
@@ -89,8 +104,8 @@ bool DrawRenderer::CopyThenCover(const Direct& copy, const Direct& cover, const 
     const SDL_Color white{255, 255, 255, 255};
     const SDL_Rect whole{0, 0, copy.source->w, copy.source->h};
     SDL_Rect within{0, 0, 0, 0};
-    if (copy.blend || std::memcmp(&copy.colour, &white, sizeof white) != 0 || cover.source ||
-        !cover.blend || cover.colour.a == 0 || cover.colour.a == 255 ||
+    if (copy.blend || copy.scaledW > 0 || std::memcmp(&copy.colour, &white, sizeof white) != 0 ||
+        cover.source || !cover.blend || cover.colour.a == 0 || cover.colour.a == 255 ||
         !SDL_IntersectRect(&copy.rect, &whole, &within) || within.x != copy.rect.x ||
         within.y != copy.rect.y || within.w != copy.rect.w || within.h != copy.rect.h)
         return false;
@@ -137,25 +152,143 @@ void DrawRenderer::DrawCollected() {
         while (first > 0 && !Covers(collected_[first - 1], band))
             --first;
         first = first > 0 ? first - 1 : 0;
-        for (std::size_t i = first; i < collected_.size(); ++i) {
-            const Direct& d = collected_[i];
-            SDL_Rect clip{0, 0, 0, 0};
-            if (!SDL_IntersectRect(&d.clip, &band, &clip))
-                continue;
-            if (d.source && i + 1 < collected_.size() &&
-                CopyThenCover(d, collected_[i + 1], clip)) {
-                ++i;
-                continue;
-            }
-            if (d.source)
-                BlitSurfaceRect(d.source, d.rect, target_, d.at.x, d.at.y, clip, d.colour, d.blend,
-                                d.spans);
-            else
-                FillSurfaceRect(target_, d.rect, clip, d.colour, d.blend);
+        std::size_t i = first, cover = 0;
+        if (CoverAfter(first, band, cover)) {
+            CopyUnderCover(first, cover, band);
+            i = cover + 1;
         }
+        while (i < collected_.size())
+            i = DrawOne(i, collected_.size(), band);
     }
     collected_.clear();
     textures_.ReleaseReplaced();
+}
+
+std::size_t DrawRenderer::DrawOne(std::size_t i, std::size_t end, const SDL_Rect& band) {
+    const Direct& d = collected_[i];
+    SDL_Rect clip{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&d.clip, &band, &clip))
+        return i + 1;
+    if (d.source && i + 1 < end && CopyThenCover(d, collected_[i + 1], clip))
+        return i + 2;
+    if (d.source && d.scaledW > 0)
+        ScaleSurfaceRect(d.source,
+                         ScaledCopy{d.rect, {d.at.x, d.at.y, d.scaledW, d.scaledH}, d.clip},
+                         target_, clip, d.colour, d.blend, scaleScratch_);
+    else if (d.source)
+        BlitSurfaceRect(d.source, d.rect, target_, d.at.x, d.at.y, clip, d.colour, d.blend,
+                        d.spans);
+    else
+        FillSurfaceRect(target_, d.rect, clip, d.colour, d.blend);
+    return i + 1;
+}
+
+namespace {
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
+           outer.y + outer.h >= inner.y + inner.h;
+}
+
+// Drawings between a copy and its cover that a band takes them in one pass around: more, and
+// working out where each row is left alone would cost more than it saves (a page of text).
+constexpr std::size_t MOST_BETWEEN = 64;
+
+// Whether drawing `d` touches `band` at all.
+bool Touches(const DrawRenderer::Direct& d, const SDL_Rect& band) {
+    SDL_Rect area = d.rect;
+    if (d.source)
+        area = {d.at.x, d.at.y, d.scaledW > 0 ? d.scaledW : d.rect.w,
+                d.scaledW > 0 ? d.scaledH : d.rect.h};
+    SDL_Rect within{0, 0, 0, 0};
+    return SDL_IntersectRect(&area, &d.clip, &within) && SDL_IntersectRect(&within, &band, &within);
+}
+
+// The columns of row `y` of `band` that drawing `d` may change; false when it changes none
+// there. A blended copy with row spans leaves its rows' transparent ends alone.
+bool Reach(const DrawRenderer::Direct& d, int y, const SDL_Rect& band, RowSpan& out) {
+    SDL_Rect area = d.rect;
+    if (d.source)
+        area = {d.at.x, d.at.y, d.scaledW > 0 ? d.scaledW : d.rect.w,
+                d.scaledW > 0 ? d.scaledH : d.rect.h};
+    SDL_Rect within{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&area, &d.clip, &within) ||
+        !SDL_IntersectRect(&within, &band, &within) || y < within.y || y >= within.y + within.h)
+        return false;
+    int begin = within.x, end = within.x + within.w;
+    if (d.source && d.scaledW == 0 && d.blend && d.spans) {
+        const int sy = d.rect.y + (y - d.at.y);
+        if (sy >= 0 && sy < d.source->h) {
+            begin = std::max(begin, d.at.x + d.spans[sy].begin - d.rect.x);
+            end = std::min(end, d.at.x + d.spans[sy].end - d.rect.x);
+        }
+    }
+    if (begin >= end)
+        return false;
+    out = {begin, end};
+    return true;
+}
+
+} // namespace
+
+bool DrawRenderer::CoverAfter(std::size_t copy, const SDL_Rect& band, std::size_t& cover) const {
+    const Direct& c = collected_[copy];
+    const SDL_Color white{255, 255, 255, 255};
+    if (!c.source || c.blend || c.scaledW > 0 ||
+        std::memcmp(&c.colour, &white, sizeof white) != 0 ||
+        !Contains(SDL_Rect{0, 0, c.source->w, c.source->h}, c.rect) || !Contains(c.clip, band) ||
+        !Contains(SDL_Rect{c.at.x, c.at.y, c.rect.w, c.rect.h}, band))
+        return false;
+    std::size_t between = 0;
+    for (std::size_t k = copy + 1; k < collected_.size(); ++k) {
+        const Direct& f = collected_[k];
+        if (!f.source && f.blend && f.colour.a != 0 && f.colour.a != 255 &&
+            Contains(f.clip, band) && Contains(f.rect, band)) {
+            cover = k;
+            return true;
+        }
+        if (Touches(f, band) && ++between > MOST_BETWEEN)
+            return false;
+    }
+    return false;
+}
+
+void DrawRenderer::CopyUnderCover(std::size_t copy, std::size_t cover, const SDL_Rect& band) {
+    std::size_t between[MOST_BETWEEN];
+    std::size_t count = 0;
+    for (std::size_t k = copy + 1; k < cover; ++k)
+        if (Touches(collected_[k], band))
+            between[count++] = k;
+    reach_.clear();
+    reachFirst_.resize(static_cast<std::size_t>(band.h) + 1);
+    for (int row = 0; row < band.h; ++row) {
+        const std::size_t start = reach_.size();
+        reachFirst_[static_cast<std::size_t>(row)] = static_cast<int>(start);
+        for (std::size_t k = 0; k < count; ++k) {
+            RowSpan r;
+            if (Reach(collected_[between[k]], band.y + row, band, r))
+                reach_.push_back(r);
+        }
+        // Sorted and joined where they meet or overlap.
+        std::sort(reach_.begin() + static_cast<std::ptrdiff_t>(start), reach_.end(),
+                  [](const RowSpan& a, const RowSpan& b) { return a.begin < b.begin; });
+        std::size_t kept = start;
+        for (std::size_t k = start; k < reach_.size(); ++k) {
+            if (kept > start && reach_[k].begin <= reach_[kept - 1].end)
+                reach_[kept - 1].end = std::max(reach_[kept - 1].end, reach_[k].end);
+            else
+                reach_[kept++] = reach_[k];
+        }
+        reach_.resize(kept);
+    }
+    reachFirst_[static_cast<std::size_t>(band.h)] = static_cast<int>(reach_.size());
+    const Direct& c = collected_[copy];
+    const SDL_Color colour = collected_[cover].colour;
+    corvane::CopyUnderCover(c.source, {c.rect.x + band.x - c.at.x, c.rect.y + band.y - c.at.y},
+                            target_, band, colour, reach_.data(), reachFirst_.data());
+    for (std::size_t k = copy + 1; k < cover;)
+        k = DrawOne(k, cover, band);
+    CoverSpans(target_, band, colour, reach_.data(), reachFirst_.data());
 }
 
 void DrawRenderer::Draw(const DrawList& list) {
@@ -362,6 +495,15 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
             Blit(t.pixels.get(), from, {to.x, to.y}, tint, blend,
                  t.spans.size() == static_cast<std::size_t>(t.pixels->h) ? t.spans.data()
                                                                          : nullptr);
+            return;
+        }
+        // Scaled as the renderer would scale it; sizes far beyond any texture are left to it.
+        constexpr int LARGEST = 16384;
+        if (from.w < LARGEST && from.h < LARGEST && to.w < LARGEST && to.h < LARGEST) {
+            ScaledCopy copy;
+            if (PlaceScaledCopy(t.pixels->w, t.pixels->h, from, to, target_->w, target_->h,
+                                clips_.back(), copy))
+                Scale(t.pixels.get(), copy, tint, blend);
             return;
         }
     }

@@ -5,14 +5,15 @@
 //
 // Given the surface a software renderer draws into, it writes plain and translucent
 // rectangles, unscaled sprites and one-colour glyphs straight into that surface's pixels (with
-// the very pixels the software renderer would give) and leaves only the rest - scaled sprites,
-// radial fills, glyphs with colour gradients - to the renderer: SDL's software blending works
-// one pixel at a time and allocates a scratch surface for some of these.
+// the very pixels the software renderer would give), scaled sprites too, and leaves only the
+// rest - radial fills, glyphs with colour gradients - to the renderer: SDL's software blending
+// works one pixel at a time and allocates a scratch surface for some of these.
 
 #include "engine/backend/CanvasTransform.h"
 #include "engine/backend/DrawList.h"
 #include "engine/backend/FramePost.h"
 #include "engine/backend/GlyphAtlas.h"
+#include "engine/backend/SurfacePixels.h"
 #include "engine/backend/TextureCache.h"
 
 #include <SDL.h>
@@ -51,6 +52,9 @@ public:
         SDL_Color colour; // fill colour or tint
         bool blend;
         const RowSpan* spans; // the source's, when known
+        // A scaled copy: the source's part is scaled to this size, placed at `at`; 0 for an
+        // unscaled one.
+        int scaledW = 0, scaledH = 0;
     };
 
 private:
@@ -68,11 +72,22 @@ private:
     void Fill(const SDL_Rect& rect, SDL_Color colour, bool blend);
     void Blit(const SDL_Surface* source, const SDL_Rect& part, SDL_Point at, SDL_Color tint,
               bool blend, const RowSpan* spans = nullptr);
+    void Scale(const SDL_Surface* source, const ScaledCopy& copy, SDL_Color tint, bool blend);
     /// Draws what was collected; to be called before the renderer draws anything.
     void DrawCollected();
     /// Draws `copy` and then `cover` within `clip` in one pass where that gives the same
     /// pixels; false (nothing drawn) where it does not.
     bool CopyThenCover(const Direct& copy, const Direct& cover, const SDL_Rect& clip);
+    /// Draws collected drawing `i` within `band`, possibly with the one after it (before
+    /// `end`); returns the index of the next one to draw.
+    std::size_t DrawOne(std::size_t i, std::size_t end, const SDL_Rect& band);
+    /// Whether collected drawing `copy`, which covers `band`, is a plain copy that a later
+    /// translucent fill covering the band blends over (a background under a dimming cover with
+    /// portraits between); `cover` is then that fill's index.
+    bool CoverAfter(std::size_t copy, const SDL_Rect& band, std::size_t& cover) const;
+    /// Draws `copy` to `cover` within `band`, taking the copy and the cover in one pass over
+    /// every pixel that what lies between them leaves alone.
+    void CopyUnderCover(std::size_t copy, std::size_t cover, const SDL_Rect& band);
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_ = nullptr;
@@ -82,6 +97,10 @@ private:
     CanvasTransform transform_;
     std::vector<SDL_Rect> clips_;
     std::vector<Direct> collected_;
+    ScaleScratch scaleScratch_;
+    // Per row of a band, where the drawings between a copy and its cover reach.
+    std::vector<RowSpan> reach_;
+    std::vector<int> reachFirst_;
     // Font ids of the names of the list being drawn, by name index (-1: not looked up yet).
     const DrawList* fontsOf_ = nullptr;
     std::vector<std::int64_t> fontIds_;

@@ -3,6 +3,7 @@
 #include "engine/backend/SurfacePixelsAvx2.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -60,15 +61,20 @@ void FillBlendRow(const Pixel* s, Pixel* d, int n, const Lanes& premultiplied, u
     const unsigned inverse = 255 - alpha;
     int i = avx2::Available() ? avx2::FillBlendRow(s, d, n, premultiplied.v, alpha) : 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i source = SetLanes(premultiplied);
-    const __m128i inv = _mm_set1_epi16(static_cast<short>(inverse));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
-        const __m128i outLo = _mm_add_epi16(source, Div255(_mm_mullo_epi16(lo, inv)));
-        const __m128i outHi = _mm_add_epi16(source, Div255(_mm_mullo_epi16(hi, inv)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(outLo, outHi));
+    if (inverse < 255) {
+        // As the AVX2 loop: both bytes of each 16-bit lane scaled in its high byte.
+        const __m128i source =
+            _mm_set1_epi32(static_cast<int>(premultiplied.v[0] | premultiplied.v[1] << 8 |
+                                            premultiplied.v[2] << 16 | premultiplied.v[3] << 24));
+        const __m128i scale = _mm_set1_epi16(static_cast<short>(FractionOf255(inverse)));
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i low = _mm_srli_epi16(_mm_mulhi_epu16(_mm_slli_epi16(px, 8), scale), 8);
+            const __m128i up = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(px, high), scale), high);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                             _mm_add_epi8(source, _mm_or_si128(low, up)));
+        }
     }
 #endif
     for (; i < n; ++i) {
@@ -337,6 +343,272 @@ void BlitSurfaceRect(const SDL_Surface* src, const SDL_Rect& srcRect, SDL_Surfac
             BlendPlainRow(s, d, w);
         else
             BlendTintedRow(s, d, w, mod);
+    }
+}
+
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Where SDL's linear scaler samples along one side: `srcN` source pixels over `dstN`, in
+// 1/65536 of a source pixel. The first destination pixel's centre is mapped into the source
+// (rounded as the scaler rounds it) and moved back half a pixel to the corner the weights are
+// measured from.
+struct Steps {
+    int start, step;
+};
+
+Steps ScaleSteps(int srcN, int dstN) {
+    const int step = static_cast<int>((static_cast<std::uint32_t>(srcN) << 16) /
+                                      static_cast<std::uint32_t>(dstN));
+    const int centre = static_cast<int>((std::int64_t{step} * 0x8000 + 0x8000) >> 16);
+    return {centre - 0x8000, step};
+}
+
+// The source pixel at or left of a position and the weight (of 128) of the one after it.
+// Positions before the first pixel's centre take the first pixel and those past the last
+// but one take the last, whole.
+struct Sample {
+    int index;
+    unsigned next;
+};
+
+Sample SampleAt(int position, int srcN) {
+    if (position < 0)
+        return {0, 0};
+    const auto fixed = static_cast<std::uint32_t>(position);
+    const int index = static_cast<int>(fixed >> 16);
+    if (index > srcN - 2)
+        return {srcN - 1, 0};
+    return {index, (fixed >> 9) & 127u};
+}
+
+// One row of the source weighed against the next by `upper` and `lower` (which add up to 128):
+// four sums per pixel, in the order of the pixel's bytes in memory.
+void VerticalSums(const Pixel* a, const Pixel* b, int n, unsigned upper, unsigned lower,
+                  std::uint16_t* sums) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i up = _mm_set1_epi16(static_cast<short>(upper));
+    const __m128i low = _mm_set1_epi16(static_cast<short>(lower));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(av, zero), up),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(bv, zero), low));
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(av, zero), up),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(bv, zero), low));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4 * i), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4 * i + 8), hi);
+    }
+#endif
+    for (; i < n; ++i)
+        for (int c = 0; c < 4; ++c)
+            sums[4 * i + c] = static_cast<std::uint16_t>(upper * Channel(a[i], 8 * c) +
+                                                         lower * Channel(b[i], 8 * c));
+}
+
+// The same with no scaling across: each sum is the pixel, so it is only brought back to bytes.
+void VerticalRow(const Pixel* a, const Pixel* b, int n, unsigned upper, unsigned lower,
+                 Pixel* out) {
+    int i = avx2::Available() ? avx2::VerticalRow(a, b, n, upper, lower, out) : 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i up = _mm_set1_epi16(static_cast<short>(upper));
+    const __m128i low = _mm_set1_epi16(static_cast<short>(lower));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(av, zero), up),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(bv, zero), low));
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(av, zero), up),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(bv, zero), low));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm_srli_epi16(lo, 7), _mm_srli_epi16(hi, 7)));
+    }
+#endif
+    for (; i < n; ++i) {
+        Pixel p = 0;
+        for (int c = 0; c < 4; ++c)
+            p |= ((upper * Channel(a[i], 8 * c) + lower * Channel(b[i], 8 * c)) >> 7) << (8 * c);
+        out[i] = p;
+    }
+}
+
+// Each destination pixel from the sums of its column and the next, weighed by the column's
+// weights: (left * sum + right * next) / 128 / 128, rounded down.
+void HorizontalRow(const std::uint16_t* sums, const ScaleScratch::Column* columns, int n,
+                   Pixel* out) {
+    int i = 0;
+#if defined(__SSE2__)
+    const auto one = [&](const ScaleScratch::Column& c) {
+        const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4 * c.index));
+        const __m128i pairs = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+        return _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(static_cast<int>(c.weights))),
+                              14);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i lo = _mm_packs_epi32(one(columns[i]), one(columns[i + 1]));
+        const __m128i hi = _mm_packs_epi32(one(columns[i + 2]), one(columns[i + 3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::uint16_t* s = sums + 4 * columns[i].index;
+        const unsigned left = columns[i].weights & 0xFFFFu, right = columns[i].weights >> 16;
+        Pixel p = 0;
+        for (int c = 0; c < 4; ++c)
+            p |= ((left * s[c] + right * s[4 + c]) >> 14) << (8 * c);
+        out[i] = p;
+    }
+}
+
+} // namespace
+
+void CopyUnderCover(const SDL_Surface* src, SDL_Point from, SDL_Surface* dst, const SDL_Rect& rows,
+                    SDL_Color cover, const RowSpan* spans, const int* first) {
+    Locked lockDst(dst);
+    Locked lockSrc(const_cast<SDL_Surface*>(src));
+    const Lanes premultiplied = Premultiplied(cover);
+    for (int row = 0; row < rows.h; ++row) {
+        const Pixel* s = Row(src, from.x, from.y + row);
+        Pixel* d = Row(dst, rows.x, rows.y + row);
+        int x = 0; // in columns of `rows`
+        for (int k = first[row]; k < first[row + 1]; ++k) {
+            const int begin = spans[k].begin - rows.x, end = spans[k].end - rows.x;
+            FillBlendRow(s + x, d + x, begin - x, premultiplied, cover.a);
+            std::memcpy(d + begin, s + begin,
+                        static_cast<std::size_t>(end - begin) * sizeof(Pixel));
+            x = end;
+        }
+        FillBlendRow(s + x, d + x, rows.w - x, premultiplied, cover.a);
+    }
+}
+
+void CoverSpans(SDL_Surface* dst, const SDL_Rect& rows, SDL_Color cover, const RowSpan* spans,
+                const int* first) {
+    Locked lockDst(dst);
+    const Lanes premultiplied = Premultiplied(cover);
+    for (int row = 0; row < rows.h; ++row)
+        for (int k = first[row]; k < first[row + 1]; ++k) {
+            Pixel* d = Row(dst, spans[k].begin, rows.y + row);
+            FillBlendRow(d, d, spans[k].end - spans[k].begin, premultiplied, cover.a);
+        }
+}
+
+bool PlaceScaledCopy(int srcW, int srcH, const SDL_Rect& srcRect, const SDL_Rect& dstRect,
+                     int surfaceW, int surfaceH, const SDL_Rect& clip, ScaledCopy& out) {
+    const SDL_Rect texture{0, 0, srcW, srcH};
+    SDL_Rect from{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&srcRect, &texture, &from) || dstRect.w <= 0 || dstRect.h <= 0)
+        return false;
+    if (dstRect.x < 0 || dstRect.y < 0 || dstRect.x + dstRect.w > surfaceW ||
+        dstRect.y + dstRect.h > surfaceH) {
+        // Scaled whole into a picture of its own, which is then drawn cut to the clip.
+        out = {from, dstRect, clip};
+        return true;
+    }
+    // Cut to the clip first, the source in proportion, in floating point; both rectangles are
+    // rounded to whole pixels afterwards.
+    const double scaleW = static_cast<double>(dstRect.w) / from.w;
+    const double scaleH = static_cast<double>(dstRect.h) / from.h;
+    double sx0 = from.x, sy0 = from.y;
+    double sx1 = sx0 + from.w, sy1 = sy0 + from.h;
+    double dx0 = dstRect.x - clip.x, dy0 = dstRect.y - clip.y;
+    double dx1 = dx0 + dstRect.w, dy1 = dy0 + dstRect.h;
+    if (dx0 < 0) {
+        sx0 -= dx0 / scaleW;
+        dx0 = 0;
+    }
+    if (dx1 > clip.w) {
+        sx1 -= (dx1 - clip.w) / scaleW;
+        dx1 = clip.w;
+    }
+    if (dy0 < 0) {
+        sy0 -= dy0 / scaleH;
+        dy0 = 0;
+    }
+    if (dy1 > clip.h) {
+        sy1 -= (dy1 - clip.h) / scaleH;
+        dy1 = clip.h;
+    }
+    dx0 += clip.x;
+    dx1 += clip.x;
+    dy0 += clip.y;
+    dy1 += clip.y;
+    const auto whole = [](double v) { return static_cast<int>(std::round(v)); };
+    SDL_Rect source{whole(sx0), whole(sy0), whole(sx1 - sx0), whole(sy1 - sy0)};
+    SDL_Rect placed{whole(dx0), whole(dy0), whole(dx1 - dx0), whole(dy1 - dy0)};
+    if (!SDL_IntersectRect(&texture, &source, &source) ||
+        !SDL_IntersectRect(&clip, &placed, &placed))
+        return false;
+    out = {source, placed, placed};
+    return true;
+}
+
+void ScaleSurfaceRect(const SDL_Surface* src, const ScaledCopy& copy, SDL_Surface* dst,
+                      const SDL_Rect& clip, SDL_Color tint, bool blend, ScaleScratch& scratch) {
+    const SDL_Rect& from = copy.from;
+    const SDL_Rect whole{0, 0, src->w, src->h};
+    SDL_Rect inside{0, 0, 0, 0};
+    if (from.w <= 0 || from.h <= 0 || copy.to.w <= 0 || copy.to.h <= 0 ||
+        !SDL_IntersectRect(&from, &whole, &inside) || inside.w != from.w || inside.h != from.h)
+        return;
+    const SDL_Rect bounds = Bounds(dst, clip);
+    SDL_Rect area{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&copy.to, &copy.clip, &area) ||
+        !SDL_IntersectRect(&area, &bounds, &area))
+        return;
+
+    Locked lockDst(dst);
+    Locked lockSrc(const_cast<SDL_Surface*>(src));
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
+    const Lanes mod{{tint.b, tint.g, tint.r, tint.a}};
+    const bool plain = !blend && !tinted;
+    const Steps across = ScaleSteps(from.w, copy.to.w), down = ScaleSteps(from.h, copy.to.h);
+    // The visible columns of the scaled picture, and the source columns they read.
+    const int first = area.x - copy.to.x, count = area.w;
+    const bool sameWidth = from.w == copy.to.w;
+    int lo = first, last = first + count - 1;
+    if (!sameWidth) {
+        scratch.columns.resize(static_cast<std::size_t>(count));
+        lo = SampleAt(across.start + first * across.step, from.w).index;
+        for (int i = 0; i < count; ++i) {
+            const Sample s = SampleAt(across.start + (first + i) * across.step, from.w);
+            scratch.columns[static_cast<std::size_t>(i)] = {s.index - lo,
+                                                            (128u - s.next) | (s.next << 16)};
+        }
+        last = scratch.columns.back().index + lo;
+        // The sums of the column after the last are read too; past the source it weighs
+        // nothing and stays zero.
+        scratch.sums.assign(4 * static_cast<std::size_t>(last - lo + 2), 0);
+    }
+    if (!plain)
+        scratch.row.resize(static_cast<std::size_t>(count));
+    // Each column reads the one after it as well, as far as the source goes.
+    const int readable = std::min(last + 1, from.w - 1) - lo + 1;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const Sample s = SampleAt(down.start + (y - copy.to.y) * down.step, from.h);
+        const Pixel* a = Row(src, from.x + lo, from.y + s.index);
+        const Pixel* b = s.next ? Row(src, from.x + lo, from.y + s.index + 1) : a;
+        Pixel* d = Row(dst, area.x, y);
+        Pixel* out = plain ? d : scratch.row.data();
+        if (sameWidth) {
+            VerticalRow(a, b, count, 128 - s.next, s.next, out);
+        } else {
+            VerticalSums(a, b, readable, 128 - s.next, s.next, scratch.sums.data());
+            HorizontalRow(scratch.sums.data(), scratch.columns.data(), count, out);
+        }
+        if (plain)
+            continue;
+        if (!blend)
+            CopyTintedRow(out, d, count, mod);
+        else if (!tinted)
+            BlendPlainRow(out, d, count);
+        else
+            BlendTintedRow(out, d, count, mod);
     }
 }
 

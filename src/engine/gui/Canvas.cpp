@@ -183,12 +183,22 @@ void Canvas::OnEnable() {
 
 std::vector<Canvas*> Canvas::RunningRoots() {
     std::vector<Canvas*> out;
-    for (Canvas* c : running_)
-        if (c->IsRoot())
-            out.push_back(c);
-    std::stable_sort(out.begin(), out.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    RunningRoots(out);
     return out;
+}
+
+void Canvas::RunningRoots(std::vector<Canvas*>& out) {
+    out.clear();
+    // An insertion sort: stable, and unlike std::stable_sort it needs no buffer of its own for
+    // the handful of canvases there are.
+    for (Canvas* c : running_) {
+        if (!c->IsRoot())
+            continue;
+        out.push_back(c);
+        for (std::size_t i = out.size() - 1; i > 0 && out[i - 1]->sortingOrder > c->sortingOrder;
+             --i)
+            std::swap(out[i - 1], out[i]);
+    }
 }
 
 void Canvas::OnUpdate() {

@@ -31,6 +31,9 @@ public:
     /// The running root canvases, by sortingOrder and then in the order they started running:
     /// the order they are drawn in (and the reverse of the order the pointer reaches them).
     static std::vector<Canvas*> RunningRoots();
+    /// The same into `out` (cleared first), which keeps its storage: for callers that ask
+    /// every frame.
+    static void RunningRoots(std::vector<Canvas*>& out);
 
     ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
     Vec2 referenceResolution{1920, 1080};

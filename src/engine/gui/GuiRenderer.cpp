@@ -168,7 +168,8 @@ void GuiRenderer::Collect(Canvas& canvas, DrawList& list) {
 }
 
 void GuiRenderer::FlushAll() {
-    for (Canvas* c : Canvas::RunningRoots()) {
+    Canvas::RunningRoots(roots_);
+    for (Canvas* c : roots_) {
         Object* root = c->GetObject();
         if (root && root->ActiveInHierarchy())
             c->FlushLayout();
@@ -176,13 +177,13 @@ void GuiRenderer::FlushAll() {
 }
 
 void GuiRenderer::CollectAll(DrawList& list) {
-    auto canvases = Canvas::RunningRoots();
-    if (canvases.empty())
+    Canvas::RunningRoots(roots_);
+    if (roots_.empty())
         return;
-    Canvas& first = *canvases.front();
+    Canvas& first = *roots_.front();
     Vec2 size = first.Size();
     list.SetCanvas(size.x, size.y);
-    for (Canvas* c : canvases)
+    for (Canvas* c : roots_)
         Record(*c, list, c->ScaleFactor() / first.ScaleFactor(), size.y);
 }
 

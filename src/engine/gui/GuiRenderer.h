@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace corvane {
 
@@ -46,6 +47,7 @@ private:
 
     SpriteResolver resolver_;
     std::unordered_map<std::string, std::string> resolved_;
+    std::vector<Canvas*> roots_; // kept between frames so that collecting allocates nothing
 };
 
 } // namespace corvane

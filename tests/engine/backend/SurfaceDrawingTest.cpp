@@ -127,6 +127,11 @@ TEST(SurfacePixels, FillsAndCopiesGiveTheSoftwareRenderersPixelsBitForBit) {
     };
     SDL_Surface* source = MakeSurface(53, 41);
     Scribble(source, 11);
+    // Below the scribble, rows of opaque colours and then of opaque white (the inside of a
+    // picture, of a glyph), which blends may take by shorter ways.
+    for (int y = 20; y < 41; ++y)
+        for (int x = 0; x < 53; ++x)
+            At(source, x, y) = y < 30 ? At(source, x, y) | 0xFF000000u : 0xFFFFFFFFu;
     for (const Case& c : cases) {
         TwoTargets t(61, 47);
         SDL_RenderSetClipRect(t.renderer, &c.clip);
@@ -147,6 +152,72 @@ TEST(SurfacePixels, FillsAndCopiesGiveTheSoftwareRenderersPixelsBitForBit) {
             BlitSurfaceRect(source, from, t.direct, c.rect.x, c.rect.y, c.clip, c.colour, c.blend);
         }
         SDL_RenderFlush(t.renderer);
+        EXPECT_EQ(FirstDifference(t.byRenderer, t.direct), "") << c.what;
+    }
+    SDL_FreeSurface(source);
+}
+
+TEST(SurfacePixels, ScaledCopiesGiveTheSoftwareRenderersPixelsBitForBit) {
+    // Linear scaling, as sprite textures are drawn: down and up, along one side only, past the
+    // surface's edges (scaled whole, then cut) and cut by a clip inside it (cut first, in
+    // proportion), tinted, faded and plain, from one-pixel-wide parts, drawn in two bands.
+    struct Case {
+        const char* what;
+        SDL_Rect from;
+        SDL_Rect to;
+        SDL_Rect clip;
+        SDL_Color tint;
+        bool blend;
+    };
+    const SDL_Rect all{0, 0, 61, 47};
+    const SDL_Color white{255, 255, 255, 255};
+    const Case cases[] = {
+        {"smaller", {0, 0, 53, 41}, {3, 2, 37, 29}, all, white, true},
+        {"larger", {5, 4, 20, 13}, {1, 1, 57, 44}, all, white, true},
+        {"only taller", {2, 3, 40, 30}, {7, 5, 40, 39}, all, white, true},
+        {"only narrower", {2, 3, 40, 30}, {7, 5, 23, 30}, all, white, true},
+        {"past the left and top", {0, 0, 53, 41}, {-9, -6, 47, 33}, all, white, true},
+        {"past the right and bottom", {4, 6, 30, 20}, {30, 25, 45, 31}, all, white, true},
+        {"past the edge and clipped", {0, 0, 53, 41}, {-5, 3, 70, 30}, {8, 6, 30, 20}, white, true},
+        {"clipped inside the surface", {3, 1, 47, 37}, {2, 3, 55, 40}, {9, 7, 31, 23}, white, true},
+        {"clipped, larger", {10, 10, 9, 7}, {4, 4, 50, 38}, {13, 11, 29, 17}, white, true},
+        {"clip missing it", {0, 0, 20, 20}, {2, 2, 30, 30}, {40, 40, 10, 5}, white, true},
+        {"tinted", {0, 0, 53, 41}, {3, 2, 37, 29}, all, {90, 204, 17, 255}, true},
+        {"faded and clipped",
+         {3, 1, 47, 37},
+         {2, 3, 55, 40},
+         {9, 7, 31, 23},
+         {255, 255, 255, 128},
+         true},
+        {"plain copy", {3, 1, 47, 37}, {2, 3, 55, 40}, all, white, false},
+        {"plain copy, clipped", {3, 1, 47, 37}, {2, 3, 55, 40}, {9, 7, 31, 23}, white, false},
+        {"tinted copy past the edge",
+         {3, 1, 47, 37},
+         {20, 3, 55, 40},
+         all,
+         {100, 150, 200, 255},
+         false},
+        {"one pixel wide", {7, 2, 1, 30}, {10, 4, 9, 35}, all, white, true},
+        {"one pixel high", {2, 7, 30, 1}, {4, 10, 35, 9}, all, white, true},
+    };
+    SDL_Surface* source = MakeSurface(53, 41);
+    Scribble(source, 11);
+    ScaleScratch scratch;
+    for (const Case& c : cases) {
+        TwoTargets t(61, 47);
+        SDL_RenderSetClipRect(t.renderer, &c.clip);
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(t.renderer, source);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        SDL_SetTextureColorMod(texture, c.tint.r, c.tint.g, c.tint.b);
+        SDL_SetTextureAlphaMod(texture, c.tint.a);
+        SDL_SetTextureBlendMode(texture, c.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(t.renderer, texture, &c.from, &c.to);
+        SDL_RenderFlush(t.renderer);
+        SDL_DestroyTexture(texture);
+        ScaledCopy copy;
+        if (PlaceScaledCopy(source->w, source->h, c.from, c.to, 61, 47, c.clip, copy))
+            for (const SDL_Rect band : {SDL_Rect{0, 0, 61, 20}, SDL_Rect{0, 20, 61, 27}})
+                ScaleSurfaceRect(source, copy, t.direct, band, c.tint, c.blend, scratch);
         EXPECT_EQ(FirstDifference(t.byRenderer, t.direct), "") << c.what;
     }
     SDL_FreeSurface(source);
@@ -218,6 +289,34 @@ TEST(DrawRenderer, DrawingIntoTheSurfaceGivesTheFrameTheSoftwareRendererGives) {
     }
     EXPECT_NE(direct.Textures().Get(FIXTURES + "red-blue.png").pixels, nullptr);
     EXPECT_EQ(byRenderer.Textures().Get(FIXTURES + "red-blue.png").pixels, nullptr);
+}
+
+TEST(DrawRenderer, ABackgroundUnderACoverWithDrawingsBetweenGivesTheRenderersFrame) {
+    // The background and the cover are taken in one pass wherever what lies between them - a
+    // picture with transparent ends, a scaled one, a panel, one under a clip - leaves the
+    // background alone; everywhere else in order.
+    DrawList list;
+    list.SetCanvas(200, 120);
+    list.Sprite(FIXTURES + "green.svg", {0, 0, 200, 120});
+    list.Sprite(FIXTURES + "ring.svg", {30, 20, 40, 30});
+    list.Sprite(FIXTURES + "ring.svg", {60, 10, 90, 70});
+    list.Solid({5, 70, 60, 30}, Colour{0.9f, 0.2f, 0.1f, 0.5f});
+    list.Sprite(FIXTURES + "red-blue.png", {120, 80, 40, 24});
+    list.PushClip({100, 0, 30, 120});
+    list.Sprite(FIXTURES + "ring.svg", {90, 50, 40, 30});
+    list.PopClip();
+    list.Solid({0, 0, 200, 120}, Colour{0, 0, 0, 0.3f});
+    list.Sprite(FIXTURES + "ring.svg", {140, 5, 40, 30});
+    TwoTargets t(400, 240); // the background reaches across whole rows
+    DrawRenderer byRenderer(t.renderer);
+    DrawRenderer direct(t.directsRenderer, t.direct);
+    for (int frame = 0; frame < 2; ++frame) {
+        byRenderer.Draw(list);
+        direct.Draw(list);
+        SDL_RenderFlush(t.renderer);
+        SDL_RenderFlush(t.directsRenderer);
+        EXPECT_EQ(FirstDifference(t.byRenderer, t.direct), "") << "frame " << frame;
+    }
 }
 
 TEST(DrawRenderer, ASurfaceOfAnotherFormatIsLeftToTheRenderer) {

@@ -192,7 +192,11 @@ TEST(TextureCache, AnImageDrawnScaledAndUnscaledIsHeldOnceAndDrawsAsTheRendererA
         DrawList list;
         list.SetCanvas(200, 100);
         list.Sprite(path, {60, 40, 16, 8});  // unscaled, into the surface
-        list.Sprite(path, {10, 10, 40, 20}); // scaled, by the renderer
+        list.Sprite(path, {10, 10, 40, 20}); // scaled, into the surface
+        SpriteStyle radial;
+        radial.fillAmount = 0.6f;
+        radial.fillMethod = FillMethod::Radial360;
+        list.Sprite(path, {120, 10, 40, 20}, radial); // by the renderer
         list.Sprite(path, {90, 60, 16, 8});
         Screen screen;
         screen.renderer.Draw(list);
