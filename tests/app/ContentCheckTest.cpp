@@ -98,8 +98,15 @@ TEST_F(SeededDemo, EachSeededErrorInAScriptIsFoundAtItsPlace) {
         {"<<PlayParticle \"Snowglobe\">>", 3,
          "error: argument 1 of \"PlayParticle\": no particle effect is called \"Snowglobe\""},
         {"<<UnlockEvidence \"Unicorn\">>", 3,
-         "error: argument 1 of \"UnlockEvidence\": no clue, spell or profile is called "
+         "error: argument 1 of \"UnlockEvidence\": no clue of episode 1 and no spell is called "
          "\"Unicorn\""},
+        // A profile is no clue, and neither is an item of another episode.
+        {"<<UnlockEvidence \"Dorian Hale\">>", 3,
+         "error: argument 1 of \"UnlockEvidence\": no clue of episode 1 and no spell is called "
+         "\"Dorian Hale\""},
+        {"<<RemoveEvidence \"Painted Letter\">>", 3,
+         "error: argument 1 of \"RemoveEvidence\": no clue of episode 1 and no spell is called "
+         "\"Painted Letter\""},
         {"<<LoadCG \"Art/Nope\" false>>", 3,
          "error: argument 1 of \"LoadCG\": no picture \"Art/Nope\" (.png or .svg) under "
          "Resources/"},
@@ -121,7 +128,8 @@ TEST_F(SeededDemo, EachSeededErrorInAScriptIsFoundAtItsPlace) {
         {"<<CorneredWitness \"Nobody Atall\" 2>>", 3,
          "error: argument 1 of \"CorneredWitness\": no character is called"},
         {"<<if hasEvidence(\"Unicorn\")>>", 6,
-         "error: argument 1 of \"hasEvidence\": no clue, spell or profile is called \"Unicorn\""},
+         "error: argument 1 of \"hasEvidence\": no clue of episode 1 and no spell is called "
+         "\"Unicorn\""},
         {"Narrator: {noSuchFunction()}", 12, "error: unknown function 'noSuchFunction'"},
         {"<<jump NoSuchNode>>", 1, "error: <<jump>> to 'NoSuchNode', but no node has that title"},
     };
@@ -156,6 +164,12 @@ TEST_F(SeededDemo, EpisodeStartsLocationsAndTheAutomatedWalkAreChecked) {
     Replace("Resources/Libraries/Episodes.json", "\"location\": \"Detention Centre\"",
             "\"location\": \"Atlantis\"");
     Replace("Resources/Libraries/Episodes.json", "\"Pip Marlow\"", "\"Pip Marlowe\"");
+    // The starting clues, spells and profiles are each looked for in their own library: a spell
+    // is no clue, a clue no spell.
+    Replace("Resources/Libraries/Episodes.json", "\"unlockedClues\": [\n          \"Letter\"",
+            "\"unlockedClues\": [\n          \"Letter\", \"Scrying\"");
+    Replace("Resources/Libraries/Episodes.json", "\"unlockedProfiles\": [",
+            "\"unlockedSpells\": [\"Key\"],\n        \"unlockedProfiles\": [");
     Replace("Resources/Scenes/Main.json", "[\"Mansion Hall\", \"Garden\", \"Street\", \"Office\"]",
             "[\"Mansion Hall\", \"Gardens\", \"Street\", \"Office\"]");
     std::vector<std::string> found = Findings();
@@ -168,11 +182,60 @@ TEST_F(SeededDemo, EpisodeStartsLocationsAndTheAutomatedWalkAreChecked) {
     EXPECT_TRUE(has("Episodes.json:")) << ::testing::PrintToString(found);
     EXPECT_TRUE(has("error: episode 1 starts at \"Begin\", which none of its scripts has"));
     EXPECT_TRUE(has("error: episode 1 starts in \"Atlantis\", which is not one of its locations"));
-    EXPECT_TRUE(has("error: episode 1 starts with \"Pip Marlowe\", which no library has"));
+    EXPECT_TRUE(has("error: episode 1 starts with the profile \"Pip Marlowe\", which is no "
+                    "character of the library"));
+    EXPECT_TRUE(has("Episodes.json:33:21: error: episode 1 starts with the clue \"Scrying\", "
+                    "which is not one of its items"));
+    EXPECT_TRUE(has("Episodes.json:35:28: error: episode 1 starts with the spell \"Key\", which "
+                    "the spell library lacks"));
     EXPECT_TRUE(has("Resources/Scenes/Main.json:16:"));
     EXPECT_TRUE(has("moves to \"Gardens\", which is not one of its locations"));
     // With no start, nothing of the episode is reached.
     EXPECT_TRUE(has("warning: the node \"Start\" is not reached"));
+}
+
+// The line and column (1-based) of the first `needle` in a file of the demo, or {0, 0}.
+std::pair<int, int> PlaceInDemo(const std::string& file, const std::string& needle) {
+    std::ifstream in(kDemo / file);
+    std::string text;
+    for (int n = 1; std::getline(in, text); ++n)
+        if (size_t at = text.find(needle); at != std::string::npos)
+            return {n, static_cast<int>(at) + 1};
+    return {0, 0};
+}
+
+TEST_F(SeededDemo, AGUIElementACommandNeedsMustBeRegisteredWithATemplateThatLoads) {
+    const std::string root = "Resources/GUI/GUI Root.json";
+    Replace(root,
+            "{\"name\": \"Tutorial\", \"templatePath\": \"Assets/Resources/GUI/Tutorial.json\"},",
+            "");
+    Replace(root,
+            "{\"name\": \"Thought View\", \"templatePath\": \"Assets/Resources/GUI/Thought "
+            "View.json\"},",
+            "");
+    Replace("Resources/GUI/Title Card.json", "{", "{ oops");
+    // Each is reported once, where a script first needs it.
+    auto at = [](const std::string& file, const std::string& needle) {
+        auto [line, column] = PlaceInDemo(file, needle);
+        return file + ":" + std::to_string(line) + ":" +
+               std::to_string(column + (needle[0] == '<' ? 2 : 0)) + ": error: ";
+    };
+    const std::string cross = "Resources/Scripts/Episode1Cross.yarn";
+    const std::vector<std::string> expected = {
+        at(kScript, "<<TitleCard") +
+            "the command \"TitleCard\" needs the GUI element \"Title Card\": its template cannot "
+            "be loaded: Resources/GUI/Title Card.json:1:3:",
+        at(kScript, "<<Tutorial") +
+            "the command \"Tutorial\" needs the GUI element \"Tutorial\": the GUI registry has no "
+            "element \"Tutorial\"",
+        at(cross, "[mind") +
+            "a thought (\"[mind]\" markup) needs the GUI element \"Thought View\": the GUI "
+            "registry has no element \"Thought View\"",
+    };
+    std::vector<std::string> found = Findings();
+    ASSERT_EQ(found.size(), expected.size()) << ::testing::PrintToString(found);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(found[i].substr(0, expected[i].size()), expected[i]);
 }
 
 TEST_F(SeededDemo, AnEpisodeScriptThatIsNotThereIsNamedAndTheJumpsIntoItAreErrors) {
