@@ -64,6 +64,16 @@ protected:
     }
 };
 
+// The line and column (1-based) of the first `needle` in a file of the demo, or {0, 0}.
+std::pair<int, int> PlaceInDemo(const std::string& file, const std::string& needle) {
+    std::ifstream in(kDemo / file);
+    std::string text;
+    for (int n = 1; std::getline(in, text); ++n)
+        if (size_t at = text.find(needle); at != std::string::npos)
+            return {n, static_cast<int>(at) + 1};
+    return {0, 0};
+}
+
 TEST(ContentCheck, TheDemoHasNoErrorsAndEveryNodeIsReached) {
     CheckReport report = CheckContent(kDemo);
     for (const CheckFinding& finding : report.findings)
@@ -92,7 +102,7 @@ TEST_F(SeededDemo, EachSeededErrorInAScriptIsFoundAtItsPlace) {
         {"<<LoadChar \"Dorian\" \"Giddy\">>", 3,
          "error: argument 2 of \"LoadChar\": Dorian has no emotion \"Giddy\""},
         {"<<LoadLocation \"The Moon\" false>>", 3,
-         "error: argument 1 of \"LoadLocation\": no location is called \"The Moon\""},
+         "error: argument 1 of \"LoadLocation\": no location of episode 1 is called \"The Moon\""},
         {"<<PlaySFX \"Kazoo\" false>>", 3,
          "error: argument 1 of \"PlaySFX\": the sound library has no sound \"Kazoo\""},
         {"<<PlayParticle \"Snowglobe\">>", 3,
@@ -158,6 +168,25 @@ TEST_F(SeededDemo, EachSeededErrorInAScriptIsFoundAtItsPlace) {
         EXPECT_EQ(found[i].substr(0, expected[i].size()), expected[i]);
 }
 
+TEST_F(SeededDemo, ALocationOrAClueOfAnotherEpisodeIsNotOneOfThisEpisodes) {
+    // Both are the first episode's; the second episode's script names them.
+    const std::string script = "Resources/Scripts/Episode2.yarn";
+    const std::string after = "<<Console \"Episode 2: the painting has been seen\">>\n";
+    Replace(script, after,
+            after + "<<LoadLocation \"Office\" false>>\n<<UnlockEvidence \"Paintbrush\">>\n");
+    const int line = PlaceInDemo(script, after.substr(0, after.size() - 1)).first + 1;
+    ASSERT_GT(line, 1);
+    const std::vector<std::string> expected = {
+        script + ":" + std::to_string(line) +
+            ":3: error: argument 1 of \"LoadLocation\": no location of episode 2 is called "
+            "\"Office\"",
+        script + ":" + std::to_string(line + 1) +
+            ":3: error: argument 1 of \"UnlockEvidence\": no clue of episode 2 and no spell is "
+            "called \"Paintbrush\"",
+    };
+    EXPECT_EQ(Findings(), expected);
+}
+
 TEST_F(SeededDemo, EpisodeStartsLocationsAndTheAutomatedWalkAreChecked) {
     Replace("Resources/Libraries/Episodes.json", "\"startNode\": \"Start\"",
             "\"startNode\": \"Begin\"");
@@ -192,16 +221,6 @@ TEST_F(SeededDemo, EpisodeStartsLocationsAndTheAutomatedWalkAreChecked) {
     EXPECT_TRUE(has("moves to \"Gardens\", which is not one of its locations"));
     // With no start, nothing of the episode is reached.
     EXPECT_TRUE(has("warning: the node \"Start\" is not reached"));
-}
-
-// The line and column (1-based) of the first `needle` in a file of the demo, or {0, 0}.
-std::pair<int, int> PlaceInDemo(const std::string& file, const std::string& needle) {
-    std::ifstream in(kDemo / file);
-    std::string text;
-    for (int n = 1; std::getline(in, text); ++n)
-        if (size_t at = text.find(needle); at != std::string::npos)
-            return {n, static_cast<int>(at) + 1};
-    return {0, 0};
 }
 
 TEST_F(SeededDemo, AGUIElementACommandNeedsMustBeRegisteredWithATemplateThatLoads) {

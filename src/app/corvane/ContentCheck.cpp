@@ -843,10 +843,20 @@ private:
             if (!catalog_.anyEmotion.empty() && !catalog_.anyEmotion.count(ToLowerText(value)))
                 return "no character has an emotion " + Quoted(value);
             return std::nullopt;
-        case Names::Location:
-            if (!catalog_.locations.count(value))
-                return "no location is called " + Quoted(value);
+        case Names::Location: {
+            // Each episode has its own list of locations; the courtroom belongs to all.
+            auto* locations = game::LocationLibrary::instance.Get();
+            if (episodes.empty() || !locations) {
+                if (!catalog_.locations.count(value) && value != game::LocationLibrary::COURTROOM)
+                    return "no location is called " + Quoted(value);
+                return std::nullopt;
+            }
+            for (int episode : episodes)
+                if (!locations->GetLocation(value, episode))
+                    return "no location of episode " + std::to_string(episode) + " is called " +
+                           Quoted(value);
             return std::nullopt;
+        }
         case Names::Sound:
             if (!catalog_.sounds.count(value))
                 return "the sound library has no sound " + Quoted(value);
