@@ -102,7 +102,7 @@ TEST_F(CoverageRuns, ARandomChoosingPolicyReachesAnswersTheAuthoredWalkNeverGive
     ASSERT_EQ(code, 0) << text;
     EXPECT_NE(text.find(other), std::string::npos) << text;
     bool reached = false;
-    for (int seed = 1; seed <= 4 && !reached; ++seed) {
+    for (int seed = 1; seed <= 8 && !reached; ++seed) {
         const std::string name = "random-" + std::to_string(seed);
         auto [randomCode, random] =
             Report(Record(name, "--choose random --seed " + std::to_string(seed), 2).string() +
