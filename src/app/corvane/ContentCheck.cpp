@@ -327,7 +327,8 @@ public:
     size_t Find() {
         at_ = 0;
         found_ = std::string::npos;
-        Value("", 0);
+        const std::string root;
+        Value(&root, 0);
         return found_;
     }
 
@@ -362,15 +363,17 @@ private:
         return target_.compare(0, path.size(), path) == 0 &&
                (target_.size() == path.size() || target_[path.size()] == '/');
     }
-    void Value(const std::string& path, int depth) {
+    // Skips the value at `at_`; `path` is its pointer while it may lead to the target, nullptr
+    // once it cannot.
+    void Value(const std::string* path, int depth) {
         Space();
         if (at_ >= text_.size() || found_ != std::string::npos || depth > MAX_JSON_DEPTH)
             return;
-        if (path == target_) {
+        if (path && *path == target_) {
             found_ = at_;
             return;
         }
-        const bool inside = OnTheWay(path);
+        const bool inside = path && OnTheWay(*path);
         char c = text_[at_];
         if (c == '{' || c == '[') {
             const char close = c == '{' ? '}' : ']';
@@ -381,15 +384,17 @@ private:
                     ++at_;
                     return;
                 }
-                std::string child = path + "/";
+                std::string child;
                 if (c == '{') {
-                    child += Segment(String());
+                    std::string key = String();
+                    if (inside)
+                        child = *path + "/" + Segment(key);
                     Space();
                     ++at_; // the colon
-                } else {
-                    child += std::to_string(index);
+                } else if (inside) {
+                    child = *path + "/" + std::to_string(index);
                 }
-                Value(inside ? child : std::string("\x01"), depth + 1);
+                Value(inside ? &child : nullptr, depth + 1);
                 Space();
                 if (at_ < text_.size() && text_[at_] == ',')
                     ++at_;
