@@ -187,6 +187,26 @@ TEST_F(SeededDemo, ALocationOrAClueOfAnotherEpisodeIsNotOneOfThisEpisodes) {
     EXPECT_EQ(Findings(), expected);
 }
 
+TEST_F(SeededDemo, APresentOptionThatNamesNoEvidenceCanNeverBeTakenAndIsAnError) {
+    // A misspelt name beside a right one, and a prompt's only evidence misspelt; a speaker's name
+    // before the evidence, a character (a profile) and the default and back options are fine.
+    const std::string cross = "Resources/Scripts/Episode1Cross.yarn";
+    const int key = PlaceInDemo(kScript, "-> Key").first;
+    const int lantern = PlaceInDemo(cross, "-> Lantern").first;
+    Replace(kScript, "-> Key\n", "-> Kye|Key\n");
+    Replace(cross, "-> Lantern\n", "-> Lanturn #lastline\n");
+    Replace(cross, "-> Scrying\n", "-> Pip: Scrying | Dorian Hale\n");
+    const std::vector<std::string> expected = {
+        std::string(kScript) + ":" + std::to_string(key) +
+            ":4: error: option 1 of \"LoadPresent\" can never be taken: no clue of episode 1 and "
+            "no spell is called \"Kye\", nor any character",
+        cross + ":" + std::to_string(lantern) +
+            ":4: error: option 1 of \"PresentPrompt\" can never be taken: no clue of episode 1 and "
+            "no spell is called \"Lanturn\", nor any character",
+    };
+    EXPECT_EQ(Findings(), expected);
+}
+
 TEST_F(SeededDemo, EpisodeStartsLocationsAndTheAutomatedWalkAreChecked) {
     Replace("Resources/Libraries/Episodes.json", "\"startNode\": \"Start\"",
             "\"startNode\": \"Begin\"");

@@ -211,6 +211,44 @@ struct ScriptNode {
     std::set<std::string> targets; ///< nodes it jumps or detours to
 };
 
+// One name an option of a present gives: the notes list (after "LoadPresent") and the present
+// prompt take the option whose names hold the name of the entry presented.
+struct PresentName {
+    int line = 0, column = 0;
+    std::string name;
+};
+
+// The options that follow a "LoadPresent" or a "PresentPrompt", each with its names.
+struct PresentBlock {
+    std::string command;
+    std::vector<std::vector<PresentName>> options;
+};
+
+// The names of the option written on `line` from byte `start` (just after its "->"): the text
+// before any condition or hashtag, without a speaker's name, split at "|" and trimmed. Names
+// worked out while playing are left out.
+std::vector<PresentName> OptionNames(const std::string& line, size_t start, int lineNumber) {
+    size_t end = std::min(line.find("<<", start), line.find(" #", start));
+    if (end == std::string::npos)
+        end = line.size();
+    if (size_t colon = line.find(": ", start);
+        colon < end && line.find('|', start) > colon && line.find('"', start) > colon)
+        start = colon + 2;
+    std::vector<PresentName> names;
+    for (size_t from = start; from <= end;) {
+        size_t bar = std::min(line.find('|', from), end);
+        size_t first = line.find_first_not_of(" \t", from);
+        if (first != std::string::npos && first < bar) {
+            size_t last = line.find_last_not_of(" \t", bar - 1);
+            std::string name = line.substr(first, last + 1 - first);
+            if (name.find('{') == std::string::npos)
+                names.push_back({lineNumber, static_cast<int>(first) + 1, std::move(name)});
+        }
+        from = bar + 1;
+    }
+    return names;
+}
+
 // A script file read as text: its nodes, the commands and the function calls in their bodies.
 // Reading the text directly (rather than the compiled program) keeps every place exact and works
 // even on a file that does not compile.
@@ -220,6 +258,7 @@ struct ScannedScript {
     std::vector<ScriptCommand> commands;
     std::vector<ScriptCall> calls;
     std::vector<std::pair<int, int>> thoughts; ///< line and column of each "[mind" markup
+    std::vector<PresentBlock> presents;
 };
 
 ScannedScript ScanScript(const std::string& file, const std::string& text) {
@@ -229,6 +268,16 @@ ScannedScript ScanScript(const std::string& file, const std::string& text) {
     bool inBody = false;
     ScriptNode header;
     int lineNumber = 0;
+    // A present's options are the first options after its command, at one indentation, up to
+    // the first line that is not indented deeper than they are and is not one of them.
+    std::optional<PresentBlock> present;
+    size_t presentIndent = std::string::npos;
+    auto endPresent = [&] {
+        if (present && !present->options.empty())
+            scanned.presents.push_back(std::move(*present));
+        present.reset();
+        presentIndent = std::string::npos;
+    };
     for (std::string line; std::getline(in, line);) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r')
@@ -250,11 +299,22 @@ ScannedScript ScanScript(const std::string& file, const std::string& text) {
         }
         if (trimmed.rfind("===", 0) == 0) {
             inBody = false;
+            endPresent();
             continue;
         }
         if (trimmed.rfind("//", 0) == 0)
             continue;
         ScriptNode& node = scanned.nodes.back();
+        if (present && !trimmed.empty()) {
+            const size_t indent = line.size() - trimmed.size();
+            const bool option = trimmed.rfind("->", 0) == 0;
+            if (option && (presentIndent == std::string::npos || indent == presentIndent)) {
+                presentIndent = indent;
+                present->options.push_back(OptionNames(line, indent + 2, lineNumber));
+            } else if (presentIndent != std::string::npos && indent <= presentIndent) {
+                endPresent();
+            }
+        }
         for (size_t at = line.find("[mind"); at != std::string::npos;
              at = line.find("[mind", at + 5))
             scanned.thoughts.emplace_back(lineNumber, static_cast<int>(at) + 1);
@@ -308,12 +368,17 @@ ScannedScript ScanScript(const std::string& file, const std::string& text) {
             if ((first == "jump" || first == "detour" || first == "ActBreak") && words.size() > 1 &&
                 words[1].find('{') == std::string::npos)
                 node.targets.insert(words[1]);
+            if (first == "LoadPresent" || first == "PresentPrompt") {
+                endPresent();
+                present = PresentBlock{first, {}};
+            }
             if (!IsLanguageKeyword(first))
                 scanned.commands.push_back(
                     {lineNumber, static_cast<int>(open) + 3, std::move(words)});
             open = close;
         }
     }
+    endPresent();
     return scanned;
 }
 
@@ -963,7 +1028,28 @@ private:
         }
     }
 
+    // The options of a present that name evidence: all but the notes list's default and back
+    // options after "LoadPresent", all but the default option after "PresentPrompt". Each name
+    // must be a clue of the episode, a spell or a profile, or no entry can ever take the option.
+    void CheckPresents(const ScannedScript& scanned, const std::set<int>& episodes) {
+        auto* characters = game::CharacterLibrary::instance.Get();
+        for (const PresentBlock& block : scanned.presents) {
+            const size_t trailing = block.command == "LoadPresent" ? 2 : 1;
+            for (size_t i = 0; i + trailing < block.options.size(); ++i)
+                for (const PresentName& part : block.options[i]) {
+                    if (characters && characters->GetCharacter(part.name))
+                        continue;
+                    if (auto why = Missing(Names::ClueOrSpell, part.name, "", episodes))
+                        Add(scanned.file, part.line, part.column,
+                            "option " + std::to_string(i + 1) + " of " + Quoted(block.command) +
+                                " can never be taken: " + *why + ", nor any character");
+                }
+        }
+    }
+
     void CheckScriptNames(const ScannedScript& scanned, const std::set<int>& episodes) {
+        if (catalog_.loaded)
+            CheckPresents(scanned, episodes);
         for (const auto& [line, column] : scanned.thoughts)
             CheckElement(scanned.file, line, column, game::GUILoader::THOUGHT_VIEW,
                          "a thought (\"[mind]\" markup)");

@@ -2,10 +2,10 @@
 // `corvane check`: reads a content root and reports, without playing it, what would go wrong in
 // play — scripts that do not compile, commands that are not bound or get the wrong arguments,
 // names of characters, emotions, locations, sounds, particles, clues of the script's episode,
-// spells, profiles and pictures that the content does not have, GUI elements that the commands
-// open but the registry lacks or cannot load, episodes that start nowhere or with evidence of
-// the wrong kind, nodes that nothing reaches, and commands and functions that no script uses.
-// Every finding names the file and the place.
+// spells, profiles and pictures that the content does not have, present options that no evidence
+// can take, GUI elements that the commands open but the registry lacks or cannot load, episodes
+// that start nowhere or with evidence of the wrong kind, nodes that nothing reaches, and
+// commands and functions that no script uses. Every finding names the file and the place.
 
 #include <filesystem>
 #include <string>
