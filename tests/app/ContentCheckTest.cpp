@@ -74,11 +74,10 @@ std::pair<int, int> PlaceInDemo(const std::string& file, const std::string& need
     return {0, 0};
 }
 
-TEST(ContentCheck, TheDemoHasNoErrorsAndEveryNodeIsReached) {
+TEST(ContentCheck, TheDemoChecksCleanReachesEveryNodeAndUsesEveryCommandAndFunction) {
     CheckReport report = CheckContent(kDemo);
     for (const CheckFinding& finding : report.findings)
-        EXPECT_EQ(finding.message.rfind("no script uses", 0), 0u) << finding.ToString();
-    EXPECT_EQ(report.Errors(), 0);
+        ADD_FAILURE() << finding.ToString();
 }
 
 TEST(ContentCheck, KnowsWhatEveryBoundCommandThatTakesTextNames) {
@@ -297,6 +296,17 @@ TEST_F(SeededDemo, AnEpisodeScriptThatIsNotThereIsNamedAndTheJumpsIntoItAreError
             ":1: error: <<jump>> to 'CrossExamination', but no node has that title",
     };
     EXPECT_EQ(Findings(), expected);
+}
+
+TEST_F(SeededDemo, ACommandThatNoScriptUsesAnyMoreIsAWarning) {
+    Replace(kScript, "<<HidePsychProfile>>\n", "");
+    CheckReport report = CheckContent(dir);
+    std::vector<std::string> found;
+    for (const CheckFinding& finding : report.findings)
+        found.push_back(finding.ToString());
+    EXPECT_EQ(found, std::vector<std::string>{
+                         "<content>: warning: no script uses the command \"HidePsychProfile\""});
+    EXPECT_EQ(report.Errors(), 0);
 }
 
 TEST_F(SeededDemo, BrokenFilesAreReportedWithTheirPlacesAndTheRestIsStillChecked) {
