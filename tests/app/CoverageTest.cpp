@@ -30,13 +30,18 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Plays the demo's first episode by itself and writes its coverage to NAME.json.
-    fs::path Record(const std::string& name, const std::string& extra = "") {
+    // Plays an episode of the demo by itself (the first unless told otherwise; a later one with
+    // the one before it finished) and writes its coverage to NAME.json.
+    fs::path Record(const std::string& name, const std::string& extra = "", int episode = 1) {
         fs::path file = dir / (name + ".json");
+        const fs::path prefs = dir / (name + "-prefs.json");
+        if (episode > 1)
+            std::ofstream(prefs) << R"({"corvane-prefs": 1, "values": {"EP #)" << episode
+                                 << R"(": {"int": 1}}})";
         std::string command = std::string(CORVANE_BINARY) +
-                              " --headless --auto --fast --episode 1 --frames 20000 " + extra +
-                              " --content " + content.string() + " --prefs " +
-                              (dir / (name + "-prefs.json")).string() + " --coverage " +
+                              " --headless --auto --fast --frames 20000 --episode " +
+                              std::to_string(episode) + " " + extra + " --content " +
+                              content.string() + " --prefs " + prefs.string() + " --coverage " +
                               file.string() + " > " + (dir / (name + ".out")).string() + " 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return file;
@@ -87,6 +92,25 @@ TEST_F(CoverageRuns, ARunRecordsWhatItReachedAndTheReportMergesRuns) {
     html << page.rdbuf();
     EXPECT_NE(html.str().find("class=\"hit\""), std::string::npos);
     EXPECT_NE(html.str().find("&lt;&lt;LoadLocation"), std::string::npos); // the script, escaped
+}
+
+TEST_F(CoverageRuns, ARandomChoosingPolicyReachesAnswersTheAuthoredWalkNeverGives) {
+    // The authored walk gives every question its first answer, so the second answer of the
+    // second episode's argument is never taken; answers drawn at random take it for some seed.
+    const std::string other = "option never taken: Then it must have been Wren herself.";
+    auto [code, text] = Report(Record("walk", "", 2).string() + " --content " + content.string());
+    ASSERT_EQ(code, 0) << text;
+    EXPECT_NE(text.find(other), std::string::npos) << text;
+    bool reached = false;
+    for (int seed = 1; seed <= 8 && !reached; ++seed) {
+        const std::string name = "random-" + std::to_string(seed);
+        auto [randomCode, random] =
+            Report(Record(name, "--choose random --seed " + std::to_string(seed), 2).string() +
+                   " --content " + content.string());
+        ASSERT_EQ(randomCode, 0) << random;
+        reached = random.find(other) == std::string::npos;
+    }
+    EXPECT_TRUE(reached);
 }
 
 TEST_F(CoverageRuns, FilesOfOtherScriptsOrOtherFormatsAreRefused) {

@@ -106,7 +106,8 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, char** argv) {
     cli.add_option("--coverage", options.coverage,
                    "write which nodes, lines and options the run reached to FILE");
     cli.add_option("--choose", options.choose,
-                   "with --auto: how the default option walk chooses (cycle, first, last, random)")
+                   "with --auto: how the default option walk and the yes/no questions choose "
+                   "(cycle, first, last, random)")
         ->check(CLI::IsMember({"cycle", "first", "last", "random"}));
     cli.add_option("--soak", options.soak,
                    "with --auto: play the episode N times from the title through the restore "

@@ -12,6 +12,7 @@
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/ScriptBindings.h"
 #include "game/effects/ScreenParticleLoader.h"
+#include "game/gui/GUILoader.h"
 #include "game/stage/CharacterLibrary.h"
 #include "game/stage/CloseUpLoader.h"
 #include "game/stage/CourtroomHandler.h"
@@ -67,8 +68,8 @@ enum class Names {
     Location,
     Sound,
     Particle,
-    Evidence, ///< a clue, a spell or a profile
-    Sprite,   ///< a picture's resource path
+    ClueOrSpell, ///< a clue of the script's episode, else a spell (profiles are not searched)
+    Sprite,      ///< a picture's resource path
     Node,
     MusicTrack,
     Clip,         ///< a video clip of the clip list
@@ -89,7 +90,7 @@ const std::map<std::string, std::vector<Names>>& CommandArgumentNames() {
         {"CollapseCourtChar", {N::CourtView, N::Sound}},
         {"CorneredWitness", {N::Character}},
         {"CutToCourtView", {N::CourtView, N::AnyEmotion}},
-        {"DiscreteRemoveEvidence", {N::Evidence}},
+        {"DiscreteRemoveEvidence", {N::ClueOrSpell}},
         {"DiscreteUnlockProfile", {N::Character}},
         {"DramaticFlash", {N::CourtView, N::AnyEmotion}},
         {"GalleryMurmurAnimEnd", {N::Clip}},
@@ -105,7 +106,7 @@ const std::map<std::string, std::vector<Names>>& CommandArgumentNames() {
         {"PlayMusic", {N::MusicTrack}},
         {"PlayParticle", {N::Particle}},
         {"PlaySFX", {N::Sound}},
-        {"RemoveEvidence", {N::Evidence}},
+        {"RemoveEvidence", {N::ClueOrSpell}},
         {"SetCourtEmotion", {N::CourtView, N::AnyEmotion}},
         {"SetCourtView", {N::CourtView, N::AnyEmotion}},
         {"SetEmotion", {N::AnyEmotion}},
@@ -116,8 +117,8 @@ const std::map<std::string, std::vector<Names>>& CommandArgumentNames() {
         {"StopParticle", {N::Particle}},
         {"StopSFX", {N::Sound}},
         {"Tutorial", {N::Sprite}},
-        {"UnlockEvidence", {N::Evidence}},
-        {"UpdateEvidence", {N::Evidence, N::Evidence}},
+        {"UnlockEvidence", {N::ClueOrSpell}},
+        {"UpdateEvidence", {N::ClueOrSpell, N::ClueOrSpell}},
         {"UseAltCloseUp", {N::CloseUp}},
     };
     return table;
@@ -135,10 +136,51 @@ const std::set<std::string>& FreeTextCommands() {
 
 const std::map<std::string, Names>& FunctionArgumentNames() {
     static const std::map<std::string, Names> table = {
-        {"evidenceMessage", Names::Evidence},
-        {"evidenceUpdateMessage", Names::Evidence},
-        {"hasEvidence", Names::Evidence},
+        {"evidenceMessage", Names::ClueOrSpell},
+        {"evidenceUpdateMessage", Names::ClueOrSpell},
+        {"hasEvidence", Names::ClueOrSpell},
         {"isPlayingSFX", Names::Sound},
+    };
+    return table;
+}
+
+// The GUI elements a command opens or looks up by name: the registry must have each, with a
+// template that loads, or the command fails in play.
+const std::map<std::string, std::vector<const char*>>& CommandElements() {
+    using G = game::GUILoader;
+    static const std::map<std::string, std::vector<const char*>> table = {
+        {"ActBreak", {G::CONFIRMATION, G::SAVE_LOAD}},
+        {"BattleMap", {G::BATTLE_MAP}},
+        {"CharIntro", {G::SCREEN_WIPE, G::CHAR_INTRO}},
+        {"Confirmation", {G::CONFIRMATION}},
+        {"CorneredWitness", {G::ARGUMENT_HP}},
+        {"DeduceTypewriter", {G::DEDUCTION_TYPEWRITER}},
+        {"Deduction", {G::DEDUCTION}},
+        {"ElocutionPrompt", {G::ELOCUTION_PROMPT, G::TYPEWRITER}},
+        {"EndArgument", {G::TYPEWRITER, G::ARGUE_PROFILE}},
+        {"EndArgumentKeepMusic", {G::TYPEWRITER, G::ARGUE_PROFILE}},
+        {"HidePainting", {G::PAINTING}},
+        {"InterpretPrompt", {G::INTERPRET_PROMPT, G::TYPEWRITER, G::THOUGHT_VIEW}},
+        {"LoadArgueProfile", {G::ARGUE_PROFILE}},
+        {"LoadInsightGauge", {G::INSIGHT_GAUGE}},
+        {"LoadNPC", {G::NPC_TOOLBAR}},
+        {"LoadPresent", {G::ITEMS}},
+        {"LoadPsychProfile", {G::PSYCH_PROFILE}},
+        {"LoadTalk", {G::TALK_OPTIONS}},
+        {"Move", {G::MOVE_LOCATION}},
+        {"PresentPrompt", {G::PRESENT_PROMPT, G::TYPEWRITER, G::ITEMS}},
+        {"ShowPainting", {G::PAINTING}},
+        {"ShowPsychProfile", {G::PSYCH_PROFILE}},
+        {"StartArgument", {G::ARGUMENT_HP}},
+        {"SwitchToProject", {G::PRESENT_PROMPT}},
+        {"TitleCard", {G::TITLE_CARD}},
+        {"Tutorial", {G::TUTORIAL}},
+        {"Typewriter", {G::TYPEWRITER}},
+        {"UnloadArgueProfile", {G::ARGUE_PROFILE}},
+        {"UnloadBattleMap", {G::BATTLE_MAP}},
+        {"UnloadInsightGauge", {G::INSIGHT_GAUGE}},
+        {"UnlockEvidence", {G::EVIDENCE_NOTIF}},
+        {"UpdateEvidence", {G::EVIDENCE_NOTIF}},
     };
     return table;
 }
@@ -169,6 +211,44 @@ struct ScriptNode {
     std::set<std::string> targets; ///< nodes it jumps or detours to
 };
 
+// One name an option of a present gives: the notes list (after "LoadPresent") and the present
+// prompt take the option whose names hold the name of the entry presented.
+struct PresentName {
+    int line = 0, column = 0;
+    std::string name;
+};
+
+// The options that follow a "LoadPresent" or a "PresentPrompt", each with its names.
+struct PresentBlock {
+    std::string command;
+    std::vector<std::vector<PresentName>> options;
+};
+
+// The names of the option written on `line` from byte `start` (just after its "->"): the text
+// before any condition or hashtag, without a speaker's name, split at "|" and trimmed. Names
+// worked out while playing are left out.
+std::vector<PresentName> OptionNames(const std::string& line, size_t start, int lineNumber) {
+    size_t end = std::min(line.find("<<", start), line.find(" #", start));
+    if (end == std::string::npos)
+        end = line.size();
+    if (size_t colon = line.find(": ", start);
+        colon < end && line.find('|', start) > colon && line.find('"', start) > colon)
+        start = colon + 2;
+    std::vector<PresentName> names;
+    for (size_t from = start; from <= end;) {
+        size_t bar = std::min(line.find('|', from), end);
+        size_t first = line.find_first_not_of(" \t", from);
+        if (first != std::string::npos && first < bar) {
+            size_t last = line.find_last_not_of(" \t", bar - 1);
+            std::string name = line.substr(first, last + 1 - first);
+            if (name.find('{') == std::string::npos)
+                names.push_back({lineNumber, static_cast<int>(first) + 1, std::move(name)});
+        }
+        from = bar + 1;
+    }
+    return names;
+}
+
 // A script file read as text: its nodes, the commands and the function calls in their bodies.
 // Reading the text directly (rather than the compiled program) keeps every place exact and works
 // even on a file that does not compile.
@@ -177,6 +257,8 @@ struct ScannedScript {
     std::vector<ScriptNode> nodes;
     std::vector<ScriptCommand> commands;
     std::vector<ScriptCall> calls;
+    std::vector<std::pair<int, int>> thoughts; ///< line and column of each "[mind" markup
+    std::vector<PresentBlock> presents;
 };
 
 ScannedScript ScanScript(const std::string& file, const std::string& text) {
@@ -186,6 +268,16 @@ ScannedScript ScanScript(const std::string& file, const std::string& text) {
     bool inBody = false;
     ScriptNode header;
     int lineNumber = 0;
+    // A present's options are the first options after its command, at one indentation, up to
+    // the first line that is not indented deeper than they are and is not one of them.
+    std::optional<PresentBlock> present;
+    size_t presentIndent = std::string::npos;
+    auto endPresent = [&] {
+        if (present && !present->options.empty())
+            scanned.presents.push_back(std::move(*present));
+        present.reset();
+        presentIndent = std::string::npos;
+    };
     for (std::string line; std::getline(in, line);) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r')
@@ -207,11 +299,25 @@ ScannedScript ScanScript(const std::string& file, const std::string& text) {
         }
         if (trimmed.rfind("===", 0) == 0) {
             inBody = false;
+            endPresent();
             continue;
         }
         if (trimmed.rfind("//", 0) == 0)
             continue;
         ScriptNode& node = scanned.nodes.back();
+        if (present && !trimmed.empty()) {
+            const size_t indent = line.size() - trimmed.size();
+            const bool option = trimmed.rfind("->", 0) == 0;
+            if (option && (presentIndent == std::string::npos || indent == presentIndent)) {
+                presentIndent = indent;
+                present->options.push_back(OptionNames(line, indent + 2, lineNumber));
+            } else if (presentIndent != std::string::npos && indent <= presentIndent) {
+                endPresent();
+            }
+        }
+        for (size_t at = line.find("[mind"); at != std::string::npos;
+             at = line.find("[mind", at + 5))
+            scanned.thoughts.emplace_back(lineNumber, static_cast<int>(at) + 1);
         // Function calls anywhere in the line: conditions, inline expressions, set and call.
         for (size_t i = 0; i < line.size();) {
             auto isStart = [](char c) {
@@ -262,26 +368,111 @@ ScannedScript ScanScript(const std::string& file, const std::string& text) {
             if ((first == "jump" || first == "detour" || first == "ActBreak") && words.size() > 1 &&
                 words[1].find('{') == std::string::npos)
                 node.targets.insert(words[1]);
+            if (first == "LoadPresent" || first == "PresentPrompt") {
+                endPresent();
+                present = PresentBlock{first, {}};
+            }
             if (!IsLanguageKeyword(first))
                 scanned.commands.push_back(
                     {lineNumber, static_cast<int>(open) + 3, std::move(words)});
             open = close;
         }
     }
+    endPresent();
     return scanned;
 }
 
-// The line and column where `needle` first appears in a text file, or {0, 0}.
-std::pair<int, int> FindInFile(const fs::path& path, const std::string& needle) {
-    std::ifstream in(path, std::ios::binary);
-    int lineNumber = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++lineNumber;
-        if (size_t at = line.find(needle); at != std::string::npos)
-            return {lineNumber, static_cast<int>(at) + 1};
+// Finds where the value a JSON pointer names starts in JSON text that is known to parse, so that
+// a finding about an authored value names its own line rather than the first equal text.
+class PointerFinder {
+public:
+    PointerFinder(std::string_view text, std::string target) : text_(text), target_(target) {}
+
+    /// The byte offset of the value at the pointer, or npos.
+    size_t Find() {
+        at_ = 0;
+        found_ = std::string::npos;
+        const std::string root;
+        Value(&root, 0);
+        return found_;
     }
-    return {0, 0};
-}
+
+private:
+    std::string_view text_;
+    std::string target_;
+    size_t at_ = 0;
+    size_t found_ = std::string::npos;
+
+    void Space() {
+        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_])))
+            ++at_;
+    }
+    std::string String() { // at the opening quote; the key as written (escapes kept)
+        size_t start = ++at_;
+        while (at_ < text_.size() && text_[at_] != '"')
+            at_ += text_[at_] == '\\' ? 2 : 1;
+        std::string key(text_.substr(start, std::min(at_, text_.size()) - start));
+        ++at_;
+        return key;
+    }
+    static std::string Segment(const std::string& key) {
+        std::string escaped;
+        for (char c : key)
+            escaped += c == '~'   ? std::string("~0")
+                       : c == '/' ? std::string("~1")
+                                  : std::string(1, c);
+        return escaped;
+    }
+    // Whether `path` can still lead to the target (it is the target or one of its prefixes).
+    bool OnTheWay(const std::string& path) const {
+        return target_.compare(0, path.size(), path) == 0 &&
+               (target_.size() == path.size() || target_[path.size()] == '/');
+    }
+    // Skips the value at `at_`; `path` is its pointer while it may lead to the target, nullptr
+    // once it cannot.
+    void Value(const std::string* path, int depth) {
+        Space();
+        if (at_ >= text_.size() || found_ != std::string::npos || depth > MAX_JSON_DEPTH)
+            return;
+        if (path && *path == target_) {
+            found_ = at_;
+            return;
+        }
+        const bool inside = path && OnTheWay(*path);
+        char c = text_[at_];
+        if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
+            ++at_;
+            for (int index = 0; found_ == std::string::npos; ++index) {
+                Space();
+                if (at_ >= text_.size() || text_[at_] == close) {
+                    ++at_;
+                    return;
+                }
+                std::string child;
+                if (c == '{') {
+                    std::string key = String();
+                    if (inside)
+                        child = *path + "/" + Segment(key);
+                    Space();
+                    ++at_; // the colon
+                } else if (inside) {
+                    child = *path + "/" + std::to_string(index);
+                }
+                Value(inside ? &child : nullptr, depth + 1);
+                Space();
+                if (at_ < text_.size() && text_[at_] == ',')
+                    ++at_;
+            }
+        } else if (c == '"') {
+            String();
+        } else {
+            while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '}' &&
+                   text_[at_] != ']' && !std::isspace(static_cast<unsigned char>(text_[at_])))
+                ++at_;
+        }
+    }
+};
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -296,7 +487,9 @@ struct Catalog {
     std::set<std::string> locations;
     std::set<std::string> sounds;
     std::set<std::string> particles;
-    std::set<std::string> evidence;
+    std::vector<std::set<std::string>> clues; ///< the items of each episode, by episode index
+    std::set<std::string> anyClue;            ///< the items of every episode
+    std::set<std::string> spells;
     std::set<std::string> music;
     std::set<std::string> clips;
     std::set<std::string> closeUps;
@@ -334,7 +527,6 @@ Catalog ReadCatalog() {
     if (auto* library = game::CharacterLibrary::instance.Get())
         for (const game::CharacterData& character : library->characterList) {
             std::set<std::string>& emotions = catalog.emotions[ToLowerText(character.name)];
-            catalog.evidence.insert(character.name);
             if (auto portrait = library->GetCharTemplate(character.name); portrait && portrait->doc)
                 CollectEmotions(*portrait->doc, emotions);
             catalog.anyEmotion.insert(emotions.begin(), emotions.end());
@@ -352,12 +544,16 @@ Catalog ReadCatalog() {
         for (const auto& particle : particles->particleList)
             catalog.particles.insert(particle.name);
     if (auto* items = game::ItemLibrary::instance.Get())
-        for (const auto& list : items->items)
-            for (const auto& item : list.itemList)
-                catalog.evidence.insert(item.name);
+        for (const auto& list : items->items) {
+            std::set<std::string>& clues = catalog.clues.emplace_back();
+            for (const auto& item : list.itemList) {
+                clues.insert(item.name);
+                catalog.anyClue.insert(item.name);
+            }
+        }
     if (auto* spells = game::SpellLibrary::instance.Get())
         for (const auto& spell : spells->spellList)
-            catalog.evidence.insert(spell.name);
+            catalog.spells.insert(spell.name);
     if (auto* music = game::MusicHandler::instance.Get())
         for (const auto& track : music->musicList)
             catalog.music.insert(track.name);
@@ -398,7 +594,7 @@ public:
             }
         }
         for (auto& [path, scanned] : scanned_)
-            CheckScriptNames(scanned);
+            CheckScriptNames(scanned, episodesOf_[path]);
         ReportUnused();
         if (engine) {
             engine->GetScene().Clear();
@@ -427,6 +623,8 @@ private:
     std::map<fs::path, std::optional<std::string>> texts_;
     std::set<std::string> knownNodes_; ///< every node of every script checked
     std::set<std::string> usedCommands_, usedFunctions_;
+    std::map<fs::path, std::set<int>> episodesOf_; ///< the episodes each script belongs to
+    std::set<std::string> elementsReported_;       ///< GUI elements already found missing
     fs::path prefsDir_;
 
     void Add(std::string file, int line, int column, std::string message, bool warning = false) {
@@ -550,6 +748,7 @@ private:
         std::map<std::string, const ScriptNode*> byTitle;
         for (const std::string& script : episode.scripts) {
             files.push_back(ScriptPath(script));
+            episodesOf_[files.back()].insert(index);
             const ScannedScript& scanned = Scan(files.back());
             for (const ScriptNode& node : scanned.nodes) {
                 nodes.insert(node.title);
@@ -559,34 +758,62 @@ private:
         }
         Compile(files);
 
-        auto at = [&](const std::string& value, const std::string& where, std::string message) {
-            auto [line, column] = FindInFile(libraryFile, Quoted(value));
-            if (line > 0)
-                Add(file, line, column, std::move(message));
-            else
+        std::string libraryText;
+        try {
+            libraryText = ReadTextFile(libraryFile);
+        } catch (const ContentError&) {
+            // The library was read when the scene loaded; without its text only pointers remain.
+        }
+        auto at = [&](const std::string& where, std::string message) {
+            const size_t offset = PointerFinder(libraryText, pointer + where).Find();
+            if (offset == std::string::npos) {
                 AddAt(file, pointer + where, std::move(message));
+                return;
+            }
+            int line = 0, column = 0;
+            char colon = 0;
+            std::istringstream(LineColumnAt(libraryText, offset)) >> line >> colon >> column;
+            Add(file, line, column, std::move(message));
         };
         const std::string& start = episode.initState.currentNode;
         if (!nodes.count(start))
-            at(start, "/startNode",
-               "episode " + std::to_string(index) + " starts at " + Quoted(start) +
-                   ", which none of its scripts has");
+            at("/startNode", "episode " + std::to_string(index) + " starts at " + Quoted(start) +
+                                 ", which none of its scripts has");
         auto* locations = game::LocationLibrary::instance.Get();
         auto hasLocation = [&](const std::string& name) {
             return locations && locations->GetLocation(name, index) != nullptr;
         };
         const game::GameState& state = episode.initState;
         if (!state.location.empty() && !hasLocation(state.location))
-            at(state.location, "/initState/location",
-               "episode " + std::to_string(index) + " starts in " + Quoted(state.location) +
-                   ", which is not one of its locations");
-        for (const auto* list :
-             {&state.unlockedClues, &state.unlockedSpells, &state.unlockedProfiles})
-            for (const std::string& name : *list)
-                if (!catalog_.evidence.count(name))
-                    at(name, "/initState",
-                       "episode " + std::to_string(index) + " starts with " + Quoted(name) +
-                           ", which no library has");
+            at("/initState/location", "episode " + std::to_string(index) + " starts in " +
+                                          Quoted(state.location) +
+                                          ", which is not one of its locations");
+        const std::string starts = "episode " + std::to_string(index) + " starts with the ";
+        auto each = [&](const std::vector<std::string>& names, const std::string& where,
+                        auto&& problem) {
+            for (size_t i = 0; i < names.size(); ++i)
+                if (std::optional<std::string> why = problem(names[i]))
+                    at(where + "/" + std::to_string(i), starts + *why);
+        };
+        each(state.unlockedClues, "/initState/unlockedClues",
+             [&](const std::string& name) -> std::optional<std::string> {
+                 if (IsClueOf(name, index))
+                     return std::nullopt;
+                 return "clue " + Quoted(name) + ", which is not one of its items";
+             });
+        each(state.unlockedSpells, "/initState/unlockedSpells",
+             [&](const std::string& name) -> std::optional<std::string> {
+                 if (catalog_.spells.count(name))
+                     return std::nullopt;
+                 return "spell " + Quoted(name) + ", which the spell library lacks";
+             });
+        auto* characters = game::CharacterLibrary::instance.Get();
+        each(state.unlockedProfiles, "/initState/unlockedProfiles",
+             [&](const std::string& name) -> std::optional<std::string> {
+                 if (!characters || characters->GetCharacter(name))
+                     return std::nullopt;
+                 return "profile " + Quoted(name) + ", which is no character of the library";
+             });
         if (auto* tester = game::AutomatedTester::instance.Get();
             tester && index < static_cast<int>(tester->episodeTesters.size()))
             for (const std::string& name :
@@ -652,9 +879,19 @@ private:
         Add("", 0, 0, std::move(message));
     }
 
-    // Whether `value` names something the content has; `previous` is the argument before it.
+    // Whether `name` is an item of episode `index`; any episode's when the index is -1.
+    bool IsClueOf(const std::string& name, int index) const {
+        if (index < 0)
+            return catalog_.anyClue.count(name) != 0;
+        return index < static_cast<int>(catalog_.clues.size()) &&
+               catalog_.clues[static_cast<size_t>(index)].count(name) != 0;
+    }
+
+    // Whether `value` names something the content has; `previous` is the argument before it and
+    // `episodes` the episodes whose scripts hold it (none when no episode library names it).
     std::optional<std::string> Missing(Names kind, const std::string& value,
-                                       const std::string& previous) const {
+                                       const std::string& previous,
+                                       const std::set<int>& episodes = {}) const {
         if (value.empty() || value.find('{') != std::string::npos)
             return std::nullopt;
         switch (kind) {
@@ -676,10 +913,20 @@ private:
             if (!catalog_.anyEmotion.empty() && !catalog_.anyEmotion.count(ToLowerText(value)))
                 return "no character has an emotion " + Quoted(value);
             return std::nullopt;
-        case Names::Location:
-            if (!catalog_.locations.count(value))
-                return "no location is called " + Quoted(value);
+        case Names::Location: {
+            // Each episode has its own list of locations; the courtroom belongs to all.
+            auto* locations = game::LocationLibrary::instance.Get();
+            if (episodes.empty() || !locations) {
+                if (!catalog_.locations.count(value) && value != game::LocationLibrary::COURTROOM)
+                    return "no location is called " + Quoted(value);
+                return std::nullopt;
+            }
+            for (int episode : episodes)
+                if (!locations->GetLocation(value, episode))
+                    return "no location of episode " + std::to_string(episode) + " is called " +
+                           Quoted(value);
             return std::nullopt;
+        }
         case Names::Sound:
             if (!catalog_.sounds.count(value))
                 return "the sound library has no sound " + Quoted(value);
@@ -688,10 +935,21 @@ private:
             if (!catalog_.particles.count(value))
                 return "no particle effect is called " + Quoted(value);
             return std::nullopt;
-        case Names::Evidence:
-            if (!catalog_.evidence.count(value))
-                return "no clue, spell or profile is called " + Quoted(value);
+        case Names::ClueOrSpell: {
+            if (catalog_.spells.count(value))
+                return std::nullopt;
+            if (episodes.empty())
+                return IsClueOf(value, -1)
+                           ? std::nullopt
+                           : std::optional<std::string>("no clue of any episode and no spell is "
+                                                        "called " +
+                                                        Quoted(value));
+            for (int episode : episodes)
+                if (!IsClueOf(value, episode))
+                    return "no clue of episode " + std::to_string(episode) +
+                           " and no spell is called " + Quoted(value);
             return std::nullopt;
+        }
         case Names::Sprite:
             try {
                 if (!root_->Exists(ResourceKind::Sprite, value))
@@ -741,7 +999,60 @@ private:
         return std::nullopt;
     }
 
-    void CheckScriptNames(const ScannedScript& scanned) {
+    // Why the GUI element `name` cannot be opened from this content, or nothing when it can.
+    std::optional<std::string> ElementProblem(const std::string& name) const {
+        auto* loader = game::GUILoader::instance.Get();
+        if (!loader)
+            return std::string("the scene has no GUI loader");
+        auto record = std::find_if(loader->guiElements.begin(), loader->guiElements.end(),
+                                   [&](const game::LoadableGUI& r) { return r.name == name; });
+        if (record == loader->guiElements.end())
+            return "the GUI registry has no element " + Quoted(name);
+        try {
+            loader->PrepareGUIElement(name);
+        } catch (const ContentError& e) {
+            return std::string("its template cannot be loaded: ") + e.what();
+        }
+        return std::nullopt;
+    }
+
+    // Each element that cannot be opened is reported once, where the script first needs it.
+    void CheckElement(const std::string& file, int line, int column, const std::string& element,
+                      const std::string& user) {
+        if (!catalog_.loaded || elementsReported_.count(element))
+            return;
+        if (auto why = ElementProblem(element)) {
+            elementsReported_.insert(element);
+            Add(file, line, column,
+                user + " needs the GUI element " + Quoted(element) + ": " + *why);
+        }
+    }
+
+    // The options of a present that name evidence: all but the notes list's default and back
+    // options after "LoadPresent", all but the default option after "PresentPrompt". Each name
+    // must be a clue of the episode, a spell or a profile, or no entry can ever take the option.
+    void CheckPresents(const ScannedScript& scanned, const std::set<int>& episodes) {
+        auto* characters = game::CharacterLibrary::instance.Get();
+        for (const PresentBlock& block : scanned.presents) {
+            const size_t trailing = block.command == "LoadPresent" ? 2 : 1;
+            for (size_t i = 0; i + trailing < block.options.size(); ++i)
+                for (const PresentName& part : block.options[i]) {
+                    if (characters && characters->GetCharacter(part.name))
+                        continue;
+                    if (auto why = Missing(Names::ClueOrSpell, part.name, "", episodes))
+                        Add(scanned.file, part.line, part.column,
+                            "option " + std::to_string(i + 1) + " of " + Quoted(block.command) +
+                                " can never be taken: " + *why + ", nor any character");
+                }
+        }
+    }
+
+    void CheckScriptNames(const ScannedScript& scanned, const std::set<int>& episodes) {
+        if (catalog_.loaded)
+            CheckPresents(scanned, episodes);
+        for (const auto& [line, column] : scanned.thoughts)
+            CheckElement(scanned.file, line, column, game::GUILoader::THOUGHT_VIEW,
+                         "a thought (\"[mind]\" markup)");
         for (const ScriptCommand& command : scanned.commands) {
             const std::string& name = command.words.front();
             usedCommands_.insert(name);
@@ -751,6 +1062,10 @@ private:
                     "the command " + Quoted(name) + " is not bound");
                 continue;
             }
+            if (auto elements = CommandElements().find(name); elements != CommandElements().end())
+                for (const char* element : elements->second)
+                    CheckElement(scanned.file, command.line, command.column, element,
+                                 "the command " + Quoted(name));
             const size_t given = command.words.size() - 1;
             const size_t most = signature->parameters.size();
             const size_t least = most - std::min(most, signature->defaults);
@@ -781,7 +1096,7 @@ private:
                 continue;
             for (size_t i = 0; i < given && i < names->second.size(); ++i)
                 if (auto why = Missing(names->second[i], command.words[i + 1],
-                                       i > 0 ? command.words[i] : std::string()))
+                                       i > 0 ? command.words[i] : std::string(), episodes))
                     Add(scanned.file, command.line, command.column,
                         "argument " + std::to_string(i + 1) + " of " + Quoted(name) + ": " + *why);
         }
@@ -793,7 +1108,7 @@ private:
             auto names = FunctionArgumentNames().find(call.function);
             if (!catalog_.loaded || names == FunctionArgumentNames().end() || !call.literal)
                 continue;
-            if (auto why = Missing(names->second, *call.literal, ""))
+            if (auto why = Missing(names->second, *call.literal, "", episodes))
                 Add(scanned.file, call.line, call.column,
                     "argument 1 of " + Quoted(call.function) + ": " + *why);
         }
@@ -843,6 +1158,10 @@ std::vector<std::string> ArgumentTableProblems() {
                                std::to_string(names.size()) + " names for " +
                                std::to_string(signature->parameters.size()) + " parameter(s)");
     }
+    for (const auto& [name, elements] : CommandElements())
+        if (!game::ScriptBindings::SignatureOf(name))
+            problems.push_back("the element table names " + Quoted(name) +
+                               ", which is not a bound command");
     for (const std::string& name : game::ScriptBindings::CommandNames()) {
         const game::CommandSignature* signature = game::ScriptBindings::SignatureOf(name);
         const bool takesText =

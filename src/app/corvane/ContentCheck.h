@@ -1,9 +1,11 @@
 #pragma once
 // `corvane check`: reads a content root and reports, without playing it, what would go wrong in
 // play — scripts that do not compile, commands that are not bound or get the wrong arguments,
-// names of characters, emotions, locations, sounds, particles, evidence and pictures that the
-// content does not have, episodes that start nowhere, nodes that nothing reaches, and commands
-// and functions that no script uses. Every finding names the file and the place.
+// names of characters, emotions, locations, sounds, particles, clues of the script's episode,
+// spells, profiles and pictures that the content does not have, present options that no evidence
+// can take, GUI elements that the commands open but the registry lacks or cannot load, episodes
+// that start nowhere or with evidence of the wrong kind, nodes that nothing reaches, and
+// commands and functions that no script uses. Every finding names the file and the place.
 
 #include <filesystem>
 #include <string>
@@ -33,9 +35,10 @@ struct CheckReport {
 /// be read or parsed is itself a finding, and the check goes on with the rest.
 CheckReport CheckContent(const std::filesystem::path& directory);
 
-/// Faults of the checker's own knowledge of the bound commands: a command it describes that is
-/// not bound, or a bound command taking text of which it does not know whether the text names
-/// something the content must have. Empty when every command is accounted for.
+/// Faults of the checker's own knowledge of the bound commands: a command it describes (by its
+/// arguments or by the GUI elements it needs) that is not bound, or a bound command taking text
+/// of which it does not know whether the text names something the content must have. Empty when
+/// every command is accounted for.
 std::vector<std::string> ArgumentTableProblems();
 
 /// The "check" subcommand: `args` are the words after "check". Prints the findings on standard

@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/services/Log.h"
+#include "engine/services/Random.h"
 
 namespace corvane::game {
 
@@ -54,6 +55,26 @@ void AutomatedTester::ApplyForcedFlags() {
 }
 
 CORVANE_COMPONENT(AutomatedTester);
+
+std::optional<int> AutomatedTester::PolicyChoice(const std::vector<script::Option>& options) {
+    std::vector<int> available;
+    for (size_t i = 0; i < options.size(); ++i)
+        if (options[i].available)
+            available.push_back(static_cast<int>(i));
+    if (available.empty())
+        return std::nullopt;
+    switch (choosePolicy) {
+    case ChoosePolicy::Cycle:
+        return std::nullopt;
+    case ChoosePolicy::First:
+        return available.front();
+    case ChoosePolicy::Last:
+        return available.back();
+    case ChoosePolicy::Random:
+        return available[static_cast<size_t>(Random::Range(0, static_cast<int>(available.size())))];
+    }
+    return std::nullopt;
+}
 
 AutomatedTester::ChoosePolicy AutomatedTester::ParseChoosePolicy(const std::string& name) {
     if (name == "first")

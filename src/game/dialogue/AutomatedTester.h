@@ -9,6 +9,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "script/Dialogue.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -57,6 +60,9 @@ public:
     static inline ChoosePolicy choosePolicy = ChoosePolicy::Cycle;
     /// "cycle", "first", "last" or "random"; anything else is Cycle.
     static ChoosePolicy ParseChoosePolicy(const std::string& name);
+    /// The index `choosePolicy` picks among the available `options`; nothing under Cycle (each
+    /// screen then walks as authored) or when no option is available.
+    static std::optional<int> PolicyChoice(const std::vector<script::Option>& options);
 
     /// The automated playthrough is on: forced, or the scene's AutomatedTester has
     /// autoTestEnabled set.

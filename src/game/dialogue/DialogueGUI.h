@@ -159,7 +159,8 @@ public:
     /// Asks about the statement shown: its option is taken, the testimony pauses and resumes
     /// at the next statement.
     void Press();
-    /// Option N − 1: the player presents evidence against the statement shown.
+    /// Option N − 1: the player presents evidence against the statement shown, or, while
+    /// "SetInterpret" shows the interpret button instead, reads the witness.
     void Present();
     /// The automated playthrough's move half a second after a statement shows.
     Sequence AutoRun();

@@ -284,7 +284,8 @@ void DialogueGUI::TestimonyKeys() {
         RightArrow();
     else if (any({'p', Key::PadX}))
         Press();
-    else if (any({'e', Key::PadY}) && presentButton && presentButton->ActiveInHierarchy())
+    else if (any({'e', Key::PadY}) && ((presentButton && presentButton->ActiveInHierarchy()) ||
+                                       (interpretButton && interpretButton->ActiveInHierarchy())))
         Present();
 }
 
@@ -302,6 +303,10 @@ void DialogueGUI::BindTestimonyControls() {
     bind(rightArrow, &DialogueGUI::RightArrow);
     bind(pressButton, &DialogueGUI::Press);
     bind(presentButton, &DialogueGUI::Present);
+    // The interpret button stands in the present button's place and answers through the same
+    // last option of the block: the script reads the witness there instead of asking for
+    // evidence.
+    bind(interpretButton, &DialogueGUI::Present);
 }
 
 CORVANE_SCRIPT_COMMAND("Testimony", DialogueGUI::YarnTestimony);

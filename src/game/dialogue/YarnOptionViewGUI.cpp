@@ -6,7 +6,6 @@
 #include "engine/gui/Button.h"
 #include "engine/input/InputDevices.h"
 #include "engine/services/Log.h"
-#include "engine/services/Random.h"
 #include "game/GameEvents.h"
 #include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/Axiom.h"
@@ -114,25 +113,9 @@ Sequence YarnOptionViewGUI::AutoResolve(std::vector<script::Option> dialogueOpti
     auto* handler = GameStateHandler::instance.Get();
     if (!handler)
         co_return;
-    if (AutomatedTester::choosePolicy != AutomatedTester::ChoosePolicy::Cycle) {
-        std::vector<int> available;
-        for (size_t i = 0; i < dialogueOptions.size(); ++i)
-            if (dialogueOptions[i].available)
-                available.push_back(static_cast<int>(i));
-        if (!available.empty()) {
-            switch (AutomatedTester::choosePolicy) {
-            case AutomatedTester::ChoosePolicy::First:
-                ResolveOption(onOptionSelected, available.front());
-                break;
-            case AutomatedTester::ChoosePolicy::Last:
-                ResolveOption(onOptionSelected, available.back());
-                break;
-            default:
-                ResolveOption(onOptionSelected, available[static_cast<size_t>(Random::Range(
-                                                    0, static_cast<int>(available.size())))]);
-            }
-            co_return;
-        }
+    if (std::optional<int> chosen = AutomatedTester::PolicyChoice(dialogueOptions)) {
+        ResolveOption(onOptionSelected, *chosen);
+        co_return;
     }
     // An index from a save that lies outside these options wraps into them.
     const int count = int(dialogueOptions.size());

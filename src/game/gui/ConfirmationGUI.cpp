@@ -6,6 +6,7 @@
 #include "engine/gui/Button.h"
 #include "engine/gui/Text.h"
 #include "engine/services/Log.h"
+#include "game/dialogue/AutomatedTester.h"
 #include "game/dialogue/DialogueGUI.h"
 #include "game/gui/GUIElementInstance.h"
 #include "game/gui/TextButton.h"
@@ -109,10 +110,12 @@ void ConfirmationGUI::AutoInit(const std::vector<script::Option>&, const OptionS
         handler->gameState.autoOptionInit = false;
 }
 
-Sequence ConfirmationGUI::AutoResolve(std::vector<script::Option>,
+Sequence ConfirmationGUI::AutoResolve(std::vector<script::Option> dialogueOptions,
                                       OptionSelected onOptionSelected) {
     co_await WaitSeconds(0.5);
-    ResolveOption(onOptionSelected, 0);
+    // The authored walk takes the first answer; a run that asks for another choosing policy
+    // (to reach the other answers of a script) answers by it here too.
+    ResolveOption(onOptionSelected, AutomatedTester::PolicyChoice(dialogueOptions).value_or(0));
 }
 
 } // namespace corvane::game

@@ -54,7 +54,8 @@ protected:
     /// Clears the generic option walk, so a menu after the question starts fresh.
     void AutoInit(const std::vector<script::Option>& dialogueOptions,
                   const OptionSelected& onOptionSelected) override;
-    /// Waits half a second, then gives the first answer.
+    /// Waits half a second, then gives the first answer (or the one a choosing policy other
+    /// than the authored walk picks, see AutomatedTester::choosePolicy).
     Sequence AutoResolve(std::vector<script::Option> dialogueOptions,
                          OptionSelected onOptionSelected) override;
 

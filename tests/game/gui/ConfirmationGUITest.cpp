@@ -110,6 +110,15 @@ TEST_F(ConfirmationGUITest, TheAutomatedPlaythroughTakesTheFirstAnswerAndResetsT
     EXPECT_EQ(DialogueGUI::progressBlock, 0);
 }
 
+TEST_F(ConfirmationGUITest, AnotherChoosingPolicyOfTheAutomatedPlaythroughAnswersByIt) {
+    AutomatedTester::ForceFlags(true, false);
+    AutomatedTester::choosePolicy = AutomatedTester::ChoosePolicy::Last;
+    dialog->ResolveOps(Options({{"Yes", true}, {"No", true}}), Record());
+    Step(31);
+    AutomatedTester::choosePolicy = AutomatedTester::ChoosePolicy::Cycle;
+    EXPECT_EQ(reported, std::vector<int>{1});
+}
+
 TEST_F(ConfirmationGUITest, ShowingWritesConfirmToTheDebugLog) {
     LogCapture log;
     Step(2);

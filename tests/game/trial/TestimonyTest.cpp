@@ -186,7 +186,7 @@ TEST_F(TestimonyTest, TheAutomatedWalkPressesEveryStatementOnceThenPresents) {
     EXPECT_TRUE(state().autoPressDone);
 }
 
-TEST_F(TestimonyTest, TheInterpretButtonReplacesThePresentButton) {
+TEST_F(TestimonyTest, TheInterpretButtonReplacesThePresentButtonAndAnswersThroughTheLastOption) {
     Open("Cross");
     DialogueGUI::YarnSetInterpret(true);
     EXPECT_TRUE(Showing(Box()->interpretButton));
@@ -194,6 +194,19 @@ TEST_F(TestimonyTest, TheInterpretButtonReplacesThePresentButton) {
     DialogueGUI::YarnSetInterpret(false);
     EXPECT_FALSE(Showing(Box()->interpretButton));
     EXPECT_TRUE(Showing(Box()->presentButton));
+
+    // Shown, it takes the block's last option, by a click or by the present key.
+    DialogueGUI::YarnSetInterpret(true);
+    Box()->interpretButton->GetComponent<Button>()->Press();
+    EXPECT_EQ(Choices(), Names{"4"});
+    Step(30);
+    EXPECT_EQ(lines.texts.back(), "Presented.");
+    PressProgress();
+    Step(6);
+    Open("Cross");
+    DialogueGUI::YarnSetInterpret(true);
+    PressKey('e');
+    EXPECT_EQ(Choices(), (Names{"4", "4"}));
 }
 
 } // namespace
