@@ -309,6 +309,20 @@ TEST_F(SeededDemo, ACommandThatNoScriptUsesAnyMoreIsAWarning) {
     EXPECT_EQ(report.Errors(), 0);
 }
 
+TEST_F(SeededDemo, WhatTheScriptCompilerWarnsOfIsAWarningAtItsPlace) {
+    Replace(kScript, "<<BlackFadeOut 10>>",
+            "<<BlackFadeOut 10>>\n<<if $neverDeclared > 1>>\n<<endif>>");
+    CheckReport report = CheckContent(dir);
+    std::vector<std::string> found;
+    for (const CheckFinding& finding : report.findings)
+        found.push_back(finding.ToString());
+    EXPECT_EQ(found, std::vector<std::string>{
+                         std::string(kScript) +
+                         ":8:6: warning: $neverDeclared is used without a <<declare>>; its uses "
+                         "make it a number"});
+    EXPECT_EQ(report.Errors(), 0);
+}
+
 TEST_F(SeededDemo, BrokenFilesAreReportedWithTheirPlacesAndTheRestIsStillChecked) {
     // A library that is not JSON stops the scene from loading; the scripts are still read.
     Replace("Resources/Libraries/Items.json", "{", "{ oops");

@@ -714,7 +714,7 @@ private:
         return found->second;
     }
 
-    // Compiles files as one project and reports each error once.
+    // Compiles files as one project and reports each error and warning once.
     void Compile(const std::vector<fs::path>& files) {
         std::vector<script::SourceFile> sources;
         for (const fs::path& path : files)
@@ -725,8 +725,13 @@ private:
         script::CompileOptions options;
         options.library = &functions;
         options.requireKnownFunctions = true;
-        for (const script::Diagnostic& diagnostic : script::Compile(sources, options).errors)
+        const script::CompileResult compiled = script::Compile(sources, options);
+        for (const script::Diagnostic& diagnostic : compiled.errors)
             Add(diagnostic.file, diagnostic.line, diagnostic.column, diagnostic.message);
+        // What the compiler warns of (a variable never declared, an empty node) is the
+        // author's to see here too, not only in the script tool.
+        for (const script::Diagnostic& diagnostic : compiled.warnings)
+            Add(diagnostic.file, diagnostic.line, diagnostic.column, diagnostic.message, true);
     }
 
     fs::path ScriptPath(const std::string& resourcePath) const {
