@@ -8,7 +8,9 @@ URL serves build/web/. Two checks, each in a fresh browser profile:
 
   clip  The automated run of episode 1 held in the middle of its first clip ("Objection"): the
         clip's video element lies over the canvas, shows the clip's picture for the game's time,
-        and the page's picture is written to OUT_DIR/web-clip.png.
+        and the page's picture is written to OUT_DIR/web-clip.png; then the canvas is asked for
+        full screen as SDL asks for it, and the clip must still lie over the canvas there
+        (OUT_DIR/web-clip-fullscreen.png).
   play  From the title with keys (New Game, the first episode, its confirmation), the first lines
         with Space, then with the mouse the toolbar's Menu and Save, the first slot's Save and
         the "Yes" of its confirmation, and the save screen's Close. The page is reloaded; from
@@ -194,9 +196,31 @@ def check_clip(url, work, out_dir, log):
         if (state["width"], state["height"]) != (1280, 720):
             raise Failed(f"the clip's picture is {state['width']}x{state['height']}")
         browser.screenshot(os.path.join(out_dir, "web-clip.png"))
+        # Full screen, as SDL asks for it (of the canvas, from the next click): the page shows
+        # the stage, so the clip stays over the canvas.
+        browser.js("document.addEventListener('click', function () {"
+                   "  Module.canvas.requestFullscreen(); }, {once: true});")
+        browser.click((960, 540))
+        until = time.time() + 10
+        while time.time() < until:
+            full = browser.js("""
+                const f = document.fullscreenElement, v = document.querySelector("video.clip");
+                if (!f || !v) return null;
+                const c = Module.canvas.getBoundingClientRect(), b = v.getBoundingClientRect();
+                return {element: f.id, inside: f.contains(v) && f.contains(Module.canvas),
+                        over: [b.left - c.left, b.top - c.top, b.width - c.width,
+                               b.height - c.height], width: c.width};""")
+            if full and all(abs(d) <= 1 for d in full["over"]):
+                break
+            time.sleep(0.2)
+        else:
+            raise Failed(f"in full screen the clip is not over the canvas: {full}")
+        if full["element"] != "stage" or not full["inside"]:
+            raise Failed(f"full screen shows {full['element']!r}, without the clip: {full}")
+        browser.screenshot(os.path.join(out_dir, "web-clip-fullscreen.png"))
         print(f"page-play: the held clip shows {state['time']:.3f} s of \"Objection\" over the "
-              f"canvas (paused, muted in an automated run); the page is in "
-              f"{os.path.join(out_dir, 'web-clip.png')}")
+              f"canvas (paused, muted in an automated run), also in full screen; the page is in "
+              f"{os.path.join(out_dir, 'web-clip.png')} and web-clip-fullscreen.png")
     finally:
         browser.close()
 
@@ -208,7 +232,9 @@ def check_play(url, work, out_dir, log):
         title = browser.wait_for("the title", event("title"))
         if title.get("logo") is not False:
             raise Failed(f"the page's title came up with the logo clip: {title}")
-        # The title's menu: "New Game", then the first episode and its confirmation.
+        # The title's menu, once it has come in: "New Game", then the first episode and its
+        # confirmation.
+        time.sleep(1.5)
         browser.press("Down")
         browser.press("Return")
         browser.wait_for("the episode select", event("gui-open", name="Episodes"))
@@ -250,6 +276,7 @@ def check_play(url, work, out_dir, log):
         time.sleep(2.0)
         browser.open(url)
         browser.wait_for("the title after the reload", event("title"))
+        time.sleep(1.5)
         browser.press("Down")
         browser.press("Down")
         browser.press("Return")
