@@ -10,7 +10,9 @@ URL serves build/web/. Two checks, each in a fresh browser profile:
         clip's video element lies over the canvas, shows the clip's picture for the game's time,
         and the page's picture is written to OUT_DIR/web-clip.png; then the canvas is asked for
         full screen as SDL asks for it, and the clip must still lie over the canvas there
-        (OUT_DIR/web-clip-fullscreen.png).
+        (OUT_DIR/web-clip-fullscreen.png). Then a person's run: the automated run saves just
+        before that clip, the page is reloaded on that slot at a person's pace, Space leads to
+        the clip, which must play on its own with its sound, end by the game's clock and leave.
   play  From the title with keys (New Game, the first episode, its confirmation), the first lines
         with Space, then with the mouse the toolbar's Menu and Save, the first slot's Save and
         the "Yes" of its confirmation, and the save screen's Close. The page is reloaded; from
@@ -45,6 +47,8 @@ KEYS = {"Down": "\ue015", "Return": "\ue007", "Space": " "}
 # The first clip of episode 1 with seed 1 starts at frame 5129 and ends at 5202 (the desktop
 # run's transcript); the page is held 31 frames in.
 CLIP_START, CLIP_HOLD = 5129, 5160
+# A frame while the line before that clip is on show.
+CLIP_SAVE = 5115
 
 
 class Failed(Exception):
@@ -225,6 +229,57 @@ def check_clip(url, work, out_dir, log):
         browser.close()
 
 
+def check_clip_in_play(url, work, out_dir, log):
+    """A clip in a person's run: it plays on its own, with its sound, and goes when it ends."""
+    browser = Browser(os.path.join(work, "clip-play-profile"), log)
+    try:
+        # The automated run saves into slot 2 while the line before the clip is on show; the
+        # reloaded page resumes it at a person's pace.
+        browser.open(f"{url}?auto&fast&episode=1&seed=1&save-at={CLIP_SAVE}:2&frames={CLIP_SAVE + 5}")
+        browser.wait_for("the save before the clip", event("save", slot=2))
+        until = time.time() + 30
+        while browser.js("return Module.exitCode === undefined;") and time.time() < until:
+            time.sleep(0.2)
+        time.sleep(1.0)
+        browser.open(f"{url}?load-slot=2")
+        browser.wait_for("the restore before the clip", event("restore", slot=2), seconds=60)
+        time.sleep(1.0)
+        start = browser.wait_for("the clip to start", event("video", name="Objection",
+                                                            action="start"),
+                                 seconds=60, poke=lambda: browser.press("Space"))
+        seen = []
+        until = time.time() + 30
+        while time.time() < until:
+            state = browser.js("""
+                const v = document.querySelector("video.clip");
+                return v ? {time: v.currentTime, paused: v.paused, muted: v.muted,
+                            shown: getComputedStyle(v).visibility === "visible"} : null;""")
+            ended = event("video", name="Objection", action="end")(browser.events())
+            if ended:
+                break
+            if state:
+                seen.append(state)
+            time.sleep(0.05)
+        else:
+            raise Failed("the clip in a person's run never ended")
+        time.sleep(0.5)
+        left = browser.js("return document.querySelectorAll('video.clip').length;")
+        playing = [s for s in seen if s["shown"] and not s["paused"]]
+        if len(playing) < 2 or playing[-1]["time"] <= playing[0]["time"]:
+            raise Failed(f"the clip did not play on its own in a person's run: {seen}")
+        if any(s["muted"] for s in playing):
+            raise Failed("the clip played without its sound after the person's key presses")
+        if left:
+            raise Failed(f"{left} clip element(s) left over the game after the clip ended")
+        frames = ended["frame"] - start["frame"]
+        print(f"page-play: in a person's run the clip played on its own with its sound "
+              f"({playing[0]['time']:.2f} s to {playing[-1]['time']:.2f} s seen), ended by the "
+              f"game's clock after {frames} frames ({ended['time'] - start['time']:.2f} s) and "
+              f"its element went")
+    finally:
+        browser.close()
+
+
 def check_play(url, work, out_dir, log):
     browser = Browser(os.path.join(work, "play-profile"), log)
     try:
@@ -315,6 +370,7 @@ def main():
     with open(os.path.join(work, "chromedriver.log"), "w") as log:
         try:
             check_clip(url, work, out_dir, log)
+            check_clip_in_play(url, work, out_dir, log)
             check_play(url, work, out_dir, log)
         except Failed as e:
             sys.exit(f"page-play: {e}")
