@@ -12,7 +12,7 @@ endif()
 
 # Exceptions are caught in the game's code: Emscripten leaves them out unless asked. The
 # WebAssembly instructions for them (not the JavaScript emulation, which routes every call that may
-# throw through JavaScript and was most of the cost of a frame) need a browser from 2021 on.
+# throw through JavaScript) need Chromium 95, Firefox 100 or Safari 15.2 or later.
 add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fwasm-exceptions)
 # <coroutine> is the one standard header the web build's library lacks.

@@ -8,8 +8,6 @@
 // canvas: FrameAt gives none.
 #include "engine/video/VideoDecoder.h"
 
-#include "engine/services/Log.h"
-
 #include <nlohmann/json.hpp>
 
 #include <emscripten.h>
