@@ -2,11 +2,11 @@
 """The web player driven the way a person uses it, through Chromium's WebDriver (chromedriver):
 real key presses and mouse clicks on the page, the browser's own pictures of the page.
 
-    tests/web/page_play.py URL WORKDIR OUT_DIR
+    tests/web/page_play.py URL WORKDIR OUT_DIR NATIVE.jsonl
 
 URL serves build/web/. Two checks, each in a fresh browser profile:
 
-  clip  The automated run of episode 1 held in the middle of its first clip ("Objection"): the
+  clip  The automated run of episode 1 held in the middle of its first clip (found in NATIVE): the
         clip's video element lies over the canvas, shows the clip's picture for the game's time,
         and the page's picture is written to OUT_DIR/web-clip.png; then the canvas is asked for
         full screen as SDL asks for it, and the clip must still lie over the canvas there
@@ -44,11 +44,10 @@ CLOSE = (960, 990)        # "Close" of the save screen
 
 KEYS = {"Down": "\ue015", "Return": "\ue007", "Space": " "}
 
-# The first clip of episode 1 with seed 1 starts at frame 5129 and ends at 5202 (the desktop
-# run's transcript); the page is held 31 frames in.
-CLIP_START, CLIP_HOLD = 5129, 5160
-# A frame while the line before that clip is on show.
-CLIP_SAVE = 5115
+# The first clip of episode 1 with seed 1, from the desktop run's transcript (NATIVE): where it
+# starts; the page is held 31 frames in, and saved 10 frames before, while the line that leads
+# to it is on show.
+CLIP_NAME, CLIP_START, CLIP_HOLD, CLIP_SAVE = None, 0, 0, 0
 
 
 class Failed(Exception):
@@ -168,7 +167,7 @@ def check_clip(url, work, out_dir, log):
     browser = Browser(os.path.join(work, "clip-profile"), log)
     try:
         browser.open(f"{url}?auto&fast&episode=1&seed=1&hold={CLIP_HOLD}")
-        browser.wait_for("the clip to start", event("video", name="Objection", action="start"))
+        browser.wait_for("the clip to start", event("video", name=CLIP_NAME, action="start"))
         until = time.time() + 60
         while not browser.js("return Module.corvaneHeld === true;"):
             if time.time() > until:
@@ -222,7 +221,7 @@ def check_clip(url, work, out_dir, log):
         if full["element"] != "stage" or not full["inside"]:
             raise Failed(f"full screen shows {full['element']!r}, without the clip: {full}")
         browser.screenshot(os.path.join(out_dir, "web-clip-fullscreen.png"))
-        print(f"page-play: the held clip shows {state['time']:.3f} s of \"Objection\" over the "
+        print(f"page-play: the held clip shows {state['time']:.3f} s of \"{CLIP_NAME}\" over the "
               f"canvas (paused, muted in an automated run), also in full screen; the page is in "
               f"{os.path.join(out_dir, 'web-clip.png')} and web-clip-fullscreen.png")
     finally:
@@ -244,7 +243,7 @@ def check_clip_in_play(url, work, out_dir, log):
         browser.open(f"{url}?load-slot=2")
         browser.wait_for("the restore before the clip", event("restore", slot=2), seconds=60)
         time.sleep(1.0)
-        start = browser.wait_for("the clip to start", event("video", name="Objection",
+        start = browser.wait_for("the clip to start", event("video", name=CLIP_NAME,
                                                             action="start"),
                                  seconds=60, poke=lambda: browser.press("Space"))
         seen = []
@@ -254,7 +253,7 @@ def check_clip_in_play(url, work, out_dir, log):
                 const v = document.querySelector("video.clip");
                 return v ? {time: v.currentTime, paused: v.paused, muted: v.muted,
                             shown: getComputedStyle(v).visibility === "visible"} : null;""")
-            ended = event("video", name="Objection", action="end")(browser.events())
+            ended = event("video", name=CLIP_NAME, action="end")(browser.events())
             if ended:
                 break
             if state:
@@ -364,9 +363,17 @@ def check_play(url, work, out_dir, log):
 
 
 def main():
-    if len(sys.argv) != 4:
+    global CLIP_NAME, CLIP_START, CLIP_HOLD, CLIP_SAVE
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    url, work, out_dir = sys.argv[1:4]
+    url, work, out_dir, native = sys.argv[1:5]
+    with open(native, encoding="utf-8") as f:
+        clip = next((e for e in map(json.loads, f)
+                     if e.get("event") == "video" and e.get("action") == "start"), None)
+    if not clip:
+        sys.exit("page-play: the desktop run of episode 1 plays no clip")
+    CLIP_NAME, CLIP_START = clip["name"], clip["frame"]
+    CLIP_HOLD, CLIP_SAVE = CLIP_START + 31, CLIP_START - 10
     with open(os.path.join(work, "chromedriver.log"), "w") as log:
         try:
             check_clip(url, work, out_dir, log)
