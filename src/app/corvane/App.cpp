@@ -28,6 +28,7 @@
 #include "engine/services/Random.h"
 #include "game/GameEvents.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -193,6 +194,8 @@ namespace {
 #ifdef __EMSCRIPTEN__
 // Whether the frame being played is the one the browser shows (see StartInBrowser).
 bool drawBrowserFrame = true;
+// How long recording and drawing the last drawn frame took.
+std::chrono::duration<double> lastDrawTime{0};
 #endif
 
 bool LimitReached(const AppOptions& options, Engine& engine, int64_t frames) {
@@ -666,12 +669,18 @@ RunFrames PlayFrames(AppOptions options) {
                                                  " yet: no line has been shown"}});
                     }
             frame.Clear();
+#ifdef __EMSCRIPTEN__
+            const auto drawStarted = Clock::now();
+#endif
             if (backend->DrawsFrame())
                 engine.Record(frame);
             else
                 engine.SkipDrawing();
             backend->EndFrame(frame);
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+            if (drawBrowserFrame)
+                lastDrawTime = Clock::now() - drawStarted;
+#else
             // Sound and clips decode through FFmpeg, whose libraries open beside the run once
             // its first frame is out (a sound or clip asked for sooner waits for them): opened
             // before it, they held up the window and the scene being built.
@@ -749,30 +758,97 @@ void StartInBrowser(const AppOptions& options, std::function<void(int)> ended) {
         RunFrames run;
         std::function<void(int)> ended;
         bool batch; // an automated run plays as many frames as fit in the browser's frame
+        // The page's "hold" option: the run stops being resumed after this many frames, its
+        // last frame (and any clip over it) left on show for a look at the page.
+        int64_t holdAt = -1;
+        bool held = false;
+        // What the page reports at the end: frames played and drawn, browser frames, and the
+        // milliseconds spent in frames drawn and not drawn.
+        int64_t played = 0, drawn = 0, browserFrames = 0;
+        double undrawnMs = 0, drawnMs = 0;
     };
     static Browser* browser = nullptr;
     browser = new Browser{PlayFrames(options), std::move(ended), options.autoPlay};
+    browser->holdAt =
+        int64_t(EM_ASM_DOUBLE({ return Module.corvaneHoldAt >= 0 ? Module.corvaneHoldAt : -1; }));
     emscripten_set_main_loop(
         [] {
             using Clock = std::chrono::steady_clock;
-            // Leaves the browser time to draw and to handle input within its 60 Hz frame.
-            const auto until = Clock::now() + std::chrono::milliseconds(12);
-            // Of a batch only the last frame is seen, so only that one is drawn: drawing is what
-            // costs most in a browser that draws without a graphics card.
+            using Ms = std::chrono::duration<double, std::milli>;
+            if (browser->held)
+                return;
+            ++browser->browserFrames;
+            const auto now = Clock::now();
+            // An automated run is resumed again as soon as the browser has handled its events
+            // (see below), so each turn may take most of a 60 Hz frame; a person's run plays one
+            // frame per animation frame.
+            const auto until = now + std::chrono::milliseconds(14);
+            // Of a batch only the last frame may be seen, and drawing is what costs most in a
+            // browser that draws without a graphics card (a frame after a change of scene makes
+            // all its pictures first): a batch draws its last frame only when the picture on
+            // show is a tenth of a second old and four times as old as the last drawing took, so
+            // that drawing keeps to about a fifth of the run; but never older than a second.
+            static auto lastDrawn = now - std::chrono::seconds(1);
+            static auto lastDrawCost = std::chrono::duration<double>(0);
+            const bool drawLast =
+                now - lastDrawn >= std::clamp<std::chrono::duration<double>>(
+                                       lastDrawCost * 4, std::chrono::milliseconds(100),
+                                       std::chrono::milliseconds(1000));
             auto step = std::chrono::duration<double>(0);
             bool more = true;
             do {
                 const auto started = Clock::now();
-                drawBrowserFrame = !browser->batch || started + step * 2 >= until;
+                const bool hold = browser->holdAt >= 0 && browser->played + 1 >= browser->holdAt;
+                const bool lastOfBatch = started + step * 2 >= until;
+                // The first frame is drawn at once: it is the page's first sight of the game.
+                drawBrowserFrame =
+                    !browser->batch || hold || browser->played == 0 || (lastOfBatch && drawLast);
                 more = browser->run.Resume();
-                step = Clock::now() - started;
+                ++browser->played;
+                const auto finished = Clock::now();
+                (drawBrowserFrame ? browser->drawnMs : browser->undrawnMs) +=
+                    Ms(finished - started).count();
+                browser->drawn += drawBrowserFrame;
+                if (drawBrowserFrame) {
+                    if (browser->drawn == 1)
+                        EM_ASM({
+                            console.log("corvane-first-frame " + performance.now().toFixed(0));
+                        });
+                    lastDrawn = finished;
+                    lastDrawCost = lastDrawTime;
+                } else {
+                    step = finished - started;
+                }
+                if (more && hold) {
+                    browser->held = true;
+                    EM_ASM(
+                        {
+                            Module.corvaneHeld = true;
+                            console.log("corvane-held " + $0);
+                        },
+                        double(browser->played));
+                    return;
+                }
+                if (lastOfBatch)
+                    break;
             } while (more && !drawBrowserFrame);
             if (!more) {
                 emscripten_cancel_main_loop();
+                EM_ASM(
+                    {
+                        console.log("corvane-frames played " + $0 + " drawn " + $1 +
+                                    " browser-frames " + $2 + " ms-undrawn " + $3.toFixed(0) +
+                                    " ms-drawn " + $4.toFixed(0));
+                    },
+                    double(browser->played), double(browser->drawn), double(browser->browserFrames),
+                    browser->undrawnMs, browser->drawnMs);
                 browser->ended(browser->run.Code());
             }
         },
         0, false);
+    // Waiting for the next animation frame would leave the rest of each 60 Hz frame idle.
+    if (browser->batch)
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
 }
 #endif
 

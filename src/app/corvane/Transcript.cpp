@@ -6,6 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace corvane::app {
 
 using nlohmann::json;
@@ -54,6 +58,14 @@ void Transcript::Write(std::string_view kind, json fields) {
     for (auto& [key, value] : fields.items())
         event[key] = value;
     std::string text = event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+#ifdef __EMSCRIPTEN__
+    // The page's standard output goes through Emscripten's terminal a byte at a time; the page's
+    // own printer takes each event whole instead.
+    if (!ownsFile_) {
+        EM_ASM({ Module.print(UTF8ToString($0, $1)); }, text.data(), text.size());
+        return;
+    }
+#endif
     text += '\n';
     std::fwrite(text.data(), 1, text.size(), out_);
     // Each event goes out whole, so a crash or a killed run keeps everything up to it.

@@ -489,6 +489,10 @@ bool SdlBackend::UseWindowSurface() {
     return true;
 }
 
+bool SdlBackend::DrawsFrame() const {
+    return !drawFrame_ || screenshots_.count(clock_.frame) != 0 || drawFrame_();
+}
+
 void SdlBackend::EndFrame(const DrawList& list) {
     // A resized window has a new surface; what was drawn for the old one starts again.
     if (windowSurface_ && surfaceStale_ && !UseWindowSurface())

@@ -46,6 +46,9 @@ public:
     const char* Name() const override { return "sdl"; }
     bool BeginFrame() override;
     void EndFrame(const DrawList& list) override;
+    /// False for a frame the draw decision leaves undrawn (and no screenshot is due), so that
+    /// nothing is recorded for it either.
+    bool DrawsFrame() const override;
     const FrameClock& Clock() const override { return clock_; }
     double LastWait() const override { return waited_; }
     void Quit() override { quit_ = true; }

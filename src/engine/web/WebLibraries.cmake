@@ -10,9 +10,11 @@ if(NOT EXISTS "${CORVANE_WEB_HEADERS}/nlohmann/json.hpp" OR NOT EXISTS "${CORVAN
   message(FATAL_ERROR "CORVANE_WEB_HEADERS (\"${CORVANE_WEB_HEADERS}\") lacks nlohmann/ or CLI/")
 endif()
 
-# Exceptions are caught in the game's code: Emscripten leaves them out unless asked.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+# Exceptions are caught in the game's code: Emscripten leaves them out unless asked. The
+# WebAssembly instructions for them (not the JavaScript emulation, which routes every call that may
+# throw through JavaScript) need Chromium 95, Firefox 100 or Safari 15.2 or later.
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions)
 # <coroutine> is the one standard header the web build's library lacks.
 include_directories(BEFORE SYSTEM "${CMAKE_CURRENT_LIST_DIR}/compat")
 

@@ -1,0 +1,387 @@
+#!/usr/bin/env python3
+"""The web player driven the way a person uses it, through Chromium's WebDriver (chromedriver):
+real key presses and mouse clicks on the page, the browser's own pictures of the page.
+
+    tests/web/page_play.py URL WORKDIR OUT_DIR NATIVE.jsonl
+
+URL serves build/web/. Two checks, each in a fresh browser profile:
+
+  clip  The automated run of episode 1 held in the middle of its first clip (found in NATIVE): the
+        clip's video element lies over the canvas, shows the clip's picture for the game's time,
+        and the page's picture is written to OUT_DIR/web-clip.png; then the canvas is asked for
+        full screen as SDL asks for it, and the clip must still lie over the canvas there
+        (OUT_DIR/web-clip-fullscreen.png). Then a person's run: the automated run saves just
+        before that clip, the page is reloaded on that slot at a person's pace, Space leads to
+        the clip, which must play on its own with its sound, end by the game's clock and leave.
+  play  From the title with keys (New Game, the first episode, its confirmation), the first lines
+        with Space, then with the mouse the toolbar's Menu and Save, the first slot's Save and
+        the "Yes" of its confirmation, and the save screen's Close. The page is reloaded; from
+        the title "Load Game" with keys, the slot's Load and "Yes" with the mouse; the game must
+        resume from that slot on the line it was saved on. The page as it resumed is
+        OUT_DIR/web-play.png.
+
+Only the Python standard library: WebDriver is JSON over HTTP.
+"""
+import base64
+import json
+import os
+import socket
+import subprocess
+import sys
+import time
+import urllib.error
+import urllib.request
+
+# The GUI's reference screen; clicks are given in it and placed on the canvas as it is shown.
+REFERENCE = (1920, 1080)
+# Where a person clicks, in reference pixels (the middles of the buttons).
+MENU = (104, 58)          # the toolbar's "Menu", which opens its row
+TOOLBAR_SAVE = (498, 58)  # the row's "Save"
+SLOT0_SAVE = (880, 194)   # "Save" of the first slot ("Save #1") on the save screen
+SLOT0_LOAD = (860, 240)   # "Load" of the same slot once it holds a save
+YES = (729, 700)          # "Yes" of the confirmation
+CLOSE = (960, 990)        # "Close" of the save screen
+
+KEYS = {"Down": "\ue015", "Return": "\ue007", "Space": " "}
+
+# The first clip of episode 1 with seed 1, from the desktop run's transcript (NATIVE): where it
+# starts; the page is held 31 frames in, and saved 10 frames before, while the line that leads
+# to it is on show.
+CLIP_NAME, CLIP_START, CLIP_HOLD, CLIP_SAVE = None, 0, 0, 0
+
+
+class Failed(Exception):
+    pass
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Browser:
+    """One chromedriver with one headless Chromium session."""
+
+    def __init__(self, profile, log):
+        self.port = free_port()
+        self.driver = subprocess.Popen(["chromedriver", f"--port={self.port}"],
+                                       stdout=log, stderr=log, start_new_session=True)
+        for _ in range(100):
+            try:
+                self._call("GET", "/status")
+                break
+            except (urllib.error.URLError, ConnectionError):
+                time.sleep(0.1)
+        args = ["--headless=new", "--no-sandbox", "--no-first-run", f"--user-data-dir={profile}",
+                "--window-size=1280,720", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--autoplay-policy=no-user-gesture-required"]
+        caps = {"capabilities": {"alwaysMatch": {
+            "browserName": "chrome",
+            "goog:chromeOptions": {"binary": "/usr/bin/chromium", "args": args}}}}
+        self.session = self._call("POST", "/session", caps)["value"]["sessionId"]
+
+    def _call(self, method, path, body=None):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data,
+                                         method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=300) as reply:
+                return json.loads(reply.read())
+        except urllib.error.HTTPError as e:
+            raise Failed(f"WebDriver {method} {path}: {e.read().decode(errors='replace')}")
+
+    def __call__(self, method, path, body=None):
+        return self._call(method, f"/session/{self.session}{path}", body)["value"]
+
+    def js(self, script, *args):
+        return self("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def open(self, url):
+        self("POST", "/url", {"url": url})
+
+    def close(self):
+        try:
+            self("DELETE", "")
+        except Failed:
+            pass
+        self.driver.terminate()
+        self.driver.wait()
+
+    def screenshot(self, file):
+        with open(file, "wb") as out:
+            out.write(base64.b64decode(self("GET", "/screenshot")))
+
+    # What a person does.
+    def press(self, key):
+        code = KEYS[key]
+        self("POST", "/actions", {"actions": [{"type": "key", "id": "keys", "actions": [
+            {"type": "keyDown", "value": code}, {"type": "pause", "duration": 60},
+            {"type": "keyUp", "value": code}]}]})
+
+    def click(self, at):
+        box = self.js("const b = Module.canvas.getBoundingClientRect();"
+                      "return [b.left, b.top, b.width, b.height];")
+        x = round(box[0] + at[0] * box[2] / REFERENCE[0])
+        y = round(box[1] + at[1] * box[3] / REFERENCE[1])
+        self("POST", "/actions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "x": x, "y": y, "duration": 100},
+                        {"type": "pause", "duration": 100},
+                        {"type": "pointerDown", "button": 0}, {"type": "pause", "duration": 80},
+                        {"type": "pointerUp", "button": 0}]}]})
+
+    # What the page says: its transcript so far, as events.
+    def events(self):
+        return [json.loads(line) for line in self.js("return transcript;")]
+
+    def wait_for(self, what, test, seconds=60, poke=None):
+        """Waits until `test(events)` gives something; `poke` is done every half second."""
+        until = time.time() + seconds
+        while time.time() < until:
+            found = test(self.events())
+            if found:
+                return found
+            if poke:
+                poke()
+            time.sleep(0.5)
+        raise Failed(f"waited {seconds} s for {what}; the page's last events: "
+                     + "; ".join(json.dumps(e) for e in self.events()[-6:]))
+
+
+def event(kind, **fields):
+    def test(events):
+        for e in events:
+            if e.get("event") == kind and all(e.get(k) == v for k, v in fields.items()):
+                return e
+        return None
+    return test
+
+
+def after(count, test):
+    return lambda events: test(events[count:])
+
+
+def check_clip(url, work, out_dir, log):
+    browser = Browser(os.path.join(work, "clip-profile"), log)
+    try:
+        browser.open(f"{url}?auto&fast&episode=1&seed=1&hold={CLIP_HOLD}")
+        browser.wait_for("the clip to start", event("video", name=CLIP_NAME, action="start"))
+        until = time.time() + 60
+        while not browser.js("return Module.corvaneHeld === true;"):
+            if time.time() > until:
+                raise Failed("the page was not held at frame " + str(CLIP_HOLD))
+            time.sleep(0.2)
+        want = (CLIP_HOLD - CLIP_START) / 60
+        state = None
+        until = time.time() + 30
+        while time.time() < until:
+            state = browser.js("""
+                const clips = document.querySelectorAll("video.clip");
+                if (clips.length !== 1) return {count: clips.length};
+                const v = clips[0], c = Module.canvas.getBoundingClientRect(),
+                      b = v.getBoundingClientRect();
+                return {count: 1, shown: getComputedStyle(v).visibility === "visible",
+                        ready: v.readyState, seeking: v.seeking, time: v.currentTime,
+                        paused: v.paused, muted: v.muted,
+                        over: [b.left - c.left, b.top - c.top, b.width - c.width,
+                               b.height - c.height],
+                        width: v.videoWidth, height: v.videoHeight};""")
+            if (state.get("count") == 1 and state["shown"] and state["ready"] >= 2
+                    and not state["seeking"] and abs(state["time"] - want) < 0.02):
+                break
+            time.sleep(0.2)
+        else:
+            raise Failed(f"the held clip is not shown at {want:.3f} s over the canvas: {state}")
+        if any(abs(d) > 1 for d in state["over"]):
+            raise Failed(f"the clip does not cover the canvas exactly: {state['over']}")
+        if (state["width"], state["height"]) != (1280, 720):
+            raise Failed(f"the clip's picture is {state['width']}x{state['height']}")
+        browser.screenshot(os.path.join(out_dir, "web-clip.png"))
+        # Full screen, as SDL asks for it (of the canvas, from the next click): the page shows
+        # the stage, so the clip stays over the canvas.
+        browser.js("document.addEventListener('click', function () {"
+                   "  Module.canvas.requestFullscreen(); }, {once: true});")
+        browser.click((960, 540))
+        until = time.time() + 10
+        while time.time() < until:
+            full = browser.js("""
+                const f = document.fullscreenElement, v = document.querySelector("video.clip");
+                if (!f || !v) return null;
+                const c = Module.canvas.getBoundingClientRect(), b = v.getBoundingClientRect();
+                return {element: f.id, inside: f.contains(v) && f.contains(Module.canvas),
+                        over: [b.left - c.left, b.top - c.top, b.width - c.width,
+                               b.height - c.height], width: c.width};""")
+            if full and all(abs(d) <= 1 for d in full["over"]):
+                break
+            time.sleep(0.2)
+        else:
+            raise Failed(f"in full screen the clip is not over the canvas: {full}")
+        if full["element"] != "stage" or not full["inside"]:
+            raise Failed(f"full screen shows {full['element']!r}, without the clip: {full}")
+        browser.screenshot(os.path.join(out_dir, "web-clip-fullscreen.png"))
+        print(f"page-play: the held clip shows {state['time']:.3f} s of \"{CLIP_NAME}\" over the "
+              f"canvas (paused, muted in an automated run), also in full screen; the page is in "
+              f"{os.path.join(out_dir, 'web-clip.png')} and web-clip-fullscreen.png")
+    finally:
+        browser.close()
+
+
+def check_clip_in_play(url, work, out_dir, log):
+    """A clip in a person's run: it plays on its own, with its sound, and goes when it ends."""
+    browser = Browser(os.path.join(work, "clip-play-profile"), log)
+    try:
+        # The automated run saves into slot 2 while the line before the clip is on show; the
+        # reloaded page resumes it at a person's pace.
+        browser.open(f"{url}?auto&fast&episode=1&seed=1&save-at={CLIP_SAVE}:2&frames={CLIP_SAVE + 5}")
+        browser.wait_for("the save before the clip", event("save", slot=2))
+        until = time.time() + 30
+        while browser.js("return Module.exitCode === undefined;") and time.time() < until:
+            time.sleep(0.2)
+        time.sleep(1.0)
+        browser.open(f"{url}?load-slot=2")
+        browser.wait_for("the restore before the clip", event("restore", slot=2), seconds=60)
+        time.sleep(1.0)
+        start = browser.wait_for("the clip to start", event("video", name=CLIP_NAME,
+                                                            action="start"),
+                                 seconds=60, poke=lambda: browser.press("Space"))
+        seen = []
+        until = time.time() + 30
+        while time.time() < until:
+            state = browser.js("""
+                const v = document.querySelector("video.clip");
+                return v ? {time: v.currentTime, paused: v.paused, muted: v.muted,
+                            shown: getComputedStyle(v).visibility === "visible"} : null;""")
+            ended = event("video", name=CLIP_NAME, action="end")(browser.events())
+            if ended:
+                break
+            if state:
+                seen.append(state)
+            time.sleep(0.05)
+        else:
+            raise Failed("the clip in a person's run never ended")
+        time.sleep(0.5)
+        left = browser.js("return document.querySelectorAll('video.clip').length;")
+        playing = [s for s in seen if s["shown"] and not s["paused"]]
+        if len(playing) < 2 or playing[-1]["time"] <= playing[0]["time"]:
+            raise Failed(f"the clip did not play on its own in a person's run: {seen}")
+        if any(s["muted"] for s in playing):
+            raise Failed("the clip played without its sound after the person's key presses")
+        if left:
+            raise Failed(f"{left} clip element(s) left over the game after the clip ended")
+        frames = ended["frame"] - start["frame"]
+        print(f"page-play: in a person's run the clip played on its own with its sound "
+              f"({playing[0]['time']:.2f} s to {playing[-1]['time']:.2f} s seen), ended by the "
+              f"game's clock after {frames} frames ({ended['time'] - start['time']:.2f} s) and "
+              f"its element went")
+    finally:
+        browser.close()
+
+
+def check_play(url, work, out_dir, log):
+    browser = Browser(os.path.join(work, "play-profile"), log)
+    try:
+        browser.open(url)
+        title = browser.wait_for("the title", event("title"))
+        if title.get("logo") is not False:
+            raise Failed(f"the page's title came up with the logo clip: {title}")
+        # The title's menu, once it has come in: "New Game", then the first episode and its
+        # confirmation.
+        time.sleep(1.5)
+        browser.press("Down")
+        browser.press("Return")
+        browser.wait_for("the episode select", event("gui-open", name="Episodes"))
+        browser.press("Down")
+        browser.press("Return")
+        browser.wait_for("the confirmation", event("gui-open", name="Confirmation"))
+        browser.press("Return")
+        browser.press("Return")
+        browser.wait_for("the new game", event("restore", episode=1, slot=-1))
+        # The title card, then the first line, with Space until it has ended.
+        lines = browser.wait_for(
+            "the first line", lambda events: [e for e in events if e.get("event") == "line"],
+            seconds=90, poke=lambda: browser.press("Space"))
+        shown = len(browser.events())
+        browser.click(MENU)
+        time.sleep(0.8)
+        browser.click(TOOLBAR_SAVE)
+        browser.wait_for("the save screen", after(shown, event("gui-open", name="Save Load")))
+        time.sleep(0.8)
+        browser.click(SLOT0_SAVE)
+        browser.wait_for("the save's confirmation",
+                         after(shown, event("gui-open", name="Confirmation")))
+        time.sleep(0.8)
+        browser.click(YES)
+        saved = browser.wait_for("the save", after(shown, event("save", slot=0)))
+        time.sleep(0.8)
+        browser.click(CLOSE)
+        browser.wait_for("the save screen to close",
+                         after(shown, event("gui-close", name="Save Load")))
+        saved_at = [e for e in browser.events() if e.get("event") == "line"][-1]
+        # The line on show when the game was saved: the next one to end.
+        count = len(browser.events())
+        on_show = browser.wait_for(
+            "the line on show to end",
+            lambda events: [e for e in events[count:] if e.get("event") == "line"],
+            seconds=90, poke=lambda: browser.press("Space"))[0]
+        # The slot is in the browser's storage once the page has synced it; a reload then finds
+        # it. The page syncs after each write: give it a moment, then reload.
+        time.sleep(2.0)
+        browser.open(url)
+        browser.wait_for("the title after the reload", event("title"))
+        time.sleep(1.5)
+        browser.press("Down")
+        browser.press("Down")
+        browser.press("Return")
+        browser.wait_for("the load screen", event("gui-open", name="Save Load"))
+        time.sleep(0.8)
+        browser.click(SLOT0_LOAD)
+        browser.wait_for("the load's confirmation", event("gui-open", name="Confirmation"))
+        time.sleep(0.8)
+        browser.click(YES)
+        browser.wait_for("the load", event("load", slot=0))
+        restored = browser.wait_for("the restore", event("restore", slot=0), seconds=60)
+        if restored.get("episode") != 1:
+            raise Failed(f"the slot resumed episode {restored.get('episode')}, not 1")
+        # The resumed game shows the line it was saved on, and goes on from it.
+        count = len(browser.events())
+        time.sleep(3.0)
+        browser.screenshot(os.path.join(out_dir, "web-play.png"))
+        resumed = browser.wait_for(
+            "a line after the restore",
+            lambda events: [e for e in events[count:] if e.get("event") == "line"],
+            seconds=90, poke=lambda: browser.press("Space"))[0]
+        if resumed["id"] != on_show["id"]:
+            raise Failed(f"the game saved on {on_show['id']} resumed on {resumed['id']}")
+        print(f"page-play: played from the title with keys and the mouse to {lines[0]['id']}, "
+              f"saved into slot 0 at frame {saved['frame']} on {on_show['id']}; after the "
+              f"reload the slot resumed episode 1 on the same line; the page is in "
+              f"{os.path.join(out_dir, 'web-play.png')}")
+    finally:
+        browser.close()
+
+
+def main():
+    global CLIP_NAME, CLIP_START, CLIP_HOLD, CLIP_SAVE
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    url, work, out_dir, native = sys.argv[1:5]
+    with open(native, encoding="utf-8") as f:
+        clip = next((e for e in map(json.loads, f)
+                     if e.get("event") == "video" and e.get("action") == "start"), None)
+    if not clip:
+        sys.exit("page-play: the desktop run of episode 1 plays no clip")
+    CLIP_NAME, CLIP_START = clip["name"], clip["frame"]
+    CLIP_HOLD, CLIP_SAVE = CLIP_START + 31, CLIP_START - 10
+    with open(os.path.join(work, "chromedriver.log"), "w") as log:
+        try:
+            check_clip(url, work, out_dir, log)
+            check_clip_in_play(url, work, out_dir, log)
+            check_play(url, work, out_dir, log)
+        except Failed as e:
+            sys.exit(f"page-play: {e}")
+
+
+if __name__ == "__main__":
+    main()
