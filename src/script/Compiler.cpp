@@ -189,11 +189,10 @@ private:
     std::vector<Instruction>& gathered;
 
     Instruction& Emit(OpCode code) {
-        Instruction instruction;
+        Instruction& instruction = gathered.emplace_back();
         instruction.opcode = code;
         instruction.line = sourceLine;
-        gathered.push_back(std::move(instruction));
-        return gathered.back();
+        return instruction;
     }
     void Emit(OpCode code, Operand a) { Emit(code).operands.push_back(std::move(a)); }
     void Emit(OpCode code, Operand a, Operand b) {
