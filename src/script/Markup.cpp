@@ -322,8 +322,12 @@ void AssignReusing(std::vector<MarkupAttribute>& to, const std::vector<MarkupAtt
 }
 
 size_t CodePointOffset(const std::string& text, int position) {
+    // ASCII characters are one byte each: skipped without looking for continuations.
+    size_t limit = std::min(text.size(), static_cast<size_t>(std::max(position, 0)));
     size_t i = 0;
-    int index = 0;
+    while (i < limit && static_cast<unsigned char>(text[i]) < 0x80)
+        ++i;
+    int index = static_cast<int>(i);
     while (i < text.size() && index < position) {
         ++i;
         while (i < text.size() && IsContinuation(static_cast<unsigned char>(text[i])))
