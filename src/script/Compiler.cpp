@@ -71,6 +71,26 @@ struct ProjectContext {
     /// its capacity carries over from node to node.
     std::vector<Instruction> code;
 
+    /// Whether an ID written in the scripts could equal one generated for a file of stem `stem`
+    /// (those all begin "line:STEM-"); when none could, generated IDs need no look-up.
+    bool GeneratedIDsMayClash(const std::string& stem) {
+        if (!clashChecked || stem != clashStem) {
+            std::string prefix = "line:" + stem + "-";
+            clashStem = stem;
+            clashChecked = true;
+            clashPossible = false;
+            for (const std::string& id : explicitIDs)
+                if (id.compare(0, prefix.size(), prefix) == 0) {
+                    clashPossible = true;
+                    break;
+                }
+        }
+        return clashPossible;
+    }
+    std::string clashStem;
+    bool clashChecked = false;
+    bool clashPossible = false;
+
     Operand Intern(const std::string& text) {
         auto found = texts.find(text);
         if (found != texts.end())
@@ -95,7 +115,8 @@ public:
                  const std::string& title)
         : context(context), program(context.program), node(node), file(file), title(title),
           stem(FileStem(file)), fileText(context.Intern(file)), nodeText(context.Intern(node.name)),
-          explicitIDs(context.explicitIDs), errors(context.errors), gathered(context.code) {
+          explicitIDs(context.explicitIDs), errors(context.errors),
+          generatedMayClash(context.GeneratedIDsMayClash(stem)), gathered(context.code) {
         gathered.clear();
     }
     NodeCompiler(const NodeCompiler&) = delete;
@@ -179,6 +200,7 @@ private:
     Operand nodeText;
     std::unordered_set<std::string>& explicitIDs;
     Diagnostics& errors;
+    bool generatedMayClash;
     /// Where generated line IDs are written, reused from line to line.
     std::string generatedID;
     int smartDepth = 0;
@@ -189,11 +211,10 @@ private:
     std::vector<Instruction>& gathered;
 
     Instruction& Emit(OpCode code) {
-        Instruction instruction;
+        Instruction& instruction = gathered.emplace_back();
         instruction.opcode = code;
         instruction.line = sourceLine;
-        gathered.push_back(std::move(instruction));
-        return gathered.back();
+        return instruction;
     }
     void Emit(OpCode code, Operand a) { Emit(code).operands.push_back(std::move(a)); }
     void Emit(OpCode code, Operand a, Operand b) {
@@ -245,7 +266,7 @@ private:
             while (!added) {
                 generatedID.assign("line:").append(stem).append(1, '-').append(node.name);
                 generatedID.append(1, '-').append(std::to_string(lineCount++));
-                if (explicitIDs.count(generatedID))
+                if (generatedMayClash && explicitIDs.count(generatedID))
                     continue;
                 idText = Operand(generatedID);
                 std::tie(entry, added) = program.AddLine(idText);
@@ -739,7 +760,8 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         node.lineNumber = ast.line;
     }
 
-    ProjectContext context{program, explicitIDs, errors, types.smartVariables, {}, {}, {}};
+    ProjectContext context{program, explicitIDs, errors, types.smartVariables, {}, {}, {},
+                           {},      false,       false};
 
     // The node named after each group, and one condition node per `when:` header.
     for (const std::string& title : groupTitles) {

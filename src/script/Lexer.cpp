@@ -1,9 +1,10 @@
 #include "script/Lexer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstring>
+
+#include "script/Ascii.h"
 
 namespace corvane::script {
 
@@ -45,10 +46,10 @@ std::vector<SourceLine> SplitLines(const std::string& text) {
 }
 
 static bool IsIdentifierStart(unsigned char c) {
-    return std::isalpha(c) || c == '_' || c >= 0x80;
+    return IsAsciiAlpha(c) || c == '_' || c >= 0x80;
 }
 static bool IsIdentifierPart(unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == '.' || c >= 0x80;
+    return IsAsciiAlnum(c) || c == '_' || c == '.' || c >= 0x80;
 }
 
 static TokenKind KeywordKind(std::string_view word) {
@@ -105,14 +106,14 @@ void TokenizeExpression(std::string_view text, size_t& pos, ExpressionEnd end, i
         auto next = [&](size_t offset) -> char {
             return pos + offset < text.size() ? text[pos + offset] : '\0';
         };
-        if (std::isdigit(c) || (c == '.' && std::isdigit(static_cast<unsigned char>(next(1))))) {
+        if (IsAsciiDigit(c) || (c == '.' && IsAsciiDigit(static_cast<unsigned char>(next(1))))) {
             size_t start = pos;
-            while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])))
+            while (pos < text.size() && IsAsciiDigit(static_cast<unsigned char>(text[pos])))
                 ++pos;
             if (pos < text.size() && text[pos] == '.' &&
-                std::isdigit(static_cast<unsigned char>(next(1)))) {
+                IsAsciiDigit(static_cast<unsigned char>(next(1)))) {
                 ++pos;
-                while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])))
+                while (pos < text.size() && IsAsciiDigit(static_cast<unsigned char>(text[pos])))
                     ++pos;
             }
             Token token;

@@ -1,10 +1,11 @@
 #include "script/Markup.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <charconv>
 #include <cmath>
 
+#include "script/Ascii.h"
 #include "script/Value.h"
 
 namespace corvane::script {
@@ -93,7 +94,7 @@ bool ReadTag(const std::string& text, size_t& i, Tag& tag) {
             ++i;
     };
     auto isNameChar = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ||
+        return IsAsciiAlnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ||
                static_cast<unsigned char>(c) >= 0x80;
     };
     skipSpace();
@@ -321,8 +322,12 @@ void AssignReusing(std::vector<MarkupAttribute>& to, const std::vector<MarkupAtt
 }
 
 size_t CodePointOffset(const std::string& text, int position) {
+    // ASCII characters are one byte each: skipped without looking for continuations.
+    size_t limit = std::min(text.size(), static_cast<size_t>(std::max(position, 0)));
     size_t i = 0;
-    int index = 0;
+    while (i < limit && static_cast<unsigned char>(text[i]) < 0x80)
+        ++i;
+    int index = static_cast<int>(i);
     while (i < text.size() && index < position) {
         ++i;
         while (i < text.size() && IsContinuation(static_cast<unsigned char>(text[i])))
@@ -415,11 +420,16 @@ void ParseMarkup(const std::string& text, MarkupParseResult& result) {
     result.text.reserve(n);
     while (i < n) {
         // Plain text, most of a line, is measured and copied a run at a time.
+        static constexpr auto special = [] {
+            std::array<bool, 256> table{};
+            table['\\'] = table['['] = table[':'] = true;
+            return table;
+        }();
         size_t run = i;
         unsigned char high = 0;
         while (run < n) {
             unsigned char byte = static_cast<unsigned char>(text[run]);
-            if (byte == '\\' || byte == '[' || byte == ':')
+            if (special[byte])
                 break;
             high |= byte;
             ++run;
@@ -510,9 +520,9 @@ void ParseMarkup(const std::string& text, MarkupParseResult& result) {
     if (colonAt >= 0) {
         std::string_view name(result.text.data(), colonByte);
         size_t begin = 0, end = name.size();
-        while (begin < end && std::isspace(static_cast<unsigned char>(name[begin])))
+        while (begin < end && IsAsciiSpace(static_cast<unsigned char>(name[begin])))
             ++begin;
-        while (end > begin && std::isspace(static_cast<unsigned char>(name[end - 1])))
+        while (end > begin && IsAsciiSpace(static_cast<unsigned char>(name[end - 1])))
             --end;
         name = name.substr(begin, end - begin);
         if (!name.empty()) {

@@ -1,9 +1,9 @@
 #include "script/Parser.h"
 
 #include <array>
-#include <cctype>
 #include <string_view>
 
+#include "script/Ascii.h"
 #include "script/Lexer.h"
 
 namespace corvane::script {
@@ -15,9 +15,9 @@ constexpr int MAX_OPERATORS = 2000;
 
 std::string_view TrimView(std::string_view text) {
     size_t begin = 0, end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+    while (begin < end && IsAsciiSpace(static_cast<unsigned char>(text[begin])))
         ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+    while (end > begin && IsAsciiSpace(static_cast<unsigned char>(text[end - 1])))
         --end;
     return text.substr(begin, end - begin);
 }
@@ -495,7 +495,7 @@ private:
             ++i;
         size_t start = i;
         while (i < line.text.size() &&
-               (std::isalnum(static_cast<unsigned char>(line.text[i])) || line.text[i] == '_'))
+               (IsAsciiAlnum(static_cast<unsigned char>(line.text[i])) || line.text[i] == '_'))
             ++i;
         std::string_view word = line.text.substr(start, i - start);
         static constexpr std::string_view keywords[] = {
@@ -720,7 +720,7 @@ private:
                 size_t length = std::char_traits<char>::length(keyword);
                 return text.compare(i, length, keyword) == 0 &&
                        (i + length >= text.size() ||
-                        std::isspace(static_cast<unsigned char>(text[i + length])) ||
+                        IsAsciiSpace(static_cast<unsigned char>(text[i + length])) ||
                         text[i + length] == '>');
             };
             if (word("once")) {

@@ -173,8 +173,14 @@ private:
         return reinterpret_cast<SharedText*>(static_cast<uintptr_t>(bits));
     }
     static const std::string& EmptyText();
+    // Kept apart so that letting go of a number or a bool, by far the most common case while a
+    // program is built and run, is one test where it happens.
     void Release() noexcept {
-        if (IsText() && Shared()->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (IsText())
+            ReleaseText();
+    }
+    void ReleaseText() noexcept {
+        if (Shared()->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete Shared();
     }
 };

@@ -125,6 +125,22 @@ TEST(Compiler, LinesCarryTheirIDTextPlaceAndTagsInTheStringTable) {
     EXPECT_TRUE(carriesID);
 }
 
+TEST(Compiler, GeneratedLineIDsStepOverTheIDsWrittenInTheScripts) {
+    // The written ID is what the first untagged line would have been given; an ID of another
+    // file's form changes nothing.
+    Project project =
+        testing::CompileOrFail("title: Start\n---\nFirst\nSecond #line:scene-Start-0\n"
+                               "Third #line:other-Start-1\nFourth\n===\n",
+                               "scene.yarn");
+    const Program& program = project.Compiled();
+    ASSERT_NE(program.GetLine("line:scene-Start-0"), nullptr);
+    EXPECT_EQ(program.GetLine("line:scene-Start-0")->text, "Second");
+    ASSERT_NE(program.GetLine("line:scene-Start-1"), nullptr);
+    EXPECT_EQ(program.GetLine("line:scene-Start-1")->text, "First");
+    ASSERT_NE(program.GetLine("line:scene-Start-2"), nullptr);
+    EXPECT_EQ(program.GetLine("line:scene-Start-2")->text, "Fourth");
+}
+
 TEST(Compiler, CommandInstructionsCarryTheCommandText) {
     Project project =
         testing::CompileOrFail("title: Start\n---\n<<PresentPrompt Knife {1}>>\n===\n");

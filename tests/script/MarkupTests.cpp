@@ -85,6 +85,13 @@ TEST(Markup, CodePointHelpersCutByCharacters) {
     EXPECT_EQ(CodePointLength("aé€"), 3);
     EXPECT_EQ(CodePointSubstring("aé€b", 1, 2), "é€");
     EXPECT_EQ(CodePointSubstring("ab", 5, 2), "");
+    // Byte offsets: ASCII runs, characters of several bytes after them, positions past the end.
+    EXPECT_EQ(CodePointOffset("abc", 2), 2u);
+    EXPECT_EQ(CodePointOffset("abc", 7), 3u);
+    EXPECT_EQ(CodePointOffset("abc", -1), 0u);
+    EXPECT_EQ(CodePointOffset("aé€b", 2), 3u);
+    EXPECT_EQ(CodePointOffset("aé€b", 3), 6u);
+    EXPECT_EQ(CodePointOffset("é", 1), 2u);
 }
 
 } // namespace
