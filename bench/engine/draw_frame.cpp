@@ -165,6 +165,9 @@ void DrawBusyFrame(benchmark::State& state) {
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     {
         DrawRenderer renderer(sdl, surface);
+        // 0: as many as the renderer takes by default.
+        if (state.range(0) > 0)
+            renderer.SetDrawWorkers(static_cast<int>(state.range(0)));
         BusyScreen screen;
         DrawList list;
         for (int warm = 0; warm < 3; ++warm) {
@@ -189,21 +192,31 @@ void DrawBusyFrame(benchmark::State& state) {
                 fastest,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
+        // Taken before the counters below are made: the first one allocates.
+        const long allocated = allocations.load() - before;
         // The fastest frame against the fastest floor pass, both taken in this run.
         state.counters["vs_floor"] = fastest / FloorSeconds(surface);
         const double frames = static_cast<double>(state.iterations());
-        state.counters["allocs_per_frame"] =
-            static_cast<double>(allocations.load() - before) / frames;
+        state.counters["allocs_per_frame"] = static_cast<double>(allocated) / frames;
         state.counters["textures_made"] =
             static_cast<double>(renderer.Textures().Created() - texturesBefore);
         state.counters["glyphs"] = static_cast<double>(list.Glyphs().size());
         state.counters["commands"] = static_cast<double>(list.Commands().size());
+        state.counters["threads"] = renderer.LastDrawnBy();
     }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
 }
 
-BENCHMARK(DrawBusyFrame)->Unit(benchmark::kMillisecond);
+// Drawn by one thread, by two, and by as many as the renderer takes by default (threads:0);
+// wall time, since the bands drawn by the others are not the main thread's time.
+BENCHMARK(DrawBusyFrame)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same frame drawn and shown by the windowed backend at 1920x1080, as the main thread of a
 // game in a window spends it (no pacing). Which renderer it is depends on the machine: with no

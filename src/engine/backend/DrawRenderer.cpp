@@ -14,6 +14,10 @@ namespace {
 // going through the collected drawings once per band costs nothing.
 constexpr int BAND_ROWS = 64;
 
+// Frames smaller than this are drawn by one thread: waking the others would cost more than they
+// take off.
+constexpr long FEWEST_SHARED_PIXELS = 640L * 360L;
+
 Uint8 Channel(float v) {
     return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
@@ -146,25 +150,61 @@ void DrawRenderer::DrawCollected() {
         return;
     // What the renderer was given before goes first.
     SDL_RenderFlush(renderer_);
-    for (int top = 0; top < target_->h; top += BAND_ROWS) {
-        const SDL_Rect band{0, top, target_->w, std::min(BAND_ROWS, target_->h - top)};
-        std::size_t first = collected_.size();
-        while (first > 0 && !Covers(collected_[first - 1], band))
-            --first;
-        first = first > 0 ? first - 1 : 0;
-        std::size_t i = first, cover = 0;
-        if (CoverAfter(first, band, cover)) {
-            CopyUnderCover(first, cover, band);
-            i = cover + 1;
-        }
-        while (i < collected_.size())
-            i = DrawOne(i, collected_.size(), band);
+    const int bands = (target_->h + BAND_ROWS - 1) / BAND_ROWS;
+    // Each band writes only its own rows of the target and reads the sources, which nothing
+    // changes while the bands are drawn; a surface that must be locked to be read (kept
+    // run-length encoded) would be locked by several at once, so it is drawn by one.
+    int count = std::min(workers_, bands / 2);
+    if (static_cast<long>(target_->w) * target_->h < FEWEST_SHARED_PIXELS || SDL_MUSTLOCK(target_))
+        count = 1;
+    for (std::size_t i = 0; count > 1 && i < collected_.size(); ++i)
+        if (collected_[i].source && SDL_MUSTLOCK(collected_[i].source))
+            count = 1;
+    if (count > 1 && (!pool_ || poolAsked_ != count)) {
+        pool_ = std::make_unique<BandWorkers>(count);
+        poolAsked_ = count;
+    }
+    if (count > 1)
+        count = pool_->Count();
+    lastDrawnBy_ = count;
+    // Each band has scratch buffers of its own, whoever draws it, so that they stop growing once
+    // a frame like this one has been drawn.
+    if (scratch_.size() < static_cast<std::size_t>(bands))
+        scratch_.resize(static_cast<std::size_t>(bands));
+    if (count > 1) {
+        pool_->Run(
+            bands,
+            [](void* self, int band) {
+                auto* r = static_cast<DrawRenderer*>(self);
+                r->DrawBand(band, r->scratch_[static_cast<std::size_t>(band)]);
+            },
+            this);
+    } else {
+        for (int band = 0; band < bands; ++band)
+            DrawBand(band, scratch_[static_cast<std::size_t>(band)]);
     }
     collected_.clear();
     textures_.ReleaseReplaced();
 }
 
-std::size_t DrawRenderer::DrawOne(std::size_t i, std::size_t end, const SDL_Rect& band) {
+void DrawRenderer::DrawBand(int index, BandScratch& scratch) {
+    const int top = index * BAND_ROWS;
+    const SDL_Rect band{0, top, target_->w, std::min(BAND_ROWS, target_->h - top)};
+    std::size_t first = collected_.size();
+    while (first > 0 && !Covers(collected_[first - 1], band))
+        --first;
+    first = first > 0 ? first - 1 : 0;
+    std::size_t i = first, cover = 0;
+    if (CoverAfter(first, band, cover)) {
+        CopyUnderCover(first, cover, band, scratch);
+        i = cover + 1;
+    }
+    while (i < collected_.size())
+        i = DrawOne(i, collected_.size(), band, scratch);
+}
+
+std::size_t DrawRenderer::DrawOne(std::size_t i, std::size_t end, const SDL_Rect& band,
+                                  BandScratch& scratch) {
     const Direct& d = collected_[i];
     SDL_Rect clip{0, 0, 0, 0};
     if (!SDL_IntersectRect(&d.clip, &band, &clip))
@@ -174,7 +214,7 @@ std::size_t DrawRenderer::DrawOne(std::size_t i, std::size_t end, const SDL_Rect
     if (d.source && d.scaledW > 0)
         ScaleSurfaceRect(d.source,
                          ScaledCopy{d.rect, {d.at.x, d.at.y, d.scaledW, d.scaledH}, d.clip},
-                         target_, clip, d.colour, d.blend, scaleScratch_);
+                         target_, clip, d.colour, d.blend, scratch.scale);
     else if (d.source)
         BlitSurfaceRect(d.source, d.rect, target_, d.at.x, d.at.y, clip, d.colour, d.blend,
                         d.spans);
@@ -253,42 +293,45 @@ bool DrawRenderer::CoverAfter(std::size_t copy, const SDL_Rect& band, std::size_
     return false;
 }
 
-void DrawRenderer::CopyUnderCover(std::size_t copy, std::size_t cover, const SDL_Rect& band) {
+void DrawRenderer::CopyUnderCover(std::size_t copy, std::size_t cover, const SDL_Rect& band,
+                                  BandScratch& scratch) {
+    std::vector<RowSpan>& reach = scratch.reach;
+    std::vector<int>& reachFirst = scratch.reachFirst;
     std::size_t between[MOST_BETWEEN];
     std::size_t count = 0;
     for (std::size_t k = copy + 1; k < cover; ++k)
         if (Touches(collected_[k], band))
             between[count++] = k;
-    reach_.clear();
-    reachFirst_.resize(static_cast<std::size_t>(band.h) + 1);
+    reach.clear();
+    reachFirst.resize(static_cast<std::size_t>(band.h) + 1);
     for (int row = 0; row < band.h; ++row) {
-        const std::size_t start = reach_.size();
-        reachFirst_[static_cast<std::size_t>(row)] = static_cast<int>(start);
+        const std::size_t start = reach.size();
+        reachFirst[static_cast<std::size_t>(row)] = static_cast<int>(start);
         for (std::size_t k = 0; k < count; ++k) {
             RowSpan r;
             if (Reach(collected_[between[k]], band.y + row, band, r))
-                reach_.push_back(r);
+                reach.push_back(r);
         }
         // Sorted and joined where they meet or overlap.
-        std::sort(reach_.begin() + static_cast<std::ptrdiff_t>(start), reach_.end(),
+        std::sort(reach.begin() + static_cast<std::ptrdiff_t>(start), reach.end(),
                   [](const RowSpan& a, const RowSpan& b) { return a.begin < b.begin; });
         std::size_t kept = start;
-        for (std::size_t k = start; k < reach_.size(); ++k) {
-            if (kept > start && reach_[k].begin <= reach_[kept - 1].end)
-                reach_[kept - 1].end = std::max(reach_[kept - 1].end, reach_[k].end);
+        for (std::size_t k = start; k < reach.size(); ++k) {
+            if (kept > start && reach[k].begin <= reach[kept - 1].end)
+                reach[kept - 1].end = std::max(reach[kept - 1].end, reach[k].end);
             else
-                reach_[kept++] = reach_[k];
+                reach[kept++] = reach[k];
         }
-        reach_.resize(kept);
+        reach.resize(kept);
     }
-    reachFirst_[static_cast<std::size_t>(band.h)] = static_cast<int>(reach_.size());
+    reachFirst[static_cast<std::size_t>(band.h)] = static_cast<int>(reach.size());
     const Direct& c = collected_[copy];
     const SDL_Color colour = collected_[cover].colour;
     corvane::CopyUnderCover(c.source, {c.rect.x + band.x - c.at.x, c.rect.y + band.y - c.at.y},
-                            target_, band, colour, reach_.data(), reachFirst_.data());
+                            target_, band, colour, reach.data(), reachFirst.data());
     for (std::size_t k = copy + 1; k < cover;)
-        k = DrawOne(k, cover, band);
-    CoverSpans(target_, band, colour, reach_.data(), reachFirst_.data());
+        k = DrawOne(k, cover, band, scratch);
+    CoverSpans(target_, band, colour, reach.data(), reachFirst.data());
 }
 
 void DrawRenderer::Draw(const DrawList& list) {

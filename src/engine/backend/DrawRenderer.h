@@ -7,8 +7,10 @@
 // rectangles, unscaled sprites and one-colour glyphs straight into that surface's pixels (with
 // the very pixels the software renderer would give), scaled sprites too, and leaves only the
 // rest - radial fills, glyphs with colour gradients - to the renderer: SDL's software blending
-// works one pixel at a time and allocates a scratch surface for some of these.
+// works one pixel at a time and allocates a scratch surface for some of these. What it draws
+// itself it draws in bands of rows, and the bands of a large frame on a few threads at once.
 
+#include "engine/backend/BandWorkers.h"
 #include "engine/backend/CanvasTransform.h"
 #include "engine/backend/DrawList.h"
 #include "engine/backend/FramePost.h"
@@ -18,6 +20,7 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <vector>
 
 namespace corvane {
@@ -39,6 +42,15 @@ public:
 
     /// The canvas transform of the last Draw.
     const CanvasTransform& Transform() const { return transform_; }
+
+    /// How many threads draw the bands of a frame drawn into the target surface, this one
+    /// included (DefaultDrawWorkers() unless set; at least 1). Small frames are drawn by this
+    /// thread alone. The pixels do not depend on it.
+    void SetDrawWorkers(int count) { workers_ = count < 1 ? 1 : count; }
+    int DrawWorkers() const { return workers_; }
+    /// How many threads the bands of the last frame drawn into the target surface were shared
+    /// among (1: drawn by this one alone).
+    int LastDrawnBy() const { return lastDrawnBy_; }
 
     TextureCache& Textures() { return textures_; }
     GlyphAtlas& Glyphs() { return atlas_; }
@@ -68,7 +80,8 @@ private:
     void ApplyClip();
     // Drawing into the target surface is collected and done in bands of rows, each band
     // taking every collected drawing in order while its rows stay in the cache; it is done
-    // before anything is left to the renderer, and at the end of the frame.
+    // before anything is left to the renderer, and at the end of the frame. A band writes only
+    // its own rows and only reads what was collected, so bands are drawn at once.
     void Fill(const SDL_Rect& rect, SDL_Color colour, bool blend);
     void Blit(const SDL_Surface* source, const SDL_Rect& part, SDL_Point at, SDL_Color tint,
               bool blend, const RowSpan* spans = nullptr);
@@ -78,16 +91,27 @@ private:
     /// Draws `copy` and then `cover` within `clip` in one pass where that gives the same
     /// pixels; false (nothing drawn) where it does not.
     bool CopyThenCover(const Direct& copy, const Direct& cover, const SDL_Rect& clip);
+    // What drawing one band needs for itself.
+    struct BandScratch {
+        ScaleScratch scale;
+        // Per row of a band, where the drawings between a copy and its cover reach.
+        std::vector<RowSpan> reach;
+        std::vector<int> reachFirst;
+    };
+    /// Draws every collected drawing that reaches band `index` into its rows, and nothing
+    /// outside them.
+    void DrawBand(int index, BandScratch& scratch);
     /// Draws collected drawing `i` within `band`, possibly with the one after it (before
     /// `end`); returns the index of the next one to draw.
-    std::size_t DrawOne(std::size_t i, std::size_t end, const SDL_Rect& band);
+    std::size_t DrawOne(std::size_t i, std::size_t end, const SDL_Rect& band, BandScratch& scratch);
     /// Whether collected drawing `copy`, which covers `band`, is a plain copy that a later
     /// translucent fill covering the band blends over (a background under a dimming cover with
     /// portraits between); `cover` is then that fill's index.
     bool CoverAfter(std::size_t copy, const SDL_Rect& band, std::size_t& cover) const;
     /// Draws `copy` to `cover` within `band`, taking the copy and the cover in one pass over
     /// every pixel that what lies between them leaves alone.
-    void CopyUnderCover(std::size_t copy, std::size_t cover, const SDL_Rect& band);
+    void CopyUnderCover(std::size_t copy, std::size_t cover, const SDL_Rect& band,
+                        BandScratch& scratch);
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_ = nullptr;
@@ -97,10 +121,12 @@ private:
     CanvasTransform transform_;
     std::vector<SDL_Rect> clips_;
     std::vector<Direct> collected_;
-    ScaleScratch scaleScratch_;
-    // Per row of a band, where the drawings between a copy and its cover reach.
-    std::vector<RowSpan> reach_;
-    std::vector<int> reachFirst_;
+    int workers_ = DefaultDrawWorkers();
+    int lastDrawnBy_ = 0;
+    // Made when a frame is first drawn by more than one, and kept.
+    std::unique_ptr<BandWorkers> pool_;
+    int poolAsked_ = 0;                // what it was made for: it may have got fewer threads
+    std::vector<BandScratch> scratch_; // by band
     // Font ids of the names of the list being drawn, by name index (-1: not looked up yet).
     const DrawList* fontsOf_ = nullptr;
     std::vector<std::int64_t> fontIds_;

@@ -376,3 +376,55 @@ TEST(DrawRenderer, ASpriteDrawnLargerLaterInTheFrameShowsAtBothSizes) {
     EXPECT_EQ(FirstDifference(t.byRenderer, t.direct), "");
     EXPECT_NE(At(t.direct, 20, 8) & 0xFFFFFFu, 0u) << "the small panel";
 }
+
+TEST(DrawRenderer, ABusyFrameDrawnBySeveralThreadsHasTheOneThreadsPixels) {
+    // A frame large enough to be shared, with a last band shorter than the rest: a scaled
+    // background under a cover with portraits between, clipped panels and text (one glyph with
+    // a gradient, drawn by the renderer), and a radial fill the renderer draws between what is
+    // drawn directly before and after it.
+    TextSettings settings;
+    settings.fontFamily = FONT;
+    settings.fontSize = 15;
+    TextLayouter layouter;
+    TextLayout text;
+    layouter.LayOut("The <b>letter</b> was <color=#ffcc00>gone</color>, the latch forced", settings,
+                    150, 60, text);
+    ASSERT_GT(text.CharacterCount(), 10);
+    text.SetCharacterCorners(
+        4, {Colour{1, 1, 1, 1}, Colour{1, 1, 1, 1}, Colour{0, 1, 0, 1}, Colour{0, 1, 0, 1}});
+    DrawList list;
+    list.SetCanvas(200, 120);
+    list.Sprite(FIXTURES + "green.svg", {0, 0, 200, 120});
+    list.Sprite(FIXTURES + "ring.svg", {30, 20, 60, 80});
+    list.Sprite(FIXTURES + "red-blue.png", {110, 30, 50, 70});
+    list.Solid({0, 0, 200, 120}, Colour{0, 0, 0, 0.3f});
+    list.PushClip({12.5f, 70, 150, 45.3f});
+    list.Solid({0, 60, 200, 60}, Colour{0.1f, 0.1f, 0.2f, 0.8f});
+    list.Text(text.quads, 14.2f, 72.6f);
+    list.PopClip();
+    SpriteStyle radial;
+    radial.fillAmount = 0.6f;
+    radial.fillMethod = FillMethod::Radial360;
+    list.Sprite(FIXTURES + "green.svg", {170, 90, 24, 24}, radial);
+    SpriteStyle tinted;
+    tinted.tint = Colour{0.3f, 1, 0.6f, 0.7f};
+    list.PushAlpha(0.9f);
+    list.Sprite(FIXTURES + "ring.svg", {150, 5, 40, 100}, tinted);
+    list.Solid({175, 80, 20, 30}, Colour{0.9f, 0.2f, 0.1f, 0.5f});
+    list.PopAlpha();
+
+    TwoTargets t(1283, 731);
+    DrawRenderer alone(t.renderer, t.byRenderer);
+    DrawRenderer shared(t.directsRenderer, t.direct);
+    alone.SetDrawWorkers(1);
+    shared.SetDrawWorkers(4);
+    for (int frame = 0; frame < 2; ++frame) {
+        alone.Draw(list);
+        shared.Draw(list);
+        SDL_RenderFlush(t.renderer);
+        SDL_RenderFlush(t.directsRenderer);
+        EXPECT_EQ(alone.LastDrawnBy(), 1);
+        EXPECT_EQ(shared.LastDrawnBy(), 4);
+        EXPECT_EQ(FirstDifference(t.byRenderer, t.direct), "") << "frame " << frame;
+    }
+}
