@@ -89,9 +89,10 @@ void BandWorkers::Run(int tasks, void (*job)(void*, int), void* context) {
     // open): a worker not counted yet sees it closed and leaves the run alone.
     open_.store(false);
     // What is left are bands being drawn; waiting for them without sleeping spares the round
-    // trip through the scheduler.
+    // trip through the scheduler. The loads are sequentially consistent: with the store above and
+    // a worker's count-then-look, either the worker sees the run closed or this sees it counted.
     for (int spin = 0; spin < 4096; ++spin) {
-        if (active_.load(std::memory_order_acquire) == 0)
+        if (active_.load() == 0)
             return;
         if (spin < 256)
             Pause();
@@ -99,7 +100,7 @@ void BandWorkers::Run(int tasks, void (*job)(void*, int), void* context) {
             std::this_thread::yield();
     }
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return active_.load(std::memory_order_acquire) == 0; });
+    done_.wait(lock, [this] { return active_.load() == 0; });
 }
 
 void BandWorkers::Serve() {
