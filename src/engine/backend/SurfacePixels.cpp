@@ -384,22 +384,32 @@ Sample SampleAt(int position, int srcN) {
     return {index, (fixed >> 9) & 127u};
 }
 
+#if defined(__SSE2__)
+// Four pixels of one row weighed against four of the next: the sums of their bytes, the first
+// two pixels' in `lo`, the last two's in `hi`.
+inline void WeighFour(const Pixel* a, const Pixel* b, __m128i up, __m128i low, __m128i& lo,
+                      __m128i& hi) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(av, zero), up),
+                       _mm_mullo_epi16(_mm_unpacklo_epi8(bv, zero), low));
+    hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(av, zero), up),
+                       _mm_mullo_epi16(_mm_unpackhi_epi8(bv, zero), low));
+}
+#endif
+
 // One row of the source weighed against the next by `upper` and `lower` (which add up to 128):
 // four sums per pixel, in the order of the pixel's bytes in memory.
 void VerticalSums(const Pixel* a, const Pixel* b, int n, unsigned upper, unsigned lower,
                   std::uint16_t* sums) {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
     const __m128i up = _mm_set1_epi16(static_cast<short>(upper));
     const __m128i low = _mm_set1_epi16(static_cast<short>(lower));
     for (; i + 4 <= n; i += 4) {
-        const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(av, zero), up),
-                                         _mm_mullo_epi16(_mm_unpacklo_epi8(bv, zero), low));
-        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(av, zero), up),
-                                         _mm_mullo_epi16(_mm_unpackhi_epi8(bv, zero), low));
+        __m128i lo, hi;
+        WeighFour(a + i, b + i, up, low, lo, hi);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4 * i), lo);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4 * i + 8), hi);
     }
@@ -415,16 +425,11 @@ void VerticalRow(const Pixel* a, const Pixel* b, int n, unsigned upper, unsigned
                  Pixel* out) {
     int i = avx2::Available() ? avx2::VerticalRow(a, b, n, upper, lower, out) : 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
     const __m128i up = _mm_set1_epi16(static_cast<short>(upper));
     const __m128i low = _mm_set1_epi16(static_cast<short>(lower));
     for (; i + 4 <= n; i += 4) {
-        const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(av, zero), up),
-                                         _mm_mullo_epi16(_mm_unpacklo_epi8(bv, zero), low));
-        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(av, zero), up),
-                                         _mm_mullo_epi16(_mm_unpackhi_epi8(bv, zero), low));
+        __m128i lo, hi;
+        WeighFour(a + i, b + i, up, low, lo, hi);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                          _mm_packus_epi16(_mm_srli_epi16(lo, 7), _mm_srli_epi16(hi, 7)));
     }
