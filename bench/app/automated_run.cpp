@@ -4,20 +4,20 @@
 // counter; the target is at least 1000) and the run's peak resident memory ("peak_MiB"; the
 // target is under 150).
 
+#include "HeadlessRun.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
 namespace {
+
+using namespace corvane;
 
 void AutomatedRunOfEpisodeOne(benchmark::State& run) {
     const auto dir = std::filesystem::temp_directory_path() /
@@ -30,34 +30,19 @@ void AutomatedRunOfEpisodeOne(benchmark::State& run) {
     for (auto _ : run) {
         std::filesystem::remove(prefs);
         const auto started = std::chrono::steady_clock::now();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            if (!::freopen("/dev/null", "w", stdout) || !::freopen("/dev/null", "w", stderr))
-                ::_exit(126);
-            ::execl(CORVANE_BINARY, CORVANE_BINARY, "--headless", "--auto", "--fast", "--episode",
-                    "1", "--prefs", prefs.c_str(), "--transcript", transcript.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
+        const bench::HeadlessRun ran =
+            bench::RunHeadless({CORVANE_BINARY, "--headless", "--auto", "--fast", "--episode", "1",
+                                "--prefs", prefs, "--transcript", transcript});
+        if (!ran.succeeded) {
             run.SkipWithError("corvane failed");
             break;
         }
         wallSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        peakKiB = std::max(peakKiB, usage.ru_maxrss);
+        peakKiB = std::max(peakKiB, ran.peakKiB);
         // The last event is the end of the run, stamped with the game time it reached.
-        std::ifstream in(transcript);
-        std::string line, last;
-        while (std::getline(in, line))
-            if (!line.empty())
-                last = line;
-        const nlohmann::json end = nlohmann::json::parse(last, nullptr, false);
+        const nlohmann::json end =
+            nlohmann::json::parse(bench::LastEvent(transcript), nullptr, false);
         if (!end.is_object() || end.value("event", "") != "end" ||
             end.value("reason", "") != "title") {
             run.SkipWithError("the run did not end at the title after the verdict");

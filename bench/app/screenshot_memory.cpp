@@ -4,20 +4,19 @@
 // images of every scene and the clips' pictures pass through the texture cache and the video
 // decoder as they do in a window, while the frames between are not drawn.
 
+#include "HeadlessRun.h"
+
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-#include <chrono>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+using namespace corvane;
 
 // The automated playthrough of episode 1 ends at frame 10232; the screenshots asked for after
 // its end are reported and not taken.
@@ -37,35 +36,16 @@ void ScreenshotEvery100FramesThroughEpisodeOne(benchmark::State& run) {
         args.emplace_back("--screenshot");
         args.push_back(std::to_string(frame) + ":" + (dir / "shot.png").string());
     }
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
     long peakKiB = 0;
     for (auto _ : run) {
         std::filesystem::remove(prefs);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            if (!::freopen("/dev/null", "w", stdout) || !::freopen("/dev/null", "w", stderr))
-                ::_exit(126);
-            ::execv(CORVANE_BINARY, argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
+        const bench::HeadlessRun ran = bench::RunHeadless(args);
+        if (!ran.succeeded) {
             run.SkipWithError("corvane failed");
             break;
         }
-        peakKiB = std::max(peakKiB, usage.ru_maxrss);
-        std::ifstream in(transcript);
-        std::string line, last;
-        while (std::getline(in, line))
-            if (!line.empty())
-                last = line;
+        peakKiB = std::max(peakKiB, ran.peakKiB);
+        const std::string last = bench::LastEvent(transcript);
         if (last.find("\"reason\":\"title\"") == std::string::npos) {
             run.SkipWithError("the run did not end at the title after the verdict");
             break;
