@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/support/DemoEngineTest.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,19 +19,7 @@ using namespace corvane::game;
 
 namespace {
 
-struct DemoEffectsContentTest : ::testing::Test {
-    HeadlessBackend backend;
-    std::unique_ptr<Engine> engine;
-    void SetUp() override {
-        EngineOptions options;
-        options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
-        options.prefs = std::filesystem::temp_directory_path() /
-                        ("corvane-fx-demo-prefs-" + std::to_string(::getpid()) + ".json");
-        engine = std::make_unique<Engine>(options);
-        engine->SetBackend(&backend);
-    }
-    void TearDown() override { engine.reset(); }
-};
+struct DemoEffectsContentTest : game::testing::DemoEngineTest {};
 
 TEST_F(DemoEffectsContentTest, EverySoundOfTheDemoLibraryHasItsClip) {
     engine->InstantiateTemplate("Audio/SFX");

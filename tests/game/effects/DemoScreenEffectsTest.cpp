@@ -15,6 +15,8 @@
 #include "game/stage/CharacterLibrary.h"
 #include "game/stage/TitleCard.h"
 
+#include "game/support/DemoEngineTest.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,19 +28,7 @@ using namespace corvane::game;
 
 namespace {
 
-struct DemoScreenEffectsTest : ::testing::Test {
-    HeadlessBackend backend;
-    std::unique_ptr<Engine> engine;
-    void SetUp() override {
-        EngineOptions options;
-        options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
-        options.prefs = std::filesystem::temp_directory_path() /
-                        ("corvane-fx-screen-prefs-" + std::to_string(::getpid()) + ".json");
-        engine = std::make_unique<Engine>(options);
-        engine->SetBackend(&backend);
-    }
-    void TearDown() override { engine.reset(); }
-};
+struct DemoScreenEffectsTest : game::testing::DemoEngineTest {};
 
 // The main scene holds components of the program itself, so it is read here rather than built.
 const nlohmann::json* FindNamed(const nlohmann::json& object, const std::string& name) {
