@@ -217,6 +217,19 @@ Lanes Premultiplied(SDL_Color colour) {
     return {{Div255(colour.b * a), Div255(colour.g * a), Div255(colour.r * a), a}};
 }
 
+// A row of source pixels onto the target as the drawing asks: copied, tinted, blended by their
+// own alpha, or tinted and blended.
+void WriteRow(const Pixel* s, Pixel* d, int n, bool blend, bool tinted, const Lanes& mod) {
+    if (!blend && !tinted)
+        std::memcpy(d, s, static_cast<std::size_t>(n) * sizeof(Pixel));
+    else if (!blend)
+        CopyTintedRow(s, d, n, mod);
+    else if (!tinted)
+        BlendPlainRow(s, d, n);
+    else
+        BlendTintedRow(s, d, n, mod);
+}
+
 // `clip` cut to the surface.
 SDL_Rect Bounds(const SDL_Surface* s, const SDL_Rect& clip) {
     SDL_Rect whole{0, 0, s->w, s->h}, out{0, 0, 0, 0};
@@ -335,14 +348,7 @@ void BlitSurfaceRect(const SDL_Surface* src, const SDL_Rect& srcRect, SDL_Surfac
                 BlendPlainRow(s + from, d + from, to - from);
             continue;
         }
-        if (!blend && !tinted)
-            std::memcpy(d, s, static_cast<std::size_t>(w) * sizeof(Pixel));
-        else if (!blend)
-            CopyTintedRow(s, d, w, mod);
-        else if (!tinted)
-            BlendPlainRow(s, d, w);
-        else
-            BlendTintedRow(s, d, w, mod);
+        WriteRow(s, d, w, blend, tinted, mod);
     }
 }
 
@@ -608,12 +614,7 @@ void ScaleSurfaceRect(const SDL_Surface* src, const ScaledCopy& copy, SDL_Surfac
         }
         if (plain)
             continue;
-        if (!blend)
-            CopyTintedRow(out, d, count, mod);
-        else if (!tinted)
-            BlendPlainRow(out, d, count);
-        else
-            BlendTintedRow(out, d, count, mod);
+        WriteRow(out, d, count, blend, tinted, mod);
     }
 }
 
