@@ -81,6 +81,27 @@ protected:
         runner->GetDialogue().SelectOption(index);
     }
 
+    /// Plays Main of a script that detours into Side and returns what the last valid save held
+    /// at Side's second line (none when the run never got there).
+    std::optional<GameState> SavedInsideADetour() {
+        script::CompileResult compiled = script::Compile(
+            {{"Detour.yarn", "title: Main\n---\nA: before\n<<detour Side>>\nA: after\n"
+                             "===\ntitle: Side\n---\nA: side one\nA: side two\n===\n"}});
+        if (!compiled.Succeeded())
+            return std::nullopt;
+        detourProject = compiled.project;
+        runner->SetProject(compiled.project);
+        loader->UpdateProject();
+        std::optional<GameState> inSide;
+        transcript.atLine = [&](int) {
+            if (transcript.entries.back() == "A: side two")
+                inSide = *saves->lastValid;
+        };
+        loader->LoadProgramCounter("Main", 1);
+        transcript.atLine = nullptr;
+        return inSide;
+    }
+
     LogCapture quiet;
     Scene scene;
     GameStateHandler* handler = nullptr;
@@ -89,6 +110,7 @@ protected:
     LineLoader* loader = nullptr;
     Transcript transcript;
     script::Project compiled_;
+    script::Project detourProject; // what SavedInsideADetour played
 };
 
 TEST_F(LineLoaderTest, StartingANodePutsAJumpAtItsHeadAndMovesItsLabelsOnByOne) {
@@ -180,18 +202,7 @@ TEST_F(LineLoaderTest, ASaveInsideAnOptionBodyResumesWithOneEmptyValuePushed) {
 }
 
 TEST_F(LineLoaderTest, ASaveInsideADetourResumesThereAndReturnsToTheCaller) {
-    script::CompileResult compiled = script::Compile(
-        {{"Detour.yarn", "title: Main\n---\nA: before\n<<detour Side>>\nA: after\n"
-                         "===\ntitle: Side\n---\nA: side one\nA: side two\n===\n"}});
-    ASSERT_TRUE(compiled.Succeeded());
-    runner->SetProject(compiled.project);
-    loader->UpdateProject();
-    std::optional<GameState> inSide;
-    transcript.atLine = [&](int) {
-        if (transcript.entries.back() == "A: side two")
-            inSide = *saves->lastValid;
-    };
-    loader->LoadProgramCounter("Main", 1);
+    std::optional<GameState> inSide = SavedInsideADetour();
     ASSERT_TRUE(inSide);
     EXPECT_EQ(inSide->currentNode, "Side");
 
@@ -212,25 +223,14 @@ TEST_F(LineLoaderTest, ASaveInsideADetourResumesThereAndReturnsToTheCaller) {
 }
 
 TEST_F(LineLoaderTest, SavedDetoursThatCannotBeResumedAreRefusedWithTheirField) {
-    script::CompileResult compiled = script::Compile(
-        {{"Detour.yarn", "title: Main\n---\nA: before\n<<detour Side>>\nA: after\n"
-                         "===\ntitle: Side\n---\nA: side one\nA: side two\n===\n"}});
-    ASSERT_TRUE(compiled.Succeeded());
-    runner->SetProject(compiled.project);
-    loader->UpdateProject();
-    std::optional<GameState> inSide;
-    transcript.atLine = [&](int) {
-        if (transcript.entries.back() == "A: side two")
-            inSide = *saves->lastValid;
-    };
-    loader->LoadProgramCounter("Main", 1);
+    std::optional<GameState> inSide = SavedInsideADetour();
     ASSERT_TRUE(inSide);
     auto saved = std::find_if(inSide->stringVars.begin(), inSide->stringVars.end(),
                               [](const StringToString& v) { return v.key == "$#returnPoints"; });
     ASSERT_NE(saved, inSide->stringVars.end());
     const std::string field =
         "/stringVars/" + std::to_string(saved - inSide->stringVars.begin()) + "/value: ";
-    EXPECT_EQ(LineLoader::CheckReturnPoints(compiled.project, *inSide), "");
+    EXPECT_EQ(LineLoader::CheckReturnPoints(detourProject, *inSide), "");
 
     // The first entry is the saved position; the rest are where the detours return to.
     const std::string position = saved->value.substr(0, saved->value.find('\n'));
@@ -257,7 +257,7 @@ TEST_F(LineLoaderTest, SavedDetoursThatCannotBeResumedAreRefusedWithTheirField) 
     for (const Case& c : cases) {
         GameState state = *inSide;
         state.stringVars[size_t(saved - inSide->stringVars.begin())].value = c.text;
-        const std::string why = LineLoader::CheckReturnPoints(compiled.project, state);
+        const std::string why = LineLoader::CheckReturnPoints(detourProject, state);
         if (c.says.empty()) {
             EXPECT_EQ(why, "") << c.text.substr(0, 80);
         } else {
