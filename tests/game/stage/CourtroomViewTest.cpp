@@ -246,9 +246,11 @@ TEST_F(CourtroomViewTest, SavedStateHoldsTheSeatedEmotionsAndTheViewAndRestoresT
     EXPECT_EQ(saved.view, View::Judge);
     EXPECT_FALSE(saved.wideShot);
 
+    // The address of a new handler may be the old one's, so the old one is watched by a ref.
+    Ref<CourtroomHandler> before(&court);
     world.Run(CourtroomLoader::YarnUnloadCourtroom());
+    EXPECT_FALSE(before) << "unloading destroys the handler";
     CourtroomHandler& again = world.LoadCourt();
-    EXPECT_NE(&again, &court);
     world.Run(again.LoadState(saved));
     EXPECT_EQ(again.currentView, View::Judge);
     EXPECT_TRUE(again.judge);
