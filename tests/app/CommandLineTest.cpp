@@ -1,4 +1,6 @@
 // Runs the corvane program itself, as a user or a CI script would.
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -22,8 +24,8 @@ struct Outcome {
 
 // `environment` goes before the program's name: "env -u NAME" and the like.
 Outcome RunCorvane(const std::string& arguments, const std::string& environment = "") {
-    auto prefs = std::filesystem::temp_directory_path() /
-                 ("corvane-app-test-" + std::to_string(::getpid()) + ".json");
+    corvane::testing::TempDir prefsDir; // the store's last good generation goes with it
+    auto prefs = prefsDir / "prefs.json";
     std::string command = environment + " " + CORVANE_BINARY + " --prefs " + prefs.string() + " " +
                           arguments + " 2>&1";
     Outcome outcome;

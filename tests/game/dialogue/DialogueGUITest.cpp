@@ -14,6 +14,7 @@
 #include "game/gui/GUILoader.h"
 #include "game/input/InputController.h"
 #include "script/Compiler.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -359,9 +360,8 @@ TEST(DialogueGUIProgressBlock, AHoldLeftByTheGUIsOfASceneDoesNotOutliveIt) {
 TEST(DialogueGUISpeed, FastTextSpeedHalvesEveryDelay) {
     EngineOptions options;
     options.content = std::string(CORVANE_FIXTURES) + "/engine/reload";
-    options.prefs = std::filesystem::temp_directory_path() /
-                    ("corvane-dialogue-speed-" + std::to_string(::getpid()) + ".json");
-    std::filesystem::remove(*options.prefs);
+    corvane::testing::TempDir prefsDir;
+    options.prefs = prefsDir / "prefs.json";
     Engine engine(options);
     engine.Prefs().SetInt("Text Speed", 1);
     DialogueGUI gui;

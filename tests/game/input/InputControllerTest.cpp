@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/InputDevices.h"
 #include "engine/services/PreferenceStore.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,7 @@ namespace {
 
 class InputControllerTest : public ::testing::Test {
 protected:
-    InputControllerTest()
-        : prefsFile_(std::filesystem::temp_directory_path() /
-                     ("corvane-input-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json")) {
-        std::filesystem::remove(prefsFile_);
+    InputControllerTest() : prefsFile_(prefsDir_ / "prefs.json") {
         prefs_ = std::make_unique<corvane::PreferenceStore>(prefsFile_);
         InputController::SetPreferenceStore(prefs_.get());
         corvane::InputDevices::SetCurrent(&devices_);
@@ -33,7 +30,6 @@ protected:
         InputController::SetPreferenceStore(nullptr);
         corvane::InputDevices::SetCurrent(nullptr);
         prefs_.reset();
-        std::filesystem::remove(prefsFile_);
     }
 
     static InputSet Standard() {
@@ -74,6 +70,7 @@ protected:
         scene_.Step(1.0 / 60);
     }
 
+    corvane::testing::TempDir prefsDir_; // first, so the file's path can be made from it
     std::filesystem::path prefsFile_;
     std::unique_ptr<corvane::PreferenceStore> prefs_;
     corvane::InputDevices devices_;

@@ -13,6 +13,7 @@
 #include "game/gui/GUILoader.h"
 #include "game/state/GameStateHandler.h"
 #include "script/Compiler.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,7 @@ protected:
         Log::ResetOnce();
         EngineOptions options;
         options.content = std::string(CORVANE_CONTENT_DIR) + "/demo";
-        options.prefs = std::filesystem::temp_directory_path() /
-                        ("corvane-choices-test-prefs-" + std::to_string(::getpid()) + ".json");
+        options.prefs = prefsDir_ / "prefs.json";
         engine = std::make_unique<Engine>(options);
         engine->GetScene().CreateObject("Axiom")->AddComponent<Axiom>();
         engine->InstantiateTemplate("Scenes/DialogueSystem");
@@ -103,6 +103,7 @@ protected:
         Step(2); // the line loader takes the project over before the game starts a node
     }
 
+    corvane::testing::TempDir prefsDir_; // before the engine, so it outlives it
     std::unique_ptr<Engine> engine;
     GUILoader* loader = nullptr;
     DialogueRunner* runner = nullptr;

@@ -20,6 +20,7 @@
 #include "game/state/GameStateHandler.h"
 #include "game/state/SaveHandler.h"
 #include "support/GameScene.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -49,18 +50,14 @@ protected:
         // A new program shows its title (and, once, its logo clip), which these statics say.
         TitleScreen::titleActive = true;
         TitleScreen::logo = false;
-        static int serial = 0;
-        prefsFile = std::filesystem::temp_directory_path() /
-                    ("corvane-frontend-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(++serial) + ".json");
-        std::filesystem::remove(prefsFile);
+        // The store keeps its last good generation beside the file; the folder takes both away.
+        prefsFile = prefsDir_ / "prefs.json";
         Start();
     }
     void TearDown() override {
         Stop();
         GameEvents::RemoveListener(listener_);
         AutomatedTester::ForceFlags(false, false);
-        std::filesystem::remove(prefsFile);
     }
 
     /// A fresh program on the same preference file (as a restart of the game).
@@ -152,6 +149,7 @@ protected:
         return found;
     }
 
+    corvane::testing::TempDir prefsDir_; // before the engine, so it outlives it
     HeadlessBackend backend;
     InputDevices& devices = backend.Input();
     std::unique_ptr<Engine> engine;
