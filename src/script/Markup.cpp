@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 #include "script/Ascii.h"
 #include "script/Value.h"
@@ -72,6 +74,21 @@ std::string OrdinalCategory(float n) {
     return "other";
 }
 
+// Storage of this thread's own, reused from call to call and kept until the program ends. Not a
+// thread_local object: one with a destructor is registered on its first use under the dynamic
+// loader's lock, and a library being opened on another thread holds that lock for tens of
+// milliseconds.
+template <class T> T& ThreadScratch() {
+    thread_local T* kept = nullptr;
+    if (!kept) {
+        static std::mutex guard;
+        static std::deque<T> every;
+        std::lock_guard lock(guard);
+        kept = &every.emplace_back();
+    }
+    return *kept;
+}
+
 struct Tag {
     bool closing = false;
     bool selfClosing = false;
@@ -135,7 +152,7 @@ bool ReadTag(const std::string& text, size_t& i, Tag& tag) {
             ++i;
             return true;
         }
-        thread_local std::string bare;
+        std::string& bare = ThreadScratch<std::string>();
         bare.clear();
         while (i < n && text[i] != ' ' && text[i] != '\t' && text[i] != ']' &&
                !(text[i] == '/' && i + 1 < n && text[i + 1] == ']')) {
@@ -292,8 +309,7 @@ int CodePointLength(const std::string& text) {
 
 namespace {
 std::vector<MarkupAttribute>& SpareAttributes() {
-    thread_local std::vector<MarkupAttribute> spare;
-    return spare;
+    return ThreadScratch<std::vector<MarkupAttribute>>();
 }
 } // namespace
 
@@ -385,8 +401,8 @@ MarkupParseResult ParseMarkup(const std::string& text) {
 void ParseMarkup(const std::string& text, MarkupParseResult& result) {
     // Kept from call to call, with the attributes of `result`, so that parsing line after line
     // reuses their storage.
-    thread_local std::vector<size_t> open;
-    thread_local Tag tag;
+    std::vector<size_t>& open = ThreadScratch<std::vector<size_t>>();
+    Tag& tag = ThreadScratch<Tag>();
     open.clear();
     result.text.clear();
     size_t used = 0;

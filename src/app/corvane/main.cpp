@@ -2,12 +2,44 @@
 #include "app/corvane/ContentCheck.h"
 #include "app/corvane/Coverage.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <malloc.h>
 #include <string>
 #include <vector>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#endif
+
+#ifndef __EMSCRIPTEN__
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANE_LEAK_CHECKED 1
+#endif
+#endif
+
+// A run has taken its scene down and closed its files by the time it returns. What exit would
+// still do is the libraries' own teardown and, after a short run, waiting for FFmpeg's
+// libraries that are being opened beside it (tens of milliseconds): the system takes the
+// process back without either. A build with the leak checker ends as usual, so that it looks.
+[[noreturn]] void EndProcess(int code) {
+#ifdef CORVANE_LEAK_CHECKED
+    std::exit(code);
+#else
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
+#endif
+}
+
+} // namespace
 #endif
 
 int main(int argc, char** argv) {
@@ -38,6 +70,6 @@ int main(int argc, char** argv) {
     });
     return 0;
 #else
-    return corvane::app::Run(std::get<corvane::app::AppOptions>(parsed));
+    EndProcess(corvane::app::Run(std::get<corvane::app::AppOptions>(parsed)));
 #endif
 }

@@ -10,6 +10,9 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <vorbis/vorbisfile.h>
+
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -64,7 +67,36 @@ void QuietLibraryLog() {
     });
 }
 
+std::optional<double> OggVorbisLength(const std::string& file) {
+    // Other files would be searched for an Ogg page before being turned away.
+    const std::string extension = std::filesystem::path(file).extension().string();
+    if (extension != ".ogg" && extension != ".oga")
+        return std::nullopt;
+    OggVorbis_File vorbis{};
+    if (::ov_fopen(file.c_str(), &vorbis) != 0)
+        return std::nullopt;
+    std::optional<double> length;
+    // FFmpeg counts a stream's length from its first sample's time stamp, which is 0 for a
+    // stream that begins at its first sample; other streams (and chained ones) are left to it.
+    const vorbis_info* info = ::ov_info(&vorbis, -1);
+    if (::ov_streams(&vorbis) == 1 && ::ov_seekable(&vorbis) && info && info->rate > 0 &&
+        vorbis.pcmlengths && vorbis.pcmlengths[0] == 0) {
+        const ogg_int64_t samples = ::ov_pcm_total(&vorbis, -1);
+        // A duration in the stream's time base (one sample) times that base, as FFmpeg has it.
+        if (samples > 0)
+            length = double(samples) * (1.0 / double(info->rate));
+    }
+    ::ov_clear(&vorbis);
+    return length;
+}
+
 double ProbeAudioLength(const std::string& file, const std::string& display) {
+    if (const std::optional<double> length = OggVorbisLength(file))
+        return *length;
+    return ProbeAudioLengthWithFFmpeg(file, display);
+}
+
+double ProbeAudioLengthWithFFmpeg(const std::string& file, const std::string& display) {
     QuietLibraryLog();
     auto format = Open(file, display);
     const int index =

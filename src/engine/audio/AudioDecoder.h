@@ -3,6 +3,7 @@
 // FFmpeg's libraries, resampled to the mixer's rate. Safe to call from any thread: the music
 // engine decodes its banks on a loading thread.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +37,19 @@ PcmBuffer DecodeAudioFile(const std::string& file, int rate, const std::string& 
 
 /// The length of `file` in seconds as its container tells it, without decoding; 0 when the
 /// container does not say. Throws AudioDecodeError when the file cannot be opened.
+///
+/// An Ogg Vorbis file whose first sample is at the start of its stream is read off its pages
+/// (OggVorbisLength), so that a run that plays no sound never opens FFmpeg's libraries for
+/// its music; every other file, and every fault, goes through FFmpeg
+/// (ProbeAudioLengthWithFFmpeg) and gives its length and its errors.
 double ProbeAudioLength(const std::string& file, const std::string& display);
+
+/// The length FFmpeg's demuxer gives `file` (ProbeAudioLength's answer for other files).
+double ProbeAudioLengthWithFFmpeg(const std::string& file, const std::string& display);
+
+/// The length of an Ogg Vorbis file of one stream that starts at its first sample, from its
+/// last granule position and its sample rate, computed as FFmpeg computes it; empty for any
+/// other file, including one that cannot be read.
+std::optional<double> OggVorbisLength(const std::string& file);
 
 } // namespace corvane

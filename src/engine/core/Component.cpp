@@ -3,7 +3,21 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 
+#include <deque>
+#include <mutex>
+
 namespace corvane {
+
+namespace detail {
+CastMemo& NewCastMemo() {
+    // Every thread's memos, for as long as the program runs: a thread keeps one per type it
+    // casts to, a few hundred bytes each, and only the scene's thread casts often.
+    static std::mutex guard;
+    static std::deque<CastMemo> memos;
+    std::lock_guard lock(guard);
+    return memos.emplace_back();
+}
+} // namespace detail
 
 Scene* Component::GetScene() const {
     return object_ ? object_->GetScene() : nullptr;

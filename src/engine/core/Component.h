@@ -135,9 +135,17 @@ private:
     std::size_t count_ = 0;
 };
 
+// A new memo, kept until the program ends.
+CastMemo& NewCastMemo();
+
 template <class T> CastMemo& CastMemoFor() {
-    thread_local CastMemo memo;
-    return memo;
+    // A pointer, not the memo: a thread_local with a destructor registers it on first use under
+    // the dynamic loader's lock, which a library being opened on another thread holds for tens
+    // of milliseconds, and the scene would wait that long on its first cast to each type.
+    thread_local CastMemo* memo = nullptr;
+    if (!memo)
+        memo = &NewCastMemo();
+    return *memo;
 }
 } // namespace detail
 

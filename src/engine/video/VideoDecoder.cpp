@@ -113,7 +113,8 @@ VideoDecoder::VideoDecoder(std::string file, std::string display, AudioOutput* a
                            size_t ahead)
     : file_(std::move(file)), display_(std::move(display)),
       audio_(audio && audio->RealTime() ? audio : nullptr), output_(output),
-      ahead_(std::max<size_t>(1, ahead)) {
+      ahead_(std::max<size_t>(1, ahead)),
+      room_(output == Output::Timing ? std::max(ahead_, TIMED_AHEAD) : ahead_) {
     if (audio_)
         sound_ = std::make_shared<Sound>();
     thread_ = std::thread([this] { Run(); });
@@ -236,7 +237,7 @@ void VideoDecoder::Fail(const std::string& why) {
 
 void VideoDecoder::Push(std::shared_ptr<VideoImage> image) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stop_ || queue_.size() < ahead_; });
+    changed_.wait(lock, [&] { return stop_ || queue_.size() < room_; });
     if (stop_)
         return;
     queue_.push_back(std::move(image));

@@ -49,6 +49,10 @@ public:
     static constexpr int MAX_HEIGHT = 4096;
     /// Pictures decoded ahead of the one shown, unless told otherwise.
     static constexpr size_t AHEAD = 4;
+    /// Pictures a clip that is only timed may have waiting: they hold no pixels, and a caller
+    /// that waits for each picture then finds it there instead of waiting for the decoding
+    /// thread to be woken for it.
+    static constexpr size_t TIMED_AHEAD = 512;
 
     enum class State { Opening, Ready, Failed };
     /// What the pictures carry: their pixels, or (where the codec allows) only their times.
@@ -57,7 +61,8 @@ public:
     /// Starts the decoding thread on `file`; `display` names it in messages. `audio`, when it
     /// mixes in real time, receives the clip's sound once Play() is called. `ahead` (at least 1)
     /// is how many pictures are decoded ahead of the one shown: a caller that waits for each
-    /// picture gains nothing from more than one, and each is a whole picture of memory.
+    /// picture gains nothing from more than one, and each is a whole picture of memory. Timed
+    /// pictures (Output::Timing) are read up to TIMED_AHEAD ahead whatever `ahead` says.
     VideoDecoder(std::string file, std::string display, AudioOutput* audio,
                  Output output = Output::Pictures, size_t ahead = AHEAD);
     /// Stops the thread, joins it and detaches the sound.
@@ -105,6 +110,7 @@ private:
     AudioOutput* audio_ = nullptr;
     Output output_ = Output::Pictures;
     size_t ahead_ = AHEAD;
+    size_t room_ = AHEAD; // pictures the queue holds before the decoder waits
     std::shared_ptr<Sound> sound_;
     bool attached_ = false;
     std::atomic<double> declared_{0};
