@@ -163,6 +163,13 @@ void SettingsLibrary::OnStart() {
     if (prefs->HasKey(TEXT_SPEED))
         SetTextSpeed(prefs->GetInt(TEXT_SPEED));
     if (!Platform::IsMobilePlatform()) {
+        // A page always opens in the browser's window: full screen is granted only on the
+        // player's own click or key press, never as the game starts. The setting says so
+        // rather than showing a full screen that is not there.
+        if (Platform::IsWebPlayer()) {
+            screenMode = 1;
+            StoreInt(SCREEN_MODE, 1);
+        }
         if (prefs->HasKey(RESOLUTION))
             SetResolution(prefs->GetInt(RESOLUTION));
         else
