@@ -15,7 +15,8 @@ URL serves build/web/. The checks, each in a fresh browser profile:
         the clip, which must play on its own with its sound, end by the game's clock and leave.
   play  From the title with keys (New Game, the first episode, its confirmation), the first lines
         with Space, then with the mouse the toolbar's Menu and Save, the first slot's Save and
-        the "Yes" of its confirmation, and the save screen's Close. The page is reloaded; from
+        the "Yes" of its confirmation, and the save screen's Close; the toolbar's row must have
+        no "Quit". The page is reloaded; from
         the title "Load Game" with keys, the slot's Load and "Yes" with the mouse; the game must
         resume from that slot on the line it was saved on. The page as it resumed is
         OUT_DIR/web-play.png.
@@ -43,6 +44,7 @@ MENU = (104, 58)          # the toolbar's "Menu", which opens its row
 TOOLBAR_SAVE = (498, 58)  # the row's "Save"
 SLOT0_SAVE = (880, 194)   # "Save" of the first slot ("Save #1") on the save screen
 SLOT0_LOAD = (860, 240)   # "Load" of the same slot once it holds a save
+TOOLBAR_QUIT = (1068, 58) # where the desktop's row has "Quit"
 YES = (729, 700)          # "Yes" of the confirmation
 CLOSE = (960, 990)        # "Close" of the save screen
 
@@ -137,6 +139,15 @@ class Browser:
                         {"type": "pause", "duration": 100},
                         {"type": "pointerDown", "button": 0}, {"type": "pause", "duration": 80},
                         {"type": "pointerUp", "button": 0}]}]})
+
+    def move(self, at):
+        box = self.js("const b = Module.canvas.getBoundingClientRect();"
+                      "return [b.left, b.top, b.width, b.height];")
+        self("POST", "/actions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "duration": 100,
+                         "x": round(box[0] + at[0] * box[2] / REFERENCE[0]),
+                         "y": round(box[1] + at[1] * box[3] / REFERENCE[1])}]}]})
 
     # What the page says: its transcript so far, as events.
     def events(self):
@@ -309,6 +320,14 @@ def check_play(url, work, out_dir, log):
             "the first line", lambda events: [e for e in events if e.get("event") == "line"],
             seconds=90, poke=lambda: browser.press("Space"))
         shown = len(browser.events())
+        browser.click(MENU)
+        time.sleep(0.8)
+        # A page cannot close its tab: the row has no "Quit", and a click where the desktop has
+        # it asks nothing (it only collapses the row again).
+        browser.click(TOOLBAR_QUIT)
+        time.sleep(1.5)
+        if event("gui-open", name="Confirmation")(browser.events()[shown:]):
+            raise Failed("the toolbar's row offers \"Quit\" in the page")
         browser.click(MENU)
         time.sleep(0.8)
         browser.click(TOOLBAR_SAVE)
