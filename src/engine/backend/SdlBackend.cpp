@@ -80,10 +80,35 @@ float StickValue(Sint16 raw) {
     return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page it is the browser's WebGL that may be a software rasteriser (SwiftShader where there
+// is no usable graphics card, Mesa's llvmpipe), slower than drawing the frame ourselves. It is
+// asked of a canvas of its own: a canvas that once had WebGL can never be drawn into in software.
+// Without WebGL at all the frame is drawn in software too.
+EM_JS(int, WebGlOnHardware, (), {
+    try {
+        const gl = document.createElement("canvas").getContext("webgl");
+        if (!gl)
+            return 0;
+        const info = gl.getExtension("WEBGL_debug_renderer_info");
+        const name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
+        const lose = gl.getExtension("WEBGL_lose_context");
+        if (lose)
+            lose.loseContext();
+        const soft = [ "swiftshader", "llvmpipe", "softpipe", "software" ];
+        return soft.some(function(word) { return name.toLowerCase().includes(word); }) ? 0 : 1;
+    } catch (error) {
+        return 1;
+    }
+});
+#endif
+
 // Whether the machine has a graphics device at all: without a DRM device node, OpenGL can
 // only be a software rasteriser.
 bool HasGraphicsDevice() {
-#ifdef __linux__
+#ifdef __EMSCRIPTEN__
+    return WebGlOnHardware() != 0;
+#elif defined(__linux__)
     std::error_code error;
     return std::filesystem::exists("/dev/dri", error);
 #else
