@@ -22,8 +22,9 @@ URL serves build/web/. The checks, each in a fresh browser profile:
         OUT_DIR/web-play.png.
   settings  On a 1920 by 1080 screen, from the title's "Settings" with the mouse: 1024x768 makes
         the canvas that size; "Fullscreen" takes the page's stage at the next click, the canvas as
-        large as fits; "Windowed" leaves it; reloaded with full screen stored, the page stays in
-        its window (OUT_DIR/web-settings-fullscreen.png).
+        large as fits; the browser leaving it by itself stores "Windowed", and "Fullscreen" asks
+        again; "Windowed" leaves it; reloaded with full screen stored, the page stays in its
+        window (OUT_DIR/web-settings-fullscreen.png).
 
 Only the Python standard library: WebDriver is JSON over HTTP.
 """
@@ -467,6 +468,18 @@ def check_settings(url, work, out_dir, log):
                 or abs(box[0] + box[2] / 2 - view[0] / 2) > 2):
             raise Failed(f"in full screen the canvas is not as large as fits, centred: {state}")
         browser.screenshot(os.path.join(out_dir, "web-settings-fullscreen.png"))
+        # The browser leaves full screen by itself (Escape): the setting follows, and
+        # "Fullscreen" chosen again asks again.
+        browser.js("document.exitFullscreen();")
+        settle("the page did not leave full screen", lambda s: s["full"] is None)
+        time.sleep(0.5)
+        if stored("Screen Mode") != 1:
+            raise Failed(f"left full screen by the browser, \"Screen Mode\" is still "
+                         f"{stored('Screen Mode')}")
+        choose(SCREEN_MODE_LIST, SCREEN_MODE_ITEMS["Fullscreen"])
+        browser.click((0.1, 0.9), fractions=True)
+        settle("\"Fullscreen\" chosen again was not granted at the next click",
+               lambda s: s["full"] == "stage" and s["view"][1] > 700)
         # "Windowed" leaves full screen and keeps the size.
         choose(SCREEN_MODE_LIST, SCREEN_MODE_ITEMS["Windowed"])
         state = settle("\"Windowed\" did not leave full screen",
@@ -491,8 +504,8 @@ def check_settings(url, work, out_dir, log):
         if (state["width"], state["height"]) != (1024, 768):
             raise Failed(f"the reloaded page did not restore 1024x768: {state}")
         print("page-play: settings: 1024x768 sizes the canvas (shown 4:3), \"Fullscreen\" takes "
-              "the stage at the next click with the canvas as large as fits, \"Windowed\" "
-              "leaves it, and a reload comes up in its window at the stored size; full screen is "
+              "the stage at the next click with the canvas as large as fits, the browser leaving "
+              "it stores \"Windowed\", \"Windowed\" leaves it, and a reload comes up in its window at the stored size; full screen is "
               f"in {os.path.join(out_dir, 'web-settings-fullscreen.png')}")
     finally:
         browser.close()

@@ -186,6 +186,20 @@ void SettingsLibrary::OnStart() {
     StartSequence(DelayVolumeUpdate());
 }
 
+void SettingsLibrary::OnUpdate() {
+    // A browser leaves full screen by itself (Escape, its own controls): in a page the setting
+    // follows, so that the settings show what is on the screen and "Fullscreen" asks again.
+    const Backend* screen = Screen();
+    if (!Platform::IsWebPlayer() || screenMode != 0 || !screen) {
+        fullscreenShown_ = false;
+        return;
+    }
+    const bool full = screen->Fullscreen();
+    if (fullscreenShown_ && !full)
+        SetScreenMode(1);
+    fullscreenShown_ = full;
+}
+
 void SettingsLibrary::SetTextSpeed(int index) {
     textSpeed = index;
     StoreInt(TEXT_SPEED, index);
