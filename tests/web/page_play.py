@@ -4,7 +4,7 @@ real key presses and mouse clicks on the page, the browser's own pictures of the
 
     tests/web/page_play.py URL WORKDIR OUT_DIR NATIVE.jsonl
 
-URL serves build/web/. Two checks, each in a fresh browser profile:
+URL serves build/web/. The checks, each in a fresh browser profile:
 
   clip  The automated run of episode 1 held in the middle of its first clip (found in NATIVE): the
         clip's video element lies over the canvas, shows the clip's picture for the game's time,
@@ -15,10 +15,16 @@ URL serves build/web/. Two checks, each in a fresh browser profile:
         the clip, which must play on its own with its sound, end by the game's clock and leave.
   play  From the title with keys (New Game, the first episode, its confirmation), the first lines
         with Space, then with the mouse the toolbar's Menu and Save, the first slot's Save and
-        the "Yes" of its confirmation, and the save screen's Close. The page is reloaded; from
+        the "Yes" of its confirmation, and the save screen's Close; the toolbar's row must have
+        no "Quit". The page is reloaded; from
         the title "Load Game" with keys, the slot's Load and "Yes" with the mouse; the game must
         resume from that slot on the line it was saved on. The page as it resumed is
         OUT_DIR/web-play.png.
+  settings  On a 1920 by 1080 screen, from the title's "Settings" with the mouse: 1024x768 makes
+        the canvas that size; "Fullscreen" takes the page's stage at the next click, the canvas as
+        large as fits; the browser leaving it by itself stores "Windowed", and "Fullscreen" asks
+        again; "Windowed" leaves it; reloaded with full screen stored, the page stays in its
+        window (OUT_DIR/web-settings-fullscreen.png).
 
 Only the Python standard library: WebDriver is JSON over HTTP.
 """
@@ -39,6 +45,7 @@ MENU = (104, 58)          # the toolbar's "Menu", which opens its row
 TOOLBAR_SAVE = (498, 58)  # the row's "Save"
 SLOT0_SAVE = (880, 194)   # "Save" of the first slot ("Save #1") on the save screen
 SLOT0_LOAD = (860, 240)   # "Load" of the same slot once it holds a save
+TOOLBAR_QUIT = (1068, 58) # where the desktop's row has "Quit"
 YES = (729, 700)          # "Yes" of the confirmation
 CLOSE = (960, 990)        # "Close" of the save screen
 
@@ -63,7 +70,7 @@ def free_port():
 class Browser:
     """One chromedriver with one headless Chromium session."""
 
-    def __init__(self, profile, log):
+    def __init__(self, profile, log, extra_args=()):
         self.port = free_port()
         self.driver = subprocess.Popen(["chromedriver", f"--port={self.port}"],
                                        stdout=log, stderr=log, start_new_session=True)
@@ -75,7 +82,7 @@ class Browser:
                 time.sleep(0.1)
         args = ["--headless=new", "--no-sandbox", "--no-first-run", f"--user-data-dir={profile}",
                 "--window-size=1280,720", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                "--autoplay-policy=no-user-gesture-required"]
+                "--autoplay-policy=no-user-gesture-required", *extra_args]
         caps = {"capabilities": {"alwaysMatch": {
             "browserName": "chrome",
             "goog:chromeOptions": {"binary": "/usr/bin/chromium", "args": args}}}}
@@ -120,17 +127,28 @@ class Browser:
             {"type": "keyDown", "value": code}, {"type": "pause", "duration": 60},
             {"type": "keyUp", "value": code}]}]})
 
-    def click(self, at):
+    def click(self, at, fractions=False):
+        """Clicks at reference pixels, or at fractions of the canvas as it is shown."""
         box = self.js("const b = Module.canvas.getBoundingClientRect();"
                       "return [b.left, b.top, b.width, b.height];")
-        x = round(box[0] + at[0] * box[2] / REFERENCE[0])
-        y = round(box[1] + at[1] * box[3] / REFERENCE[1])
+        scale = (1, 1) if fractions else REFERENCE
+        x = round(box[0] + at[0] * box[2] / scale[0])
+        y = round(box[1] + at[1] * box[3] / scale[1])
         self("POST", "/actions", {"actions": [{
             "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
             "actions": [{"type": "pointerMove", "x": x, "y": y, "duration": 100},
                         {"type": "pause", "duration": 100},
                         {"type": "pointerDown", "button": 0}, {"type": "pause", "duration": 80},
                         {"type": "pointerUp", "button": 0}]}]})
+
+    def move(self, at):
+        box = self.js("const b = Module.canvas.getBoundingClientRect();"
+                      "return [b.left, b.top, b.width, b.height];")
+        self("POST", "/actions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "duration": 100,
+                         "x": round(box[0] + at[0] * box[2] / REFERENCE[0]),
+                         "y": round(box[1] + at[1] * box[3] / REFERENCE[1])}]}]})
 
     # What the page says: its transcript so far, as events.
     def events(self):
@@ -305,6 +323,14 @@ def check_play(url, work, out_dir, log):
         shown = len(browser.events())
         browser.click(MENU)
         time.sleep(0.8)
+        # A page cannot close its tab: the row has no "Quit", and a click where the desktop has
+        # it asks nothing (it only collapses the row again).
+        browser.click(TOOLBAR_QUIT)
+        time.sleep(1.5)
+        if event("gui-open", name="Confirmation")(browser.events()[shown:]):
+            raise Failed("the toolbar's row offers \"Quit\" in the page")
+        browser.click(MENU)
+        time.sleep(0.8)
         browser.click(TOOLBAR_SAVE)
         browser.wait_for("the save screen", after(shown, event("gui-open", name="Save Load")))
         time.sleep(0.8)
@@ -362,6 +388,129 @@ def check_play(url, work, out_dir, log):
         browser.close()
 
 
+# The settings screen, as fractions of the canvas shown (the same at every shape of screen).
+SETTINGS_BUTTON = (0.5, 0.594)       # the title's "Settings"
+SCREEN_MODE_LIST = (0.649, 0.395)    # the "Screen Mode" list; its items below it
+SCREEN_MODE_ITEMS = {"Fullscreen": (0.649, 0.461), "Windowed": (0.649, 0.516)}
+RESOLUTION_LIST = (0.649, 0.471)
+# The resolutions the page offers on a 1920 by 1080 screen, in the list's order, and where each
+# item of the open list lies on a 16:9 canvas.
+RESOLUTIONS = ["1920x1080", "1680x1050", "1600x900", "1440x900", "1280x800", "1280x720",
+               "1024x768"]
+RESOLUTION_ITEM_TOP, RESOLUTION_ITEM_STEP = 0.548, 0.0632
+PREFS = "/persist/corvane/corvane-demo/prefs.json"
+
+
+def check_settings(url, work, out_dir, log):
+    """The settings' screen mode and resolution in the page: a resolution is the canvas's size
+    (shown as large as fits, its shape kept), full screen is the page's stage at the next click
+    after it was chosen, "Windowed" leaves it, and a page reloaded with full screen stored
+    comes up in its window and stays there at the first key press."""
+    browser = Browser(os.path.join(work, "settings-profile"), log, ["--screen-info={1920x1080}"])
+
+    def canvas():
+        return browser.js("""
+            const c = Module.canvas, b = c.getBoundingClientRect(), f = document.fullscreenElement;
+            return {width: c.width, height: c.height, box: [b.left, b.top, b.width, b.height],
+                    full: f ? f.id : null, view: [innerWidth, innerHeight]};""")
+
+    def stored(key):
+        text = browser.js(f"return FS.analyzePath('{PREFS}').exists ? "
+                          f"FS.readFile('{PREFS}', {{encoding: 'utf8'}}) : '';")
+        entry = json.loads(text)["values"].get(key) if text else None
+        return entry.get("int") if entry else None
+
+    def settle(what, test, seconds=10):
+        until = time.time() + seconds
+        while time.time() < until:
+            state = canvas()
+            if test(state):
+                return state
+            time.sleep(0.2)
+        raise Failed(f"{what}: {state}")
+
+    def choose(list_at, item_at):
+        browser.click(list_at, fractions=True)
+        time.sleep(0.8)
+        browser.click(item_at, fractions=True)
+        time.sleep(0.8)
+
+    try:
+        browser.open(url)
+        browser.wait_for("the title", event("title"))
+        time.sleep(1.5)
+        if stored("Screen Mode") != 1:
+            raise Failed(f"a page starts in a window, but \"Screen Mode\" is stored as "
+                         f"{stored('Screen Mode')}")
+        browser.click(SETTINGS_BUTTON, fractions=True)
+        browser.wait_for("the settings", event("gui-open", name="Settings"))
+        time.sleep(0.8)
+        # 1024 by 768: the canvas takes that size, shown 4:3 in the page's window.
+        item = RESOLUTIONS.index("1024x768")
+        choose(RESOLUTION_LIST, (RESOLUTION_LIST[0],
+                                 RESOLUTION_ITEM_TOP + item * RESOLUTION_ITEM_STEP))
+        state = settle("the canvas did not take the chosen 1024x768",
+                       lambda s: (s["width"], s["height"]) == (1024, 768))
+        if abs(state["box"][2] / state["box"][3] - 4 / 3) > 0.01 or state["box"][3] > state["view"][1] + 1:
+            raise Failed(f"the 1024x768 canvas is not shown 4:3 inside the page: {state}")
+        if stored("Resolution") != item:
+            raise Failed(f"\"Resolution\" is stored as {stored('Resolution')}, not {item}")
+        # "Fullscreen": nothing until the next click, then the stage, the canvas as large as fits.
+        choose(SCREEN_MODE_LIST, SCREEN_MODE_ITEMS["Fullscreen"])
+        if canvas()["full"]:
+            raise Failed("the page went full screen before the player's next click")
+        browser.click((0.1, 0.9), fractions=True)
+        state = settle("full screen was not granted at the next click",
+                       lambda s: s["full"] == "stage" and s["view"][1] > 700)
+        box, view = state["box"], state["view"]
+        fits = min(view[0] / 1024, view[1] / 768)
+        if (abs(box[2] - 1024 * fits) > 2 or abs(box[3] - 768 * fits) > 2
+                or abs(box[0] + box[2] / 2 - view[0] / 2) > 2):
+            raise Failed(f"in full screen the canvas is not as large as fits, centred: {state}")
+        browser.screenshot(os.path.join(out_dir, "web-settings-fullscreen.png"))
+        # The browser leaves full screen by itself (Escape): the setting follows, and
+        # "Fullscreen" chosen again asks again.
+        browser.js("document.exitFullscreen();")
+        settle("the page did not leave full screen", lambda s: s["full"] is None)
+        time.sleep(0.5)
+        if stored("Screen Mode") != 1:
+            raise Failed(f"left full screen by the browser, \"Screen Mode\" is still "
+                         f"{stored('Screen Mode')}")
+        choose(SCREEN_MODE_LIST, SCREEN_MODE_ITEMS["Fullscreen"])
+        browser.click((0.1, 0.9), fractions=True)
+        settle("\"Fullscreen\" chosen again was not granted at the next click",
+               lambda s: s["full"] == "stage" and s["view"][1] > 700)
+        # "Windowed" leaves full screen and keeps the size.
+        choose(SCREEN_MODE_LIST, SCREEN_MODE_ITEMS["Windowed"])
+        state = settle("\"Windowed\" did not leave full screen",
+                       lambda s: s["full"] is None and s["view"][1] < 700)
+        if (state["width"], state["height"]) != (1024, 768):
+            raise Failed(f"leaving full screen changed the canvas's size: {state}")
+        # Full screen chosen again and stored; a reload comes up in its window, and stays there
+        # when the player presses a key.
+        choose(SCREEN_MODE_LIST, SCREEN_MODE_ITEMS["Fullscreen"])
+        if stored("Screen Mode") != 0:
+            raise Failed(f"\"Fullscreen\" is stored as {stored('Screen Mode')}")
+        time.sleep(1.0)
+        browser.open(url)
+        browser.wait_for("the title after the reload", event("title"))
+        time.sleep(1.5)
+        browser.press("Down")
+        time.sleep(1.0)
+        state = canvas()
+        if state["full"] or stored("Screen Mode") != 1:
+            raise Failed(f"the reloaded page took the screen or kept \"Fullscreen\": {state}, "
+                         f"stored {stored('Screen Mode')}")
+        if (state["width"], state["height"]) != (1024, 768):
+            raise Failed(f"the reloaded page did not restore 1024x768: {state}")
+        print("page-play: settings: 1024x768 sizes the canvas (shown 4:3), \"Fullscreen\" takes "
+              "the stage at the next click with the canvas as large as fits, the browser leaving "
+              "it stores \"Windowed\", \"Windowed\" leaves it, and a reload comes up in its window at the stored size; full screen is "
+              f"in {os.path.join(out_dir, 'web-settings-fullscreen.png')}")
+    finally:
+        browser.close()
+
+
 def main():
     global CLIP_NAME, CLIP_START, CLIP_HOLD, CLIP_SAVE
     if len(sys.argv) != 5:
@@ -379,6 +528,7 @@ def main():
             check_clip(url, work, out_dir, log)
             check_clip_in_play(url, work, out_dir, log)
             check_play(url, work, out_dir, log)
+            check_settings(url, work, out_dir, log)
         except Failed as e:
             sys.exit(f"page-play: {e}")
 

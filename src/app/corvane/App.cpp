@@ -194,8 +194,6 @@ namespace {
 #ifdef __EMSCRIPTEN__
 // Whether the frame being played is the one the browser shows (see StartInBrowser).
 bool drawBrowserFrame = true;
-// How long recording and drawing the last drawn frame took.
-std::chrono::duration<double> lastDrawTime{0};
 #endif
 
 bool LimitReached(const AppOptions& options, Engine& engine, int64_t frames) {
@@ -669,18 +667,12 @@ RunFrames PlayFrames(AppOptions options) {
                                                  " yet: no line has been shown"}});
                     }
             frame.Clear();
-#ifdef __EMSCRIPTEN__
-            const auto drawStarted = Clock::now();
-#endif
             if (backend->DrawsFrame())
                 engine.Record(frame);
             else
                 engine.SkipDrawing();
             backend->EndFrame(frame);
-#ifdef __EMSCRIPTEN__
-            if (drawBrowserFrame)
-                lastDrawTime = Clock::now() - drawStarted;
-#else
+#ifndef __EMSCRIPTEN__
             // Sound and clips decode through FFmpeg, whose libraries open beside the run once
             // its first frame is out (a sound or clip asked for sooner waits for them): opened
             // before it, they held up the window and the scene being built.
@@ -757,7 +749,9 @@ void StartInBrowser(const AppOptions& options, std::function<void(int)> ended) {
     struct Browser {
         RunFrames run;
         std::function<void(int)> ended;
-        bool batch; // an automated run plays as many frames as fit in the browser's frame
+        // The automated run's fast mode plays as many frames as fit in the browser's frame; at
+        // its reading pace it plays one a frame, as a person's run does.
+        bool batch;
         // The page's "hold" option: the run stops being resumed after this many frames, its
         // last frame (and any clip over it) left on show for a look at the page.
         int64_t holdAt = -1;
@@ -768,7 +762,7 @@ void StartInBrowser(const AppOptions& options, std::function<void(int)> ended) {
         double undrawnMs = 0, drawnMs = 0;
     };
     static Browser* browser = nullptr;
-    browser = new Browser{PlayFrames(options), std::move(ended), options.autoPlay};
+    browser = new Browser{PlayFrames(options), std::move(ended), options.autoPlay && options.fast};
     browser->holdAt =
         int64_t(EM_ASM_DOUBLE({ return Module.corvaneHoldAt >= 0 ? Module.corvaneHoldAt : -1; }));
     emscripten_set_main_loop(
@@ -779,21 +773,20 @@ void StartInBrowser(const AppOptions& options, std::function<void(int)> ended) {
                 return;
             ++browser->browserFrames;
             const auto now = Clock::now();
-            // An automated run is resumed again as soon as the browser has handled its events
-            // (see below), so each turn may take most of a 60 Hz frame; a person's run plays one
-            // frame per animation frame.
-            const auto until = now + std::chrono::milliseconds(14);
-            // Of a batch only the last frame may be seen, and drawing is what costs most in a
-            // browser that draws without a graphics card (a frame after a change of scene makes
-            // all its pictures first): a batch draws its last frame only when the picture on
-            // show is a tenth of a second old and four times as old as the last drawing took, so
-            // that drawing keeps to about a fifth of the run; but never older than a second.
-            static auto lastDrawn = now - std::chrono::seconds(1);
-            static auto lastDrawCost = std::chrono::duration<double>(0);
-            const bool drawLast =
-                now - lastDrawn >= std::clamp<std::chrono::duration<double>>(
-                                       lastDrawCost * 4, std::chrono::milliseconds(100),
-                                       std::chrono::milliseconds(1000));
+            // A batch is resumed again as soon as the browser has handled its events (see
+            // below). Each return to the browser costs it a frame of its own (several
+            // milliseconds, far more on a busy machine), so a turn plays a tenth of a second of
+            // frames: the page still answers ten times a second. Any other run plays one frame
+            // per animation frame.
+            const auto until = now + std::chrono::milliseconds(100);
+            // Nobody reads a batch's pictures, and drawing is what costs most in a browser that
+            // draws without a graphics card (a frame after a change of scene makes all its
+            // pictures first, a third of a second or more on a busy machine): a batch draws its
+            // first frame, the frames a screenshot or the page's hold asks for, and otherwise
+            // one frame every few seconds of a long run; the notice under the canvas counts the
+            // game time played instead.
+            static auto lastDrawn = now;
+            const bool drawLast = now - lastDrawn >= std::chrono::seconds(3);
             auto step = std::chrono::duration<double>(0);
             bool more = true;
             do {
@@ -815,7 +808,6 @@ void StartInBrowser(const AppOptions& options, std::function<void(int)> ended) {
                             console.log("corvane-first-frame " + performance.now().toFixed(0));
                         });
                     lastDrawn = finished;
-                    lastDrawCost = lastDrawTime;
                 } else {
                     step = finished - started;
                 }
@@ -832,6 +824,14 @@ void StartInBrowser(const AppOptions& options, std::function<void(int)> ended) {
                 if (lastOfBatch)
                     break;
             } while (more && !drawBrowserFrame);
+            if (more && browser->batch)
+                if (Engine* engine = Engine::Instance())
+                    EM_ASM(
+                        {
+                            if (Module.corvaneProgress)
+                                Module.corvaneProgress($0);
+                        },
+                        engine->GetScene().Time());
             if (!more) {
                 emscripten_cancel_main_loop();
                 EM_ASM(

@@ -4,6 +4,10 @@
 #include "engine/backend/HeadlessBackend.h"
 #include "engine/services/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -76,10 +80,35 @@ float StickValue(Sint16 raw) {
     return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page it is the browser's WebGL that may be a software rasteriser (SwiftShader where there
+// is no usable graphics card, Mesa's llvmpipe), slower than drawing the frame ourselves. It is
+// asked of a canvas of its own: a canvas that once had WebGL can never be drawn into in software.
+// Without WebGL at all the frame is drawn in software too.
+EM_JS(int, WebGlOnHardware, (), {
+    try {
+        const gl = document.createElement("canvas").getContext("webgl");
+        if (!gl)
+            return 0;
+        const info = gl.getExtension("WEBGL_debug_renderer_info");
+        const name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
+        const lose = gl.getExtension("WEBGL_lose_context");
+        if (lose)
+            lose.loseContext();
+        const soft = [ "swiftshader", "llvmpipe", "softpipe", "software" ];
+        return soft.some(function(word) { return name.toLowerCase().includes(word); }) ? 0 : 1;
+    } catch (error) {
+        return 1;
+    }
+});
+#endif
+
 // Whether the machine has a graphics device at all: without a DRM device node, OpenGL can
 // only be a software rasteriser.
 bool HasGraphicsDevice() {
-#ifdef __linux__
+#ifdef __EMSCRIPTEN__
+    return WebGlOnHardware() != 0;
+#elif defined(__linux__)
     std::error_code error;
     return std::filesystem::exists("/dev/dri", error);
 #else
@@ -564,6 +593,23 @@ void SdlBackend::Pace() {
 
 std::vector<Resolution> SdlBackend::SupportedResolutions() const {
     std::vector<Resolution> list;
+#ifdef __EMSCRIPTEN__
+    // A page has no display modes to switch between: the canvas may take any size, and the page
+    // shrinks it to fit the browser's window. It offers the common sizes of the three shapes the
+    // settings accept, up to the screen's own size but always the size the page starts at, at
+    // the sixty frames a second browsers draw at (the browser paces the frames, not the game).
+    static constexpr std::pair<int, int> SIZES[] = {
+        {2560, 1440}, {1920, 1200}, {1920, 1080}, {1680, 1050}, {1600, 1200},
+        {1600, 900},  {1440, 900},  {1280, 800},  {1280, 720},  {1024, 768}};
+    const SdlOptions start;
+    SDL_DisplayMode screen{};
+    SDL_GetDesktopDisplayMode(0, &screen);
+    const int widest = std::max(screen.w, start.width), tallest = std::max(screen.h, start.height);
+    for (auto [width, height] : SIZES)
+        if (width <= widest && height <= tallest)
+            list.push_back({width, height, 60});
+    return list;
+#endif
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
     const int count = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < count; ++i) {
@@ -581,6 +627,24 @@ std::vector<Resolution> SdlBackend::SupportedResolutions() const {
 void SdlBackend::SetResolution(int width, int height, bool fullscreen) {
     if (width <= 0 || height <= 0)
         return;
+#ifdef __EMSCRIPTEN__
+    // The size is the canvas's own, what the frame is drawn at; the page shrinks it to fit. Full
+    // screen is the browser's to grant, and only while it handles a click or a key press: SDL's
+    // request waits for the player's next one. The settings restored as the game starts would
+    // then take the screen at the first key press, unasked, so a page never starts full screen.
+    // The page does it (its stage, the canvas as large as fits): SDL's own way sizes the canvas
+    // for the screen rather than for the part of it the browser gives the page.
+    SDL_SetWindowSize(window_.get(), width, height);
+    if (fullscreen && clock_.frame <= 0)
+        return;
+    EM_ASM(
+        {
+            if (Module.corvaneScreen)
+                Module.corvaneScreen.want($0 != 0);
+        },
+        fullscreen);
+    return;
+#endif
     if (fullscreen) {
         SDL_DisplayMode wanted{};
         wanted.w = width;
@@ -608,6 +672,11 @@ Resolution SdlBackend::ScreenSize() const {
 }
 
 bool SdlBackend::Fullscreen() const {
+#ifdef __EMSCRIPTEN__
+    // Shown full screen, or asked to be at the next click or key press.
+    return EM_ASM_INT({ return Module.corvaneScreen && Module.corvaneScreen.wanted() ? 1 : 0; }) !=
+           0;
+#endif
     return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 

@@ -120,6 +120,14 @@ void SettingsGUI::OnStart() {
     connectSlider(sfxVolume, &SettingsLibrary::SetSFXVolume);
 }
 
+void SettingsGUI::OnUpdate() {
+    // The screen mode can change under an open settings screen (a browser leaves full screen by
+    // itself): the list shows it, without storing anything.
+    const SettingsLibrary* library = SettingsLibrary::instance.Get();
+    if (Dropdown* list = screenMode.Get(); list && library && list->Value() != library->screenMode)
+        list->SetValueWithoutNotify(library->screenMode);
+}
+
 void SettingsGUI::Close() {
     GUIElementInstance::DestroyElement(this);
 }

@@ -163,6 +163,13 @@ void SettingsLibrary::OnStart() {
     if (prefs->HasKey(TEXT_SPEED))
         SetTextSpeed(prefs->GetInt(TEXT_SPEED));
     if (!Platform::IsMobilePlatform()) {
+        // A page always opens in the browser's window: full screen is granted only on the
+        // player's own click or key press, never as the game starts. The setting says so
+        // rather than showing a full screen that is not there.
+        if (Platform::IsWebPlayer()) {
+            screenMode = 1;
+            StoreInt(SCREEN_MODE, 1);
+        }
         if (prefs->HasKey(RESOLUTION))
             SetResolution(prefs->GetInt(RESOLUTION));
         else
@@ -177,6 +184,20 @@ void SettingsLibrary::OnStart() {
     if (prefs->HasKey(SFX_VOLUME))
         SetSFXVolume(prefs->GetFloat(SFX_VOLUME));
     StartSequence(DelayVolumeUpdate());
+}
+
+void SettingsLibrary::OnUpdate() {
+    // A browser leaves full screen by itself (Escape, its own controls): in a page the setting
+    // follows, so that the settings show what is on the screen and "Fullscreen" asks again.
+    const Backend* screen = Screen();
+    if (!Platform::IsWebPlayer() || screenMode != 0 || !screen) {
+        fullscreenShown_ = false;
+        return;
+    }
+    const bool full = screen->Fullscreen();
+    if (fullscreenShown_ && !full)
+        SetScreenMode(1);
+    fullscreenShown_ = full;
 }
 
 void SettingsLibrary::SetTextSpeed(int index) {

@@ -71,6 +71,10 @@ public:
 protected:
     void OnCreate() override;
     void OnStart() override;
+    void OnUpdate() override;
+
+private:
+    bool fullscreenShown_ = false; ///< the screen was full (or asked to be) last frame
 };
 
 class ResolutionHandler : public Component {

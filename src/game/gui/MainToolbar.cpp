@@ -80,6 +80,11 @@ void MainToolbar::OnCreate() {
     Bind(settingsButton, [this] { SettingsMenu(); });
     Bind(titleButton, [this] { GoToTitle(); });
     Bind(quitButton, [this] { QuitGame(); });
+    // A page cannot close its own browser tab: the web player's row has no "Quit" (the row's
+    // layout closes up over it).
+    if (Platform::IsWebPlayer())
+        if (Button* quit = quitButton.Get())
+            quit->GetObject()->SetActive(false);
 }
 
 void MainToolbar::OnUpdate() {
