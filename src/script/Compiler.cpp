@@ -671,7 +671,7 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     std::vector<FileAst> trees;
     trees.reserve(files.size());
     for (const SourceFile& file : files)
-        trees.push_back(Parse(file.name, file.text, errors));
+        trees.push_back(Parse(file.name, file.text, errors, options.parseThreads));
 
     // The standard functions are made only when the caller gives no library of its own.
     std::optional<Library> standard;

@@ -1,7 +1,13 @@
 #include "script/Parser.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
+#include <iterator>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "script/Ascii.h"
 #include "script/Lexer.h"
@@ -298,15 +304,18 @@ private:
 /// Parses one file: headers, then bodies line by line, indentation deciding option bodies.
 class FileParser {
 public:
-    FileParser(const std::string& fileName, const std::string& text, Diagnostics& errors)
-        : file(fileName), lines(SplitLines(text)), errors(errors) {}
+    FileParser(const std::string& fileName, const std::vector<SourceLine>& lines,
+               Diagnostics& errors)
+        : file(fileName), lines(lines), errors(errors) {}
 
-    FileAst Run() {
+    /// Parses the nodes that start at or after line index `begin` and before `end` (a node's
+    /// start, or the end of the file).
+    FileAst Run(size_t begin, size_t end) {
         FileAst ast;
         ast.name = file;
         pool = ast.expressions.get();
-        size_t i = 0;
-        while (i < lines.size()) {
+        size_t i = begin;
+        while (i < end) {
             if (lines[i].blank) {
                 ++i;
                 continue;
@@ -320,7 +329,7 @@ public:
 
 private:
     std::string file;
-    std::vector<SourceLine> lines;
+    const std::vector<SourceLine>& lines;
     Diagnostics& errors;
     /// Where the file's expressions and the node's statements are made.
     ExprPool* pool = nullptr;
@@ -1268,11 +1277,124 @@ private:
     }
 };
 
+/// Where each node starts, by the same reading of headers, "---" and "===" as `FileParser`'s.
+std::vector<size_t> NodeStarts(const std::vector<SourceLine>& lines) {
+    std::vector<size_t> starts;
+    size_t i = 0;
+    while (i < lines.size()) {
+        if (lines[i].blank) {
+            ++i;
+            continue;
+        }
+        starts.push_back(i);
+        bool hasBody = false;
+        while (i < lines.size()) {
+            const SourceLine& line = lines[i++];
+            if (line.blank)
+                continue;
+            if (TrimView(line.text) == "---") {
+                hasBody = true;
+                break;
+            }
+        }
+        if (!hasBody)
+            break;
+        while (i < lines.size() && TrimView(lines[i].text) != "===")
+            ++i;
+        if (i < lines.size())
+            ++i;
+    }
+    return starts;
+}
+
+/// Parses runs of whole nodes on several threads. The runs are many more than the threads and
+/// taken in turn, so a thread that gets no processor for a while holds up at most one run.
+FileAst ParseShared(const std::string& fileName, const std::vector<SourceLine>& lines,
+                    Diagnostics& errors, int threads) {
+    std::vector<size_t> starts = NodeStarts(lines);
+    size_t runs = std::min(starts.size(), static_cast<size_t>(threads) * 4);
+    // Each run begins at a node's start, runs of about the same number of lines.
+    std::vector<size_t> bounds{0};
+    for (size_t node = 0, run = 1; node < starts.size() && run < runs; ++node)
+        if (starts[node] * runs >= run * lines.size() && starts[node] > bounds.back()) {
+            bounds.push_back(starts[node]);
+            ++run;
+        }
+    bounds.push_back(lines.size());
+    struct Part {
+        FileAst ast;
+        Diagnostics errors;
+    };
+    std::vector<Part> parts(bounds.size() - 1);
+    std::atomic<size_t> next{0};
+    // What a run throws (running out of memory) is thrown again by the calling thread.
+    std::vector<std::exception_ptr> failures(parts.size());
+    auto work = [&] {
+        for (size_t run; (run = next.fetch_add(1)) < parts.size();) {
+            try {
+                FileParser parser(fileName, lines, parts[run].errors);
+                parts[run].ast = parser.Run(bounds[run], bounds[run + 1]);
+            } catch (...) {
+                failures[run] = std::current_exception();
+            }
+        }
+    };
+    // The calling thread starts one helper and goes to work; that helper starts the others, so
+    // that a slow start of a thread (a few milliseconds now and then on a busy machine) holds up
+    // only a helper.
+    auto startHelpers = [&] {
+        std::vector<std::thread> helpers;
+        for (int t = 2; t < threads && static_cast<size_t>(t) < parts.size(); ++t) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break; // the threads started so far do the work
+            }
+        }
+        work();
+        for (std::thread& helper : helpers)
+            helper.join();
+    };
+    std::thread first;
+    try {
+        first = std::thread(startHelpers);
+    } catch (const std::system_error&) {
+        // No thread can be started: this one does it all.
+    }
+    work();
+    if (first.joinable())
+        first.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+
+    FileAst ast = std::move(parts[0].ast);
+    size_t nodes = 0;
+    for (const Part& part : parts)
+        nodes += part.ast.nodes.size();
+    ast.nodes.reserve(nodes);
+    for (size_t run = 0; run < parts.size(); ++run) {
+        Part& part = parts[run];
+        errors.insert(errors.end(), std::make_move_iterator(part.errors.begin()),
+                      std::make_move_iterator(part.errors.end()));
+        if (run == 0)
+            continue;
+        ast.expressions->Adopt(std::move(*part.ast.expressions));
+        for (NodeAst& node : part.ast.nodes)
+            ast.nodes.push_back(std::move(node));
+    }
+    return ast;
+}
+
 } // namespace
 
-FileAst Parse(const std::string& fileName, const std::string& text, Diagnostics& errors) {
-    FileParser parser(fileName, text, errors);
-    return parser.Run();
+FileAst Parse(const std::string& fileName, const std::string& text, Diagnostics& errors,
+              int threads) {
+    std::vector<SourceLine> lines = SplitLines(text);
+    if (threads > 1 && lines.size() >= PARALLEL_PARSE_LINES)
+        return ParseShared(fileName, lines, errors, threads);
+    FileParser parser(fileName, lines, errors);
+    return parser.Run(0, lines.size());
 }
 
 } // namespace corvane::script

@@ -11,6 +11,15 @@ namespace corvane::script {
 /// Parses the script `text` of the file called `fileName`. Every syntax error found is appended
 /// to `errors` (parsing goes on after an error so that several are reported at once); the
 /// returned tree holds whatever could be parsed.
-FileAst Parse(const std::string& fileName, const std::string& text, Diagnostics& errors);
+///
+/// Up to `threads` threads (the calling one included) share the nodes of a large file; the tree
+/// and the errors are the same as one thread's, in the same order. Where no thread can be
+/// started, the calling thread parses alone.
+FileAst Parse(const std::string& fileName, const std::string& text, Diagnostics& errors,
+              int threads = 1);
+
+/// The fewest source lines a file has for its nodes to be shared between threads: below it,
+/// starting threads costs more than they save.
+inline constexpr size_t PARALLEL_PARSE_LINES = 4000;
 
 } // namespace corvane::script

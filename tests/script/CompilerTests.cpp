@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ScriptTestSupport.h"
+#include "script/Parser.h"
 
 namespace corvane::script {
 namespace {
@@ -139,6 +142,50 @@ TEST(Compiler, GeneratedLineIDsStepOverTheIDsWrittenInTheScripts) {
     EXPECT_EQ(program.GetLine("line:scene-Start-1")->text, "First");
     ASSERT_NE(program.GetLine("line:scene-Start-2"), nullptr);
     EXPECT_EQ(program.GetLine("line:scene-Start-2")->text, "Fourth");
+}
+
+/// A file long enough for its nodes to be parsed on several threads: nodes of options, conditions
+/// and inline values, blank lines and comments between them; `broken` adds syntax errors in
+/// nodes here and there and a last node without its closing line.
+std::string ManyNodes(bool broken) {
+    std::string text;
+    for (int n = 0; n < 500; ++n) {
+        std::string id = std::to_string(n);
+        text += "title: N" + id + "\ntags: t" + id + "\n---\n";
+        text += "<<declare $v" + id + " = " + id + ">>\n";
+        text += "A: Line {$v" + id + " + 1} of " + id + ". #tag" + id + "\n";
+        text += "-> Go on <<if $v" + id + " > 2>>\n    B: Gone.\n-> Stay\n    <<wait 1>>\n";
+        if (broken && n % 97 == 5)
+            text += "<<if>>\n<<endif>>\n{1 +}\n";
+        text += n + 1 < 500 ? "<<jump N" + std::to_string(n + 1) + ">>\n" : "The end.\n";
+        if (broken && n == 499)
+            break;
+        text += "===\n";
+        text += n % 3 == 0 ? "\n// between nodes\n\n" : "";
+    }
+    return text;
+}
+
+TEST(Compiler, ALargeFileParsedOnSeveralThreadsCompilesAsOnOne) {
+    for (bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "with errors" : "without errors");
+        std::string text = ManyNodes(broken);
+        ASSERT_GE(std::count(text.begin(), text.end(), '\n'), PARALLEL_PARSE_LINES);
+        CompileOptions one, several;
+        several.parseThreads = 4;
+        CompileResult alone = Compile({{"many.yarn", text}}, one);
+        CompileResult shared = Compile({{"many.yarn", text}}, several);
+        ASSERT_EQ(alone.Succeeded(), !broken);
+        ASSERT_EQ(alone.errors.size(), shared.errors.size());
+        for (size_t i = 0; i < alone.errors.size(); ++i)
+            EXPECT_EQ(alone.errors[i].ToString(), shared.errors[i].ToString());
+        if (!broken) {
+            EXPECT_EQ(alone.project.Compiled().Dump(), shared.project.Compiled().Dump());
+            EXPECT_EQ(shared.project.NodeNames().size(), 500u);
+        } else {
+            EXPECT_GE(alone.errors.size(), 16u); // three in each of six nodes, one at the end
+        }
+    }
 }
 
 TEST(Compiler, CommandInstructionsCarryTheCommandText) {

@@ -2,12 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "script/Compiler.h"
 #include "script/Dialogue.h"
@@ -55,6 +57,9 @@ CompileOptions ToolCompileOptions(int languageVersion = CURRENT_LANGUAGE_VERSION
     CompileOptions options;
     options.library = &library;
     options.languageVersion = languageVersion;
+    // A few threads share a large file's parse; more would cost more to start than they save.
+    options.parseThreads =
+        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     return options;
 }
 
