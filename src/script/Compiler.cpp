@@ -14,6 +14,7 @@
 
 #include "script/Checker.h"
 #include "script/Parser.h"
+#include "script/SharedWork.h"
 
 namespace corvane::script {
 
@@ -98,6 +99,31 @@ struct ProjectContext {
         Operand operand(text);
         texts.emplace(operand.Text(), operand);
         return operand;
+    }
+
+    /// Where a share of the nodes compiled on a thread of its own puts its lines and flags, for
+    /// the program to take once every share is done (null: straight into the program).
+    std::vector<std::pair<Operand, LineInfo>>* lines = nullptr;
+    std::vector<std::string>* flags = nullptr;
+
+    /// Adds line `id` to the string table, or to this share's lines (where it is new: the
+    /// compile is shared only when no two lines can have one ID).
+    std::pair<LineInfo*, bool> AddLine(const Operand& id) {
+        if (!lines)
+            return program.AddLine(id);
+        LineInfo& info = lines->emplace_back(id, LineInfo{}).second;
+        info.id = id;
+        return {&info, true};
+    }
+
+    /// Declares a once flag or similar bool the program keeps in the variable storage.
+    void DeclareFlag(const std::string& variable) {
+        if (flags) {
+            flags->push_back(variable);
+            return;
+        }
+        program.variableTypes[variable] = Type::Bool;
+        program.initialValues.emplace(variable, Value(false));
     }
 };
 
@@ -260,7 +286,7 @@ private:
         bool added = false;
         if (!id.empty()) {
             idText = Operand(std::move(id));
-            std::tie(entry, added) = program.AddLine(idText);
+            std::tie(entry, added) = context.AddLine(idText);
         } else {
             // A generated ID skips those written in the scripts and those already taken.
             while (!added) {
@@ -269,7 +295,7 @@ private:
                 if (generatedMayClash && explicitIDs.count(generatedID))
                     continue;
                 idText = Operand(generatedID);
-                std::tie(entry, added) = program.AddLine(idText);
+                std::tie(entry, added) = context.AddLine(idText);
             }
         }
         if (!added)
@@ -286,11 +312,7 @@ private:
         return idText;
     }
 
-    /// Declares a once flag or similar bool the program keeps in the variable storage.
-    void DeclareFlag(const std::string& variable) {
-        program.variableTypes[variable] = Type::Bool;
-        program.initialValues.emplace(variable, Value(false));
-    }
+    void DeclareFlag(const std::string& variable) { context.DeclareFlag(variable); }
 
     void SetFlag(const std::string& variable) {
         DeclareFlag(variable);
@@ -585,19 +607,30 @@ void CheckJumps(const Block& block, const Program& program, const std::string& f
     }
 }
 
-void CollectExplicitIDs(const Block& block, std::unordered_set<std::string>& ids) {
-    for (const auto& statement : block) {
-        if (!statement->lineID.empty())
-            ids.insert(statement->lineID);
-        for (const IfClause& clause : statement->Clauses())
-            CollectExplicitIDs(clause.body, ids);
-        for (const OptionAst& option : statement->Options()) {
-            if (!option.lineID.empty())
-                ids.insert(option.lineID);
-            CollectExplicitIDs(option.body, ids);
+/// The line IDs written in the scripts, and whether any is written twice or any line is a
+/// shadow line (either makes a line's ID depend on the lines compiled before it).
+struct ExplicitIDs {
+    std::unordered_set<std::string> ids;
+    bool repeated = false;
+    bool shadows = false;
+
+    void Add(const std::string& id, const std::string& shadowOf) {
+        if (!id.empty() && !ids.insert(id).second)
+            repeated = true;
+        shadows = shadows || !shadowOf.empty();
+    }
+    void Collect(const Block& block) {
+        for (const auto& statement : block) {
+            Add(statement->lineID, statement->ShadowOf());
+            for (const IfClause& clause : statement->Clauses())
+                Collect(clause.body);
+            for (const OptionAst& option : statement->Options()) {
+                Add(option.lineID, option.shadowOf);
+                Collect(option.body);
+            }
         }
     }
-}
+};
 
 /// Collects the nodes named by a literal first argument of `visited` or `visited_count`. A call
 /// nested in another call's arguments is not looked into, so that which nodes count their
@@ -671,7 +704,7 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     std::vector<FileAst> trees;
     trees.reserve(files.size());
     for (const SourceFile& file : files)
-        trees.push_back(Parse(file.name, file.text, errors, options.parseThreads));
+        trees.push_back(Parse(file.name, file.text, errors, options.threads));
 
     // The standard functions are made only when the caller gives no library of its own.
     std::optional<Library> standard;
@@ -690,7 +723,8 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     program.ReserveLines(sourceBytes / 60);
     program.variableTypes = types.variableTypes;
     program.initialValues = types.initialValues;
-    std::unordered_set<std::string> explicitIDs;
+    ExplicitIDs written;
+    std::unordered_set<std::string>& explicitIDs = written.ids;
     std::set<std::string> visitedNames;
 
     // Nodes sharing a title with `when:` headers form a group, each member named after its
@@ -699,7 +733,7 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     std::vector<std::string> titleOrder;
     for (FileAst& tree : trees)
         for (NodeAst& ast : tree.nodes) {
-            CollectExplicitIDs(ast.body, explicitIDs);
+            written.Collect(ast.body);
             CollectVisited(ast.body, visitedNames);
             auto& list = byTitle[ast.title];
             if (list.empty())
@@ -825,24 +859,65 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         compiler.CompileHub(members, hub.lineNumber);
     }
 
-    for (const NodeSource& source : sources) {
-        Node& node = program.nodes[source.name];
+    auto compileNode = [&](const NodeSource& source, ProjectContext& into, Diagnostics& warnings) {
+        Node& node = program.nodes.at(source.name);
         if (node.file != source.file->name || node.lineNumber != source.ast->line)
-            continue;
+            return;
         auto tracking = source.ast->headers.find("tracking");
         std::string mode = tracking == source.ast->headers.end() ? "" : tracking->second;
         if ((visitedNames.count(source.name) || mode == "always") && mode != "never")
             node.headers[headers::TRACKING_VARIABLE] = VisitVariable(source.name);
-        CheckJumps(source.ast->body, program, source.file->name, errors);
+        CheckJumps(source.ast->body, program, source.file->name, into.errors);
         if (source.ast->body.empty())
-            result.warnings.push_back({source.file->name, source.ast->line, 1,
-                                       "the node '" + source.name + "' is empty"});
-        NodeCompiler compiler(context, node, source.file->name, source.ast->title);
+            warnings.push_back({source.file->name, source.ast->line, 1,
+                                "the node '" + source.name + "' is empty"});
+        NodeCompiler compiler(into, node, source.file->name, source.ast->title);
         compiler.CompileBody(source.ast->body);
         // The statements are done with, and the program's instructions take the memory they
         // held. The expressions stay with the file: smart variables read them.
         Block().swap(source.ast->body);
         source.ast->statements.reset();
+    };
+    // The nodes of one large file may be compiled on several threads, each a share of them with
+    // lines, flags, errors and warnings of its own that join the program's in the nodes' order,
+    // as one thread would have made them. Only where no line's ID depends on the lines compiled
+    // before it: one file (the generated IDs of two files' stems may meet), no line ID written
+    // twice, no shadow lines.
+    bool share =
+        options.threads > 1 && files.size() == 1 && !written.repeated && !written.shadows &&
+        static_cast<size_t>(std::count(files[0].text.begin(), files[0].text.end(), '\n')) >=
+            PARALLEL_PARSE_LINES;
+    if (!share) {
+        for (const NodeSource& source : sources)
+            compileNode(source, context, result.warnings);
+    } else {
+        struct Share {
+            Diagnostics errors;
+            Diagnostics warnings;
+            std::vector<std::pair<Operand, LineInfo>> lines;
+            std::vector<std::string> flags;
+        };
+        std::vector<Share> shares(
+            std::min(sources.size(), static_cast<size_t>(options.threads) * 4));
+        ShareRuns(shares.size(), options.threads, [&](size_t run) {
+            Share& share = shares[run];
+            ProjectContext own{program, explicitIDs, share.errors, types.smartVariables, {}, {}, {},
+                               {},      false,       false};
+            own.lines = &share.lines;
+            own.flags = &share.flags;
+            size_t end = (run + 1) * sources.size() / shares.size();
+            for (size_t i = run * sources.size() / shares.size(); i < end; ++i)
+                compileNode(sources[i], own, share.warnings);
+        });
+        for (Share& share : shares) {
+            errors.insert(errors.end(), share.errors.begin(), share.errors.end());
+            result.warnings.insert(result.warnings.end(), share.warnings.begin(),
+                                   share.warnings.end());
+            for (const std::string& flag : share.flags)
+                context.DeclareFlag(flag);
+            for (auto& [id, info] : share.lines)
+                *program.AddLine(id).first = std::move(info);
+        }
     }
     // Each smart variable also gets a node of its own, named after it, that computes its value:
     // what a host reads it through.

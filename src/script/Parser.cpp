@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <exception>
 #include <iterator>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "script/Ascii.h"
 #include "script/Lexer.h"
+#include "script/SharedWork.h"
 
 namespace corvane::script {
 
@@ -1307,8 +1304,7 @@ std::vector<size_t> NodeStarts(const std::vector<SourceLine>& lines) {
     return starts;
 }
 
-/// Parses runs of whole nodes on several threads. The runs are many more than the threads and
-/// taken in turn, so a thread that gets no processor for a while holds up at most one run.
+/// Parses runs of whole nodes on several threads, many more runs than threads.
 FileAst ParseShared(const std::string& fileName, const std::vector<SourceLine>& lines,
                     Diagnostics& errors, int threads) {
     std::vector<size_t> starts = NodeStarts(lines);
@@ -1326,47 +1322,10 @@ FileAst ParseShared(const std::string& fileName, const std::vector<SourceLine>& 
         Diagnostics errors;
     };
     std::vector<Part> parts(bounds.size() - 1);
-    std::atomic<size_t> next{0};
-    // What a run throws (running out of memory) is thrown again by the calling thread.
-    std::vector<std::exception_ptr> failures(parts.size());
-    auto work = [&] {
-        for (size_t run; (run = next.fetch_add(1)) < parts.size();) {
-            try {
-                FileParser parser(fileName, lines, parts[run].errors);
-                parts[run].ast = parser.Run(bounds[run], bounds[run + 1]);
-            } catch (...) {
-                failures[run] = std::current_exception();
-            }
-        }
-    };
-    // The calling thread starts one helper and goes to work; that helper starts the others, so
-    // that a slow start of a thread (a few milliseconds now and then on a busy machine) holds up
-    // only a helper.
-    auto startHelpers = [&] {
-        std::vector<std::thread> helpers;
-        for (int t = 2; t < threads && static_cast<size_t>(t) < parts.size(); ++t) {
-            try {
-                helpers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break; // the threads started so far do the work
-            }
-        }
-        work();
-        for (std::thread& helper : helpers)
-            helper.join();
-    };
-    std::thread first;
-    try {
-        first = std::thread(startHelpers);
-    } catch (const std::system_error&) {
-        // No thread can be started: this one does it all.
-    }
-    work();
-    if (first.joinable())
-        first.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    ShareRuns(parts.size(), threads, [&](size_t run) {
+        FileParser parser(fileName, lines, parts[run].errors);
+        parts[run].ast = parser.Run(bounds[run], bounds[run + 1]);
+    });
 
     FileAst ast = std::move(parts[0].ast);
     size_t nodes = 0;

@@ -58,8 +58,7 @@ CompileOptions ToolCompileOptions(int languageVersion = CURRENT_LANGUAGE_VERSION
     options.library = &library;
     options.languageVersion = languageVersion;
     // A few threads share a large file's parse; more would cost more to start than they save.
-    options.parseThreads =
-        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     return options;
 }
 
