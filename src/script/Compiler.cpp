@@ -101,19 +101,15 @@ struct ProjectContext {
         return operand;
     }
 
-    /// Where a share of the nodes compiled on a thread of its own puts its lines and flags, for
-    /// the program to take once every share is done (null: straight into the program).
-    std::vector<std::pair<Operand, LineInfo>>* lines = nullptr;
+    /// Where a share of the nodes compiled on a thread of its own puts its lines (in a string
+    /// table of its own) and flags, for the program to take once every share is done (null:
+    /// straight into the program). The compile is shared only when no two lines can have one
+    /// ID, so a share's table holds what the program's would.
+    Program* lines = nullptr;
     std::vector<std::string>* flags = nullptr;
 
-    /// Adds line `id` to the string table, or to this share's lines (where it is new: the
-    /// compile is shared only when no two lines can have one ID).
     std::pair<LineInfo*, bool> AddLine(const Operand& id) {
-        if (!lines)
-            return program.AddLine(id);
-        LineInfo& info = lines->emplace_back(id, LineInfo{}).second;
-        info.id = id;
-        return {&info, true};
+        return (lines ? *lines : program).AddLine(id);
     }
 
     /// Declares a once flag or similar bool the program keeps in the variable storage.
@@ -894,7 +890,7 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         struct Share {
             Diagnostics errors;
             Diagnostics warnings;
-            std::vector<std::pair<Operand, LineInfo>> lines;
+            Program lines;
             std::vector<std::string> flags;
         };
         std::vector<Share> shares(
@@ -904,6 +900,7 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
             ProjectContext own{program, explicitIDs, share.errors, types.smartVariables, {}, {}, {},
                                {},      false,       false};
             own.lines = &share.lines;
+            share.lines.ReserveLines(sourceBytes / 60 / shares.size());
             own.flags = &share.flags;
             size_t end = (run + 1) * sources.size() / shares.size();
             for (size_t i = run * sources.size() / shares.size(); i < end; ++i)
@@ -915,8 +912,7 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
                                    share.warnings.end());
             for (const std::string& flag : share.flags)
                 context.DeclareFlag(flag);
-            for (auto& [id, info] : share.lines)
-                *program.AddLine(id).first = std::move(info);
+            program.TakeLines(share.lines);
         }
     }
     // Each smart variable also gets a node of its own, named after it, that computes its value:
