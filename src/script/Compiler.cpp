@@ -697,10 +697,20 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
                               std::to_string(options.languageVersion)});
         return result;
     }
+    // Helpers for a large file, started first so that starting them overlaps the reading of its
+    // lines.
+    auto lineCount = [](const SourceFile& file) {
+        return static_cast<size_t>(std::count(file.text.begin(), file.text.end(), '\n'));
+    };
+    std::optional<Crew> crew;
+    if (options.threads > 1 && std::any_of(files.begin(), files.end(), [&](const SourceFile& file) {
+            return lineCount(file) >= PARALLEL_PARSE_LINES;
+        }))
+        crew.emplace(options.threads);
     std::vector<FileAst> trees;
     trees.reserve(files.size());
     for (const SourceFile& file : files)
-        trees.push_back(Parse(file.name, file.text, errors, options.threads));
+        trees.push_back(Parse(file.name, file.text, errors, crew ? &*crew : nullptr));
 
     // The standard functions are made only when the caller gives no library of its own.
     std::optional<Library> standard;
@@ -880,9 +890,7 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     // before it: one file (the generated IDs of two files' stems may meet), no line ID written
     // twice, no shadow lines.
     bool share =
-        options.threads > 1 && files.size() == 1 && !written.repeated && !written.shadows &&
-        static_cast<size_t>(std::count(files[0].text.begin(), files[0].text.end(), '\n')) >=
-            PARALLEL_PARSE_LINES;
+        crew && crew->Size() > 1 && files.size() == 1 && !written.repeated && !written.shadows;
     if (!share) {
         for (const NodeSource& source : sources)
             compileNode(source, context, result.warnings);
@@ -893,9 +901,8 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
             Program lines;
             std::vector<std::string> flags;
         };
-        std::vector<Share> shares(
-            std::min(sources.size(), static_cast<size_t>(options.threads) * 4));
-        ShareRuns(shares.size(), options.threads, [&](size_t run) {
+        std::vector<Share> shares(std::min(sources.size(), static_cast<size_t>(crew->Size()) * 4));
+        crew->Share(shares.size(), [&](size_t run) {
             Share& share = shares[run];
             ProjectContext own{program, explicitIDs, share.errors, types.smartVariables, {}, {}, {},
                                {},      false,       false};

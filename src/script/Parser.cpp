@@ -1306,9 +1306,9 @@ std::vector<size_t> NodeStarts(const std::vector<SourceLine>& lines) {
 
 /// Parses runs of whole nodes on several threads, many more runs than threads.
 FileAst ParseShared(const std::string& fileName, const std::vector<SourceLine>& lines,
-                    Diagnostics& errors, int threads) {
+                    Diagnostics& errors, Crew& crew) {
     std::vector<size_t> starts = NodeStarts(lines);
-    size_t runs = std::min(starts.size(), static_cast<size_t>(threads) * 4);
+    size_t runs = std::min(starts.size(), static_cast<size_t>(crew.Size()) * 4);
     // Each run begins at a node's start, runs of about the same number of lines.
     std::vector<size_t> bounds{0};
     for (size_t node = 0, run = 1; node < starts.size() && run < runs; ++node)
@@ -1322,7 +1322,7 @@ FileAst ParseShared(const std::string& fileName, const std::vector<SourceLine>& 
         Diagnostics errors;
     };
     std::vector<Part> parts(bounds.size() - 1);
-    ShareRuns(parts.size(), threads, [&](size_t run) {
+    crew.Share(parts.size(), [&](size_t run) {
         FileParser parser(fileName, lines, parts[run].errors);
         parts[run].ast = parser.Run(bounds[run], bounds[run + 1]);
     });
@@ -1348,10 +1348,10 @@ FileAst ParseShared(const std::string& fileName, const std::vector<SourceLine>& 
 } // namespace
 
 FileAst Parse(const std::string& fileName, const std::string& text, Diagnostics& errors,
-              int threads) {
+              Crew* crew) {
     std::vector<SourceLine> lines = SplitLines(text);
-    if (threads > 1 && lines.size() >= PARALLEL_PARSE_LINES)
-        return ParseShared(fileName, lines, errors, threads);
+    if (crew && crew->Size() > 1 && lines.size() >= PARALLEL_PARSE_LINES)
+        return ParseShared(fileName, lines, errors, *crew);
     FileParser parser(fileName, lines, errors);
     return parser.Run(0, lines.size());
 }

@@ -8,15 +8,16 @@
 
 namespace corvane::script {
 
+class Crew;
+
 /// Parses the script `text` of the file called `fileName`. Every syntax error found is appended
 /// to `errors` (parsing goes on after an error so that several are reported at once); the
 /// returned tree holds whatever could be parsed.
 ///
-/// Up to `threads` threads (the calling one included) share the nodes of a large file; the tree
-/// and the errors are the same as one thread's, in the same order. Where no thread can be
-/// started, the calling thread parses alone.
+/// With a `crew`, its threads share the nodes of a large file; the tree and the errors are the
+/// same as one thread's, in the same order.
 FileAst Parse(const std::string& fileName, const std::string& text, Diagnostics& errors,
-              int threads = 1);
+              Crew* crew = nullptr);
 
 /// The fewest source lines a file has for its nodes to be shared between threads: below it,
 /// starting threads costs more than they save.

@@ -2,60 +2,137 @@
 // Work cut into runs that a few threads take in turn (the compiler's, for large files).
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace corvane::script {
 
-/// Calls `work(run)` once for every run in [0, `runs`), on up to `threads` threads, the calling
-/// one included, and returns when every run is done. The runs are taken in turn, so a thread that
-/// gets no processor for a while holds up at most the run it has; where no thread can be
-/// started, the calling thread does them all. What a run throws is thrown again here.
-template <class Work> void ShareRuns(size_t runs, int threads, Work&& work) {
-    std::atomic<size_t> next{0};
-    std::vector<std::exception_ptr> failures(runs);
-    auto take = [&] {
-        for (size_t run; (run = next.fetch_add(1)) < runs;) {
-            try {
-                work(run);
-            } catch (...) {
-                failures[run] = std::current_exception();
-            }
-        }
-    };
-    // The calling thread starts one helper and goes to work; that helper starts the others, so
-    // that a slow start of a thread (a few milliseconds now and then on a busy machine) holds up
-    // a helper, not the work.
-    auto startHelpers = [&] {
-        std::vector<std::thread> helpers;
-        for (int t = 2; t < threads && static_cast<size_t>(t) < runs; ++t) {
-            try {
-                helpers.emplace_back(take);
-            } catch (const std::system_error&) {
-                break; // the threads started so far do the work
-            }
-        }
-        take();
-        for (std::thread& helper : helpers)
-            helper.join();
-    };
-    std::thread first;
-    if (threads > 1 && runs > 1) {
+/// A few helper threads that wait for work and share it with the thread that made them: each
+/// `Share` calls a function once for every run of a job, on whichever thread takes the run. The
+/// runs are taken in turn, so a thread that gets no processor for a while holds up at most the
+/// run it has; where no thread can be started, the calling thread does them all.
+///
+/// The helpers are started at once, so that starting them (now and then a few milliseconds on a
+/// busy machine) overlaps what the calling thread does before the first job. Between jobs they
+/// wait without using a processor; they end with the crew.
+class Crew {
+public:
+    /// A crew of `threads` threads, the calling one included (1: no helpers).
+    explicit Crew(int threads) : wanted(threads) {
+        if (threads < 2)
+            return;
+        // The calling thread starts one helper, which starts the others and then works too.
         try {
-            first = std::thread(startHelpers);
+            first = std::thread([this] {
+                std::vector<std::thread> helpers;
+                for (int t = 2; t < wanted; ++t) {
+                    try {
+                        helpers.emplace_back([this] { Serve(); });
+                    } catch (const std::system_error&) {
+                        break; // those started so far do the work
+                    }
+                }
+                Serve();
+                for (std::thread& helper : helpers)
+                    helper.join();
+            });
         } catch (const std::system_error&) {
-            // No thread can be started: this one does it all.
+            // No thread can be started: the calling thread does it all.
         }
     }
-    take();
-    if (first.joinable())
+    /// How many threads share the work, the calling one included.
+    int Size() const { return first.joinable() ? wanted : 1; }
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+    ~Crew() {
+        if (!first.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ending = true;
+        }
+        wake.notify_all();
         first.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
-}
+    }
+
+    /// Calls `work(run)` once for every run in [0, `runs`) and returns when every run is done.
+    /// What a run throws is thrown again here.
+    void Share(size_t runs, const std::function<void(size_t)>& work) {
+        auto job = std::make_shared<Job>(work, runs);
+        if (first.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                current = job;
+                ++generation;
+            }
+            wake.notify_all();
+        }
+        Take(*job);
+        // The runs the helpers took may still be going.
+        for (size_t finished = job->done.load(); finished < runs; finished = job->done.load())
+            job->done.wait(finished);
+        for (const std::exception_ptr& failure : job->failures)
+            if (failure)
+                std::rethrow_exception(failure);
+    }
+
+private:
+    /// One call of `Share`. A helper holds on to the job it took runs of, so that one still
+    /// looking for a run when the job is done finds none, whatever job comes next.
+    struct Job {
+        Job(const std::function<void(size_t)>& work, size_t total)
+            : work(work), total(total), failures(total) {}
+        const std::function<void(size_t)>& work;
+        const size_t total;
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> done{0};
+        std::vector<std::exception_ptr> failures;
+    };
+
+    int wanted;
+    std::thread first;
+    std::mutex mutex;
+    std::condition_variable wake;
+    // Guarded by `mutex`.
+    std::shared_ptr<Job> current;
+    uint64_t generation = 0;
+    bool ending = false;
+
+    static void Take(Job& job) {
+        for (size_t run; (run = job.next.fetch_add(1)) < job.total;) {
+            try {
+                job.work(run);
+            } catch (...) {
+                job.failures[run] = std::current_exception();
+            }
+            job.done.fetch_add(1);
+            job.done.notify_all();
+        }
+    }
+
+    void Serve() {
+        uint64_t seen = 0;
+        while (true) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [&] { return ending || generation != seen; });
+                if (ending)
+                    return;
+                seen = generation;
+                job = current;
+            }
+            Take(*job);
+        }
+    }
+};
 
 } // namespace corvane::script
