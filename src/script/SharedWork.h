@@ -22,7 +22,8 @@ namespace corvane::script {
 ///
 /// The helpers are started at once, so that starting them (now and then a few milliseconds on a
 /// busy machine) overlaps what the calling thread does before the first job. Between jobs they
-/// wait without using a processor; they end with the crew.
+/// wait without using a processor. When the crew ends they are told to end and are not waited
+/// for (on a busy machine that wait was up to 3 ms): they hold on to what they still use.
 class Crew {
 public:
     /// A crew of `threads` threads, the calling one included (1: no helpers).
@@ -30,50 +31,48 @@ public:
         if (threads < 2)
             return;
         // The calling thread starts one helper, which starts the others and then works too.
+        auto shared = state;
+        int count = threads;
         try {
-            first = std::thread([this] {
-                std::vector<std::thread> helpers;
-                for (int t = 2; t < wanted; ++t) {
+            std::thread([shared, count] {
+                for (int t = 2; t < count; ++t) {
                     try {
-                        helpers.emplace_back([this] { Serve(); });
+                        std::thread([shared] { Serve(*shared); }).detach();
                     } catch (const std::system_error&) {
                         break; // those started so far do the work
                     }
                 }
-                Serve();
-                for (std::thread& helper : helpers)
-                    helper.join();
-            });
+                Serve(*shared);
+            }).detach();
+            started = true;
         } catch (const std::system_error&) {
             // No thread can be started: the calling thread does it all.
         }
     }
-    /// How many threads share the work, the calling one included.
-    int Size() const { return first.joinable() ? wanted : 1; }
     Crew(const Crew&) = delete;
     Crew& operator=(const Crew&) = delete;
     ~Crew() {
-        if (!first.joinable())
-            return;
         {
-            std::lock_guard<std::mutex> lock(mutex);
-            ending = true;
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->ending = true;
         }
-        wake.notify_all();
-        first.join();
+        state->wake.notify_all();
     }
+
+    /// How many threads share the work, the calling one included.
+    int Size() const { return started ? wanted : 1; }
 
     /// Calls `work(run)` once for every run in [0, `runs`) and returns when every run is done.
     /// What a run throws is thrown again here.
     void Share(size_t runs, const std::function<void(size_t)>& work) {
         auto job = std::make_shared<Job>(work, runs);
-        if (first.joinable()) {
+        if (started) {
             {
-                std::lock_guard<std::mutex> lock(mutex);
-                current = job;
-                ++generation;
+                std::lock_guard<std::mutex> lock(state->mutex);
+                state->current = job;
+                ++state->generation;
             }
-            wake.notify_all();
+            state->wake.notify_all();
         }
         Take(*job);
         // The runs the helpers took may still be going.
@@ -86,7 +85,8 @@ public:
 
 private:
     /// One call of `Share`. A helper holds on to the job it took runs of, so that one still
-    /// looking for a run when the job is done finds none, whatever job comes next.
+    /// looking for a run when the job is done finds none, whatever comes next; `work` is called
+    /// only for runs not yet done, so never once `Share` has returned.
     struct Job {
         Job(const std::function<void(size_t)>& work, size_t total)
             : work(work), total(total), failures(total) {}
@@ -96,15 +96,19 @@ private:
         std::atomic<size_t> done{0};
         std::vector<std::exception_ptr> failures;
     };
+    /// What the crew and its helpers share; it lasts as long as the last of them.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        // Guarded by `mutex`.
+        std::shared_ptr<Job> current;
+        uint64_t generation = 0;
+        bool ending = false;
+    };
 
     int wanted;
-    std::thread first;
-    std::mutex mutex;
-    std::condition_variable wake;
-    // Guarded by `mutex`.
-    std::shared_ptr<Job> current;
-    uint64_t generation = 0;
-    bool ending = false;
+    bool started = false;
+    std::shared_ptr<State> state = std::make_shared<State>();
 
     static void Take(Job& job) {
         for (size_t run; (run = job.next.fetch_add(1)) < job.total;) {
@@ -118,17 +122,17 @@ private:
         }
     }
 
-    void Serve() {
+    static void Serve(State& state) {
         uint64_t seen = 0;
         while (true) {
             std::shared_ptr<Job> job;
             {
-                std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [&] { return ending || generation != seen; });
-                if (ending)
+                std::unique_lock<std::mutex> lock(state.mutex);
+                state.wake.wait(lock, [&] { return state.ending || state.generation != seen; });
+                if (state.ending)
                     return;
-                seen = generation;
-                job = current;
+                seen = state.generation;
+                job = state.current;
             }
             Take(*job);
         }
