@@ -737,10 +737,40 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     // subtitle or its place in the source.
     std::map<std::string, std::vector<NodeSource>> byTitle;
     std::vector<std::string> titleOrder;
+    std::vector<NodeAst*> everyNode;
+    for (FileAst& tree : trees)
+        for (NodeAst& ast : tree.nodes)
+            everyNode.push_back(&ast);
+    if (crew && crew->Size() > 1) {
+        // Shares of the nodes are read for IDs and visited names at once, then joined: what they
+        // find are sets.
+        struct Found {
+            ExplicitIDs written;
+            std::set<std::string> visited;
+        };
+        std::vector<Found> found(std::min(everyNode.size(), static_cast<size_t>(crew->Size())));
+        crew->Share(found.size(), [&](size_t run) {
+            size_t end = (run + 1) * everyNode.size() / found.size();
+            for (size_t i = run * everyNode.size() / found.size(); i < end; ++i) {
+                found[run].written.Collect(everyNode[i]->body);
+                CollectVisited(everyNode[i]->body, found[run].visited);
+            }
+        });
+        for (Found& share : found) {
+            written.repeated = written.repeated || share.written.repeated;
+            written.shadows = written.shadows || share.written.shadows;
+            for (const std::string& id : share.written.ids)
+                written.Add(id, "");
+            visitedNames.merge(share.visited);
+        }
+    } else {
+        for (NodeAst* ast : everyNode) {
+            written.Collect(ast->body);
+            CollectVisited(ast->body, visitedNames);
+        }
+    }
     for (FileAst& tree : trees)
         for (NodeAst& ast : tree.nodes) {
-            written.Collect(ast.body);
-            CollectVisited(ast.body, visitedNames);
             auto& list = byTitle[ast.title];
             if (list.empty())
                 titleOrder.push_back(ast.title);

@@ -146,9 +146,9 @@ TEST(Compiler, GeneratedLineIDsStepOverTheIDsWrittenInTheScripts) {
 }
 
 /// A file long enough for its nodes to be parsed and compiled on several threads: nodes of
-/// options, conditions, once-only lines and inline values, empty nodes, blank lines and comments
-/// between them; `broken` adds syntax and type errors in nodes here and there and a last node
-/// without its closing line.
+/// options, conditions, once-only lines and inline values, visit counts, empty nodes, blank lines
+/// and comments between them; `broken` adds syntax and type errors in nodes here and there, a line
+/// ID written twice and a last node without its closing line.
 std::string ManyNodes(bool broken) {
     std::string text;
     for (int n = 0; n < 500; ++n) {
@@ -162,6 +162,12 @@ std::string ManyNodes(bool broken) {
         text += "A: Line {$v" + id + " + 1} of " + id + ". #tag" + id + "\n";
         text += "Seen once. <<once>>" + std::string(n % 10 == 0 ? " #line:once" + id : "") + "\n";
         text += "-> Go on <<if $v" + id + " > 2>>\n    B: Gone.\n-> Stay\n    <<wait 1>>\n";
+        if (n % 100 == 60) // the visited node counts its visits
+            text += "<<if visited(\"N" + std::to_string(n - 1) + "\")>>\nBack.\n<<endif>>\n";
+        if (broken && n == 250) // IDs written twice, far apart and in the next node
+            text += "Again. #line:once0\n";
+        if (broken && n == 251)
+            text += "Twice. #line:once250\n";
         if (broken && n % 97 == 5)
             text += "<<if>>\n<<endif>>\n{1 +}\n<<set $v" + id + " = \"text\">>\n<<jump Nowhere>>\n";
         text += n + 1 < 500 ? "<<jump N" + std::to_string(n + 1) + ">>\n" : "The end.\n";
@@ -219,7 +225,8 @@ TEST(Compiler, ALargeFileParsedAndCompiledOnSeveralThreadsCompilesAsOnOne) {
         if (!broken) {
             EXPECT_EQ(Describe(alone.project.Compiled()), Describe(shared.project.Compiled()));
             EXPECT_EQ(shared.project.NodeNames().size(), 500u);
-            EXPECT_EQ(shared.project.Compiled().LineCount(), 5u * 490 + 1);
+            EXPECT_EQ(shared.project.Compiled().LineCount(), 5u * 490 + 1 + 5);
+            EXPECT_EQ(shared.project.Compiled().initialValues.count(VisitVariable("N59")), 1u);
         } else {
             EXPECT_GE(alone.errors.size(),
                       25u); // four or five in each of six nodes, one at the end
