@@ -1304,6 +1304,38 @@ std::vector<size_t> NodeStarts(const std::vector<SourceLine>& lines) {
     return starts;
 }
 
+/// A text this long is split into lines by a crew.
+constexpr size_t PARALLEL_SPLIT_BYTES = 64 << 10;
+
+/// `SplitLines` shared by a crew: the text is cut after a "\n" into parts, whose lines are
+/// counted, then written where they belong.
+std::vector<SourceLine> SplitShared(const std::string& text, Crew& crew) {
+    size_t parts = static_cast<size_t>(crew.Size()) * 2;
+    // Each part but the last ends at the start of a line; the last ends with the text.
+    std::vector<size_t> bounds{0};
+    for (size_t part = 1; part < parts; ++part) {
+        size_t end = text.find('\n', std::max(bounds.back(), part * text.size() / parts));
+        if (end == std::string::npos || end + 1 >= text.size())
+            break;
+        if (end + 1 > bounds.back())
+            bounds.push_back(end + 1);
+    }
+    bounds.push_back(text.size());
+    size_t count = bounds.size() - 1;
+    std::vector<size_t> first(count + 1, 0);
+    crew.Share(count, [&](size_t part) {
+        first[part + 1] = CountLines(text, bounds[part], bounds[part + 1]) + (part + 1 == count);
+    });
+    for (size_t part = 0; part < count; ++part)
+        first[part + 1] += first[part];
+    std::vector<SourceLine> lines(first[count]);
+    crew.Share(count, [&](size_t part) {
+        SplitLinesInto(text, bounds[part], bounds[part + 1], static_cast<int>(first[part]) + 1,
+                       lines.data() + first[part]);
+    });
+    return lines;
+}
+
 /// Parses runs of whole nodes on several threads, many more runs than threads.
 FileAst ParseShared(const std::string& fileName, const std::vector<SourceLine>& lines,
                     Diagnostics& errors, Crew& crew) {
@@ -1349,7 +1381,8 @@ FileAst ParseShared(const std::string& fileName, const std::vector<SourceLine>& 
 
 FileAst Parse(const std::string& fileName, const std::string& text, Diagnostics& errors,
               Crew* crew) {
-    std::vector<SourceLine> lines = SplitLines(text);
+    bool shared = crew && crew->Size() > 1 && text.size() >= PARALLEL_SPLIT_BYTES;
+    std::vector<SourceLine> lines = shared ? SplitShared(text, *crew) : SplitLines(text);
     if (crew && crew->Size() > 1 && lines.size() >= PARALLEL_PARSE_LINES)
         return ParseShared(fileName, lines, errors, *crew);
     FileParser parser(fileName, lines, errors);

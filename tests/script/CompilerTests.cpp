@@ -204,9 +204,20 @@ std::string Describe(const Program& program) {
 }
 
 TEST(Compiler, ALargeFileParsedAndCompiledOnSeveralThreadsCompilesAsOnOne) {
-    for (bool broken : {false, true}) {
-        SCOPED_TRACE(broken ? "with errors" : "without errors");
+    for (int variant = 0; variant < 4; ++variant) {
+        bool broken = variant % 2 == 1;
+        // The last two end their lines with "\r\n", and their last line without an end.
+        bool crlf = variant >= 2;
+        SCOPED_TRACE(std::string(broken ? "with errors" : "without errors") +
+                     (crlf ? ", CR LF" : ""));
         std::string text = ManyNodes(broken);
+        if (crlf) {
+            std::string converted;
+            for (char c : text)
+                converted += c == '\n' ? "\r\n" : std::string(1, c);
+            converted.resize(converted.size() - 2);
+            text = converted;
+        }
         ASSERT_GE(std::count(text.begin(), text.end(), '\n'), PARALLEL_PARSE_LINES);
         CompileOptions one, several;
         several.threads = 4;
