@@ -698,13 +698,10 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         return result;
     }
     // Helpers for a large file, started first so that starting them overlaps the reading of its
-    // lines.
-    auto lineCount = [](const SourceFile& file) {
-        return static_cast<size_t>(std::count(file.text.begin(), file.text.end(), '\n'));
-    };
+    // lines. (Its size decides: counting its lines would take as long as a share of the reading.)
     std::optional<Crew> crew;
-    if (options.threads > 1 && std::any_of(files.begin(), files.end(), [&](const SourceFile& file) {
-            return lineCount(file) >= PARALLEL_PARSE_LINES;
+    if (options.threads > 1 && std::any_of(files.begin(), files.end(), [](const SourceFile& file) {
+            return file.text.size() >= PARALLEL_PARSE_BYTES;
         }))
         crew.emplace(options.threads);
     std::vector<FileAst> trees;

@@ -1304,9 +1304,6 @@ std::vector<size_t> NodeStarts(const std::vector<SourceLine>& lines) {
     return starts;
 }
 
-/// A text this long is split into lines by a crew.
-constexpr size_t PARALLEL_SPLIT_BYTES = 64 << 10;
-
 /// `SplitLines` shared by a crew: the text is cut after a "\n" into parts, whose lines are
 /// counted, then written where they belong.
 std::vector<SourceLine> SplitShared(const std::string& text, Crew& crew) {
@@ -1381,7 +1378,7 @@ FileAst ParseShared(const std::string& fileName, const std::vector<SourceLine>& 
 
 FileAst Parse(const std::string& fileName, const std::string& text, Diagnostics& errors,
               Crew* crew) {
-    bool shared = crew && crew->Size() > 1 && text.size() >= PARALLEL_SPLIT_BYTES;
+    bool shared = crew && crew->Size() > 1 && text.size() >= PARALLEL_PARSE_BYTES;
     std::vector<SourceLine> lines = shared ? SplitShared(text, *crew) : SplitLines(text);
     if (crew && crew->Size() > 1 && lines.size() >= PARALLEL_PARSE_LINES)
         return ParseShared(fileName, lines, errors, *crew);

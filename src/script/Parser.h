@@ -22,5 +22,7 @@ FileAst Parse(const std::string& fileName, const std::string& text, Diagnostics&
 /// The fewest source lines a file has for its nodes to be shared between threads: below it,
 /// starting threads costs more than they save.
 inline constexpr size_t PARALLEL_PARSE_LINES = 4000;
+/// The fewest bytes a file has for a crew to share its reading (and its split into lines).
+inline constexpr size_t PARALLEL_PARSE_BYTES = 64 << 10;
 
 } // namespace corvane::script

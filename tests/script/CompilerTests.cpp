@@ -219,6 +219,7 @@ TEST(Compiler, ALargeFileParsedAndCompiledOnSeveralThreadsCompilesAsOnOne) {
             text = converted;
         }
         ASSERT_GE(std::count(text.begin(), text.end(), '\n'), PARALLEL_PARSE_LINES);
+        ASSERT_GE(text.size(), PARALLEL_PARSE_BYTES);
         CompileOptions one, several;
         several.threads = 4;
         CompileResult alone = Compile({{"many.yarn", text}}, one);
