@@ -2,6 +2,7 @@
 // The parsed form of a script file, before type checking and compiling.
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <span>
@@ -27,6 +28,14 @@ public:
             used = 0;
         }
         return &blocks.back()[used++];
+    }
+    /// Takes over the objects `other` made (they stay where they are); `other` is left empty.
+    void Adopt(Pool&& other) {
+        // The block being filled stays last.
+        blocks.insert(blocks.begin(), std::make_move_iterator(other.blocks.begin()),
+                      std::make_move_iterator(other.blocks.end()));
+        other.blocks.clear();
+        other.used = BLOCK;
     }
 
 private:

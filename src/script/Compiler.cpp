@@ -14,6 +14,7 @@
 
 #include "script/Checker.h"
 #include "script/Parser.h"
+#include "script/SharedWork.h"
 
 namespace corvane::script {
 
@@ -98,6 +99,27 @@ struct ProjectContext {
         Operand operand(text);
         texts.emplace(operand.Text(), operand);
         return operand;
+    }
+
+    /// Where a share of the nodes compiled on a thread of its own puts its lines (in a string
+    /// table of its own) and flags, for the program to take once every share is done (null:
+    /// straight into the program). The compile is shared only when no two lines can have one
+    /// ID, so a share's table holds what the program's would.
+    Program* lines = nullptr;
+    std::vector<std::string>* flags = nullptr;
+
+    std::pair<LineInfo*, bool> AddLine(const Operand& id) {
+        return (lines ? *lines : program).AddLine(id);
+    }
+
+    /// Declares a once flag or similar bool the program keeps in the variable storage.
+    void DeclareFlag(const std::string& variable) {
+        if (flags) {
+            flags->push_back(variable);
+            return;
+        }
+        program.variableTypes[variable] = Type::Bool;
+        program.initialValues.emplace(variable, Value(false));
     }
 };
 
@@ -260,7 +282,7 @@ private:
         bool added = false;
         if (!id.empty()) {
             idText = Operand(std::move(id));
-            std::tie(entry, added) = program.AddLine(idText);
+            std::tie(entry, added) = context.AddLine(idText);
         } else {
             // A generated ID skips those written in the scripts and those already taken.
             while (!added) {
@@ -269,7 +291,7 @@ private:
                 if (generatedMayClash && explicitIDs.count(generatedID))
                     continue;
                 idText = Operand(generatedID);
-                std::tie(entry, added) = program.AddLine(idText);
+                std::tie(entry, added) = context.AddLine(idText);
             }
         }
         if (!added)
@@ -286,11 +308,7 @@ private:
         return idText;
     }
 
-    /// Declares a once flag or similar bool the program keeps in the variable storage.
-    void DeclareFlag(const std::string& variable) {
-        program.variableTypes[variable] = Type::Bool;
-        program.initialValues.emplace(variable, Value(false));
-    }
+    void DeclareFlag(const std::string& variable) { context.DeclareFlag(variable); }
 
     void SetFlag(const std::string& variable) {
         DeclareFlag(variable);
@@ -585,19 +603,30 @@ void CheckJumps(const Block& block, const Program& program, const std::string& f
     }
 }
 
-void CollectExplicitIDs(const Block& block, std::unordered_set<std::string>& ids) {
-    for (const auto& statement : block) {
-        if (!statement->lineID.empty())
-            ids.insert(statement->lineID);
-        for (const IfClause& clause : statement->Clauses())
-            CollectExplicitIDs(clause.body, ids);
-        for (const OptionAst& option : statement->Options()) {
-            if (!option.lineID.empty())
-                ids.insert(option.lineID);
-            CollectExplicitIDs(option.body, ids);
+/// The line IDs written in the scripts, and whether any is written twice or any line is a
+/// shadow line (either makes a line's ID depend on the lines compiled before it).
+struct ExplicitIDs {
+    std::unordered_set<std::string> ids;
+    bool repeated = false;
+    bool shadows = false;
+
+    void Add(const std::string& id, const std::string& shadowOf) {
+        if (!id.empty() && !ids.insert(id).second)
+            repeated = true;
+        shadows = shadows || !shadowOf.empty();
+    }
+    void Collect(const Block& block) {
+        for (const auto& statement : block) {
+            Add(statement->lineID, statement->ShadowOf());
+            for (const IfClause& clause : statement->Clauses())
+                Collect(clause.body);
+            for (const OptionAst& option : statement->Options()) {
+                Add(option.lineID, option.shadowOf);
+                Collect(option.body);
+            }
         }
     }
-}
+};
 
 /// Collects the nodes named by a literal first argument of `visited` or `visited_count`. A call
 /// nested in another call's arguments is not looked into, so that which nodes count their
@@ -668,10 +697,17 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
                               std::to_string(options.languageVersion)});
         return result;
     }
+    // Helpers for a large file, started first so that starting them overlaps the reading of its
+    // lines. (Its size decides: counting its lines would take as long as a share of the reading.)
+    std::optional<Crew> crew;
+    if (options.threads > 1 && std::any_of(files.begin(), files.end(), [](const SourceFile& file) {
+            return file.text.size() >= PARALLEL_PARSE_BYTES;
+        }))
+        crew.emplace(options.threads);
     std::vector<FileAst> trees;
     trees.reserve(files.size());
     for (const SourceFile& file : files)
-        trees.push_back(Parse(file.name, file.text, errors));
+        trees.push_back(Parse(file.name, file.text, errors, crew ? &*crew : nullptr));
 
     // The standard functions are made only when the caller gives no library of its own.
     std::optional<Library> standard;
@@ -690,17 +726,48 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
     program.ReserveLines(sourceBytes / 60);
     program.variableTypes = types.variableTypes;
     program.initialValues = types.initialValues;
-    std::unordered_set<std::string> explicitIDs;
+    ExplicitIDs written;
+    std::unordered_set<std::string>& explicitIDs = written.ids;
     std::set<std::string> visitedNames;
 
     // Nodes sharing a title with `when:` headers form a group, each member named after its
     // subtitle or its place in the source.
     std::map<std::string, std::vector<NodeSource>> byTitle;
     std::vector<std::string> titleOrder;
+    std::vector<NodeAst*> everyNode;
+    for (FileAst& tree : trees)
+        for (NodeAst& ast : tree.nodes)
+            everyNode.push_back(&ast);
+    if (crew && crew->Size() > 1) {
+        // Shares of the nodes are read for IDs and visited names at once, then joined: what they
+        // find are sets.
+        struct Found {
+            ExplicitIDs written;
+            std::set<std::string> visited;
+        };
+        std::vector<Found> found(std::min(everyNode.size(), static_cast<size_t>(crew->Size())));
+        crew->Share(found.size(), [&](size_t run) {
+            size_t end = (run + 1) * everyNode.size() / found.size();
+            for (size_t i = run * everyNode.size() / found.size(); i < end; ++i) {
+                found[run].written.Collect(everyNode[i]->body);
+                CollectVisited(everyNode[i]->body, found[run].visited);
+            }
+        });
+        for (Found& share : found) {
+            written.repeated = written.repeated || share.written.repeated;
+            written.shadows = written.shadows || share.written.shadows;
+            for (const std::string& id : share.written.ids)
+                written.Add(id, "");
+            visitedNames.merge(share.visited);
+        }
+    } else {
+        for (NodeAst* ast : everyNode) {
+            written.Collect(ast->body);
+            CollectVisited(ast->body, visitedNames);
+        }
+    }
     for (FileAst& tree : trees)
         for (NodeAst& ast : tree.nodes) {
-            CollectExplicitIDs(ast.body, explicitIDs);
-            CollectVisited(ast.body, visitedNames);
             auto& list = byTitle[ast.title];
             if (list.empty())
                 titleOrder.push_back(ast.title);
@@ -825,24 +892,62 @@ CompileResult Compile(const std::vector<SourceFile>& files, const CompileOptions
         compiler.CompileHub(members, hub.lineNumber);
     }
 
-    for (const NodeSource& source : sources) {
-        Node& node = program.nodes[source.name];
+    auto compileNode = [&](const NodeSource& source, ProjectContext& into, Diagnostics& warnings) {
+        Node& node = program.nodes.at(source.name);
         if (node.file != source.file->name || node.lineNumber != source.ast->line)
-            continue;
+            return;
         auto tracking = source.ast->headers.find("tracking");
         std::string mode = tracking == source.ast->headers.end() ? "" : tracking->second;
         if ((visitedNames.count(source.name) || mode == "always") && mode != "never")
             node.headers[headers::TRACKING_VARIABLE] = VisitVariable(source.name);
-        CheckJumps(source.ast->body, program, source.file->name, errors);
+        CheckJumps(source.ast->body, program, source.file->name, into.errors);
         if (source.ast->body.empty())
-            result.warnings.push_back({source.file->name, source.ast->line, 1,
-                                       "the node '" + source.name + "' is empty"});
-        NodeCompiler compiler(context, node, source.file->name, source.ast->title);
+            warnings.push_back({source.file->name, source.ast->line, 1,
+                                "the node '" + source.name + "' is empty"});
+        NodeCompiler compiler(into, node, source.file->name, source.ast->title);
         compiler.CompileBody(source.ast->body);
         // The statements are done with, and the program's instructions take the memory they
         // held. The expressions stay with the file: smart variables read them.
         Block().swap(source.ast->body);
         source.ast->statements.reset();
+    };
+    // The nodes of one large file may be compiled on several threads, each a share of them with
+    // lines, flags, errors and warnings of its own that join the program's in the nodes' order,
+    // as one thread would have made them. Only where no line's ID depends on the lines compiled
+    // before it: one file (the generated IDs of two files' stems may meet), no line ID written
+    // twice, no shadow lines.
+    bool share =
+        crew && crew->Size() > 1 && files.size() == 1 && !written.repeated && !written.shadows;
+    if (!share) {
+        for (const NodeSource& source : sources)
+            compileNode(source, context, result.warnings);
+    } else {
+        struct Share {
+            Diagnostics errors;
+            Diagnostics warnings;
+            Program lines;
+            std::vector<std::string> flags;
+        };
+        std::vector<Share> shares(std::min(sources.size(), static_cast<size_t>(crew->Size()) * 4));
+        crew->Share(shares.size(), [&](size_t run) {
+            Share& share = shares[run];
+            ProjectContext own{program, explicitIDs, share.errors, types.smartVariables, {}, {}, {},
+                               {},      false,       false};
+            own.lines = &share.lines;
+            share.lines.ReserveLines(sourceBytes / 60 / shares.size());
+            own.flags = &share.flags;
+            size_t end = (run + 1) * sources.size() / shares.size();
+            for (size_t i = run * sources.size() / shares.size(); i < end; ++i)
+                compileNode(sources[i], own, share.warnings);
+        });
+        for (Share& share : shares) {
+            errors.insert(errors.end(), share.errors.begin(), share.errors.end());
+            result.warnings.insert(result.warnings.end(), share.warnings.begin(),
+                                   share.warnings.end());
+            for (const std::string& flag : share.flags)
+                context.DeclareFlag(flag);
+            program.TakeLines(share.lines);
+        }
     }
     // Each smart variable also gets a node of its own, named after it, that computes its value:
     // what a host reads it through.

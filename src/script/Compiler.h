@@ -29,6 +29,9 @@ struct CompileOptions {
     /// The version of the language the scripts are written in (2 or 3): what a later version adds
     /// is an error in scripts of an earlier one.
     int languageVersion = CURRENT_LANGUAGE_VERSION;
+    /// How many threads (the calling one included) may share the parsing and compiling of a
+    /// large file, a share of its nodes each. The result is the same for any number.
+    int threads = 1;
 };
 
 /// The outcome of a compile: the project (empty when there are errors), every error found, and

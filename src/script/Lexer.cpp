@@ -8,40 +8,56 @@
 
 namespace corvane::script {
 
-std::vector<SourceLine> SplitLines(const std::string& text) {
-    std::vector<SourceLine> lines;
-    size_t count = 1;
-    for (const char* at = text.data();
-         (at = static_cast<const char*>(std::memchr(at, '\n', text.data() + text.size() - at)));
-         ++at)
-        ++count;
-    lines.reserve(count);
-    size_t start = 0;
-    int number = 1;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        SourceLine line;
-        line.number = number++;
-        line.text = std::string_view(text).substr(start, end - start);
-        if (!line.text.empty() && line.text.back() == '\r')
-            line.text.remove_suffix(1);
-        size_t i = 0;
-        while (i < line.text.size() && (line.text[i] == ' ' || line.text[i] == '\t')) {
-            line.indent += line.text[i] == '\t' ? 4 : 1;
-            ++i;
-        }
-        line.contentStart = i;
-        bool empty = i == line.text.size();
-        line.whitespaceOnly = empty && i > 0;
-        line.comment = HasPair(line.text, i, '/', '/');
-        line.blank = empty || line.comment;
-        lines.push_back(std::move(line));
-        if (end == text.size())
-            break;
-        start = end + 1;
+namespace {
+
+/// The line of `text` from `start` to `end` (its "\n" or the end of the text).
+SourceLine MeasureLine(std::string_view text, size_t start, size_t end, int number) {
+    SourceLine line;
+    line.number = number;
+    line.text = text.substr(start, end - start);
+    if (!line.text.empty() && line.text.back() == '\r')
+        line.text.remove_suffix(1);
+    size_t i = 0;
+    while (i < line.text.size() && (line.text[i] == ' ' || line.text[i] == '\t')) {
+        line.indent += line.text[i] == '\t' ? 4 : 1;
+        ++i;
     }
+    line.contentStart = i;
+    bool empty = i == line.text.size();
+    line.whitespaceOnly = empty && i > 0;
+    line.comment = HasPair(line.text, i, '/', '/');
+    line.blank = empty || line.comment;
+    return line;
+}
+
+} // namespace
+
+size_t CountLines(std::string_view text, size_t begin, size_t end) {
+    size_t count = 0;
+    for (const char* at = text.data() + begin;
+         (at = static_cast<const char*>(std::memchr(at, '\n', text.data() + end - at))); ++at)
+        ++count;
+    return count;
+}
+
+void SplitLinesInto(std::string_view text, size_t begin, size_t end, int firstNumber,
+                    SourceLine* out) {
+    size_t start = begin;
+    int number = firstNumber;
+    while (start < end || (start == end && end == text.size())) {
+        size_t stop = text.find('\n', start);
+        if (stop == std::string_view::npos)
+            stop = text.size();
+        *out++ = MeasureLine(text, start, stop, number++);
+        if (stop == text.size())
+            break;
+        start = stop + 1;
+    }
+}
+
+std::vector<SourceLine> SplitLines(const std::string& text) {
+    std::vector<SourceLine> lines(CountLines(text, 0, text.size()) + 1);
+    SplitLinesInto(text, 0, text.size(), 1, lines.data());
     return lines;
 }
 

@@ -34,6 +34,13 @@ struct SourceLine {
 /// Splits `text` into lines ("\n" or "\r\n"), measuring indentation and blankness. The lines
 /// point into `text`, which must outlive them.
 std::vector<SourceLine> SplitLines(const std::string& text);
+/// The number of "\n" in `text` from `begin` to `end`.
+size_t CountLines(std::string_view text, size_t begin, size_t end);
+/// Writes the lines that start from `begin` (a line's start) to `end` (a line's start, or the
+/// end of the text, whose last line is then written too) to `out`, numbered from `firstNumber`:
+/// a share of `SplitLines`, whose lines they are.
+void SplitLinesInto(std::string_view text, size_t begin, size_t end, int firstNumber,
+                    SourceLine* out);
 
 enum class TokenKind {
     Number,

@@ -1,10 +1,13 @@
 #include "script/Parser.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 
 #include "script/Ascii.h"
 #include "script/Lexer.h"
+#include "script/SharedWork.h"
 
 namespace corvane::script {
 
@@ -298,15 +301,18 @@ private:
 /// Parses one file: headers, then bodies line by line, indentation deciding option bodies.
 class FileParser {
 public:
-    FileParser(const std::string& fileName, const std::string& text, Diagnostics& errors)
-        : file(fileName), lines(SplitLines(text)), errors(errors) {}
+    FileParser(const std::string& fileName, const std::vector<SourceLine>& lines,
+               Diagnostics& errors)
+        : file(fileName), lines(lines), errors(errors) {}
 
-    FileAst Run() {
+    /// Parses the nodes that start at or after line index `begin` and before `end` (a node's
+    /// start, or the end of the file).
+    FileAst Run(size_t begin, size_t end) {
         FileAst ast;
         ast.name = file;
         pool = ast.expressions.get();
-        size_t i = 0;
-        while (i < lines.size()) {
+        size_t i = begin;
+        while (i < end) {
             if (lines[i].blank) {
                 ++i;
                 continue;
@@ -320,7 +326,7 @@ public:
 
 private:
     std::string file;
-    std::vector<SourceLine> lines;
+    const std::vector<SourceLine>& lines;
     Diagnostics& errors;
     /// Where the file's expressions and the node's statements are made.
     ExprPool* pool = nullptr;
@@ -1268,11 +1274,116 @@ private:
     }
 };
 
+/// Where each node starts, by the same reading of headers, "---" and "===" as `FileParser`'s.
+std::vector<size_t> NodeStarts(const std::vector<SourceLine>& lines) {
+    std::vector<size_t> starts;
+    size_t i = 0;
+    while (i < lines.size()) {
+        if (lines[i].blank) {
+            ++i;
+            continue;
+        }
+        starts.push_back(i);
+        bool hasBody = false;
+        while (i < lines.size()) {
+            const SourceLine& line = lines[i++];
+            if (line.blank)
+                continue;
+            if (TrimView(line.text) == "---") {
+                hasBody = true;
+                break;
+            }
+        }
+        if (!hasBody)
+            break;
+        while (i < lines.size() && TrimView(lines[i].text) != "===")
+            ++i;
+        if (i < lines.size())
+            ++i;
+    }
+    return starts;
+}
+
+/// `SplitLines` shared by a crew: the text is cut after a "\n" into parts, whose lines are
+/// counted, then written where they belong.
+std::vector<SourceLine> SplitShared(const std::string& text, Crew& crew) {
+    size_t parts = static_cast<size_t>(crew.Size()) * 2;
+    // Each part but the last ends at the start of a line; the last ends with the text.
+    std::vector<size_t> bounds{0};
+    for (size_t part = 1; part < parts; ++part) {
+        size_t end = text.find('\n', std::max(bounds.back(), part * text.size() / parts));
+        if (end == std::string::npos || end + 1 >= text.size())
+            break;
+        if (end + 1 > bounds.back())
+            bounds.push_back(end + 1);
+    }
+    bounds.push_back(text.size());
+    size_t count = bounds.size() - 1;
+    std::vector<size_t> first(count + 1, 0);
+    crew.Share(count, [&](size_t part) {
+        first[part + 1] = CountLines(text, bounds[part], bounds[part + 1]) + (part + 1 == count);
+    });
+    for (size_t part = 0; part < count; ++part)
+        first[part + 1] += first[part];
+    std::vector<SourceLine> lines(first[count]);
+    crew.Share(count, [&](size_t part) {
+        SplitLinesInto(text, bounds[part], bounds[part + 1], static_cast<int>(first[part]) + 1,
+                       lines.data() + first[part]);
+    });
+    return lines;
+}
+
+/// Parses runs of whole nodes on several threads, many more runs than threads.
+FileAst ParseShared(const std::string& fileName, const std::vector<SourceLine>& lines,
+                    Diagnostics& errors, Crew& crew) {
+    std::vector<size_t> starts = NodeStarts(lines);
+    size_t runs = std::min(starts.size(), static_cast<size_t>(crew.Size()) * 4);
+    // Each run begins at a node's start, runs of about the same number of lines.
+    std::vector<size_t> bounds{0};
+    for (size_t node = 0, run = 1; node < starts.size() && run < runs; ++node)
+        if (starts[node] * runs >= run * lines.size() && starts[node] > bounds.back()) {
+            bounds.push_back(starts[node]);
+            ++run;
+        }
+    bounds.push_back(lines.size());
+    struct Part {
+        FileAst ast;
+        Diagnostics errors;
+    };
+    std::vector<Part> parts(bounds.size() - 1);
+    crew.Share(parts.size(), [&](size_t run) {
+        FileParser parser(fileName, lines, parts[run].errors);
+        parts[run].ast = parser.Run(bounds[run], bounds[run + 1]);
+    });
+
+    FileAst ast = std::move(parts[0].ast);
+    size_t nodes = 0;
+    for (const Part& part : parts)
+        nodes += part.ast.nodes.size();
+    ast.nodes.reserve(nodes);
+    for (size_t run = 0; run < parts.size(); ++run) {
+        Part& part = parts[run];
+        errors.insert(errors.end(), std::make_move_iterator(part.errors.begin()),
+                      std::make_move_iterator(part.errors.end()));
+        if (run == 0)
+            continue;
+        ast.expressions->Adopt(std::move(*part.ast.expressions));
+        for (NodeAst& node : part.ast.nodes)
+            ast.nodes.push_back(std::move(node));
+    }
+    return ast;
+}
+
 } // namespace
 
-FileAst Parse(const std::string& fileName, const std::string& text, Diagnostics& errors) {
-    FileParser parser(fileName, text, errors);
-    return parser.Run();
+FileAst Parse(const std::string& fileName, const std::string& text, Diagnostics& errors,
+              Crew* crew) {
+    bool shared = crew && crew->Size() > 1 && text.size() >= PARALLEL_PARSE_BYTES;
+    std::vector<SourceLine> lines = shared ? SplitShared(text, *crew) : SplitLines(text);
+    if (crew && crew->Size() > 1 && lines.size() >= PARALLEL_PARSE_LINES)
+        return ParseShared(fileName, lines, errors, *crew);
+    FileParser parser(fileName, lines, errors);
+    return parser.Run(0, lines.size());
 }
 
 } // namespace corvane::script

@@ -312,6 +312,9 @@ struct Program {
     /// entry already there is returned unchanged.
     std::pair<LineInfo*, bool> AddLine(const Operand& id);
     size_t LineCount() const { return lines.size(); }
+    /// Moves the entries of `other`'s string table into this one's, where this one lacks their
+    /// IDs (those it has stay in `other`). The entries themselves stay where they are.
+    void TakeLines(Program& other) { lines.merge(other.lines); }
     void ReserveLines(size_t count) { lines.reserve(count); }
     /// Writes every node with its labels and instructions, readably, one instruction a line.
     std::string Dump() const;

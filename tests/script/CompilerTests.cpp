@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "ScriptTestSupport.h"
+#include "script/Parser.h"
 
 namespace corvane::script {
 namespace {
@@ -139,6 +143,107 @@ TEST(Compiler, GeneratedLineIDsStepOverTheIDsWrittenInTheScripts) {
     EXPECT_EQ(program.GetLine("line:scene-Start-1")->text, "First");
     ASSERT_NE(program.GetLine("line:scene-Start-2"), nullptr);
     EXPECT_EQ(program.GetLine("line:scene-Start-2")->text, "Fourth");
+}
+
+/// A file long enough for its nodes to be parsed and compiled on several threads: nodes of
+/// options, conditions, once-only lines and inline values, visit counts, empty nodes, blank lines
+/// and comments between them; `broken` adds syntax and type errors in nodes here and there, a line
+/// ID written twice and a last node without its closing line.
+std::string ManyNodes(bool broken) {
+    std::string text;
+    for (int n = 0; n < 500; ++n) {
+        std::string id = std::to_string(n);
+        text += "title: N" + id + "\ntags: t" + id + "\n---\n";
+        if (n % 50 == 7) {
+            text += "===\n"; // an empty node: a warning
+            continue;
+        }
+        text += "<<declare $v" + id + " = " + id + ">>\n";
+        text += "A: Line {$v" + id + " + 1} of " + id + ". #tag" + id + "\n";
+        text += "Seen once. <<once>>" + std::string(n % 10 == 0 ? " #line:once" + id : "") + "\n";
+        text += "-> Go on <<if $v" + id + " > 2>>\n    B: Gone.\n-> Stay\n    <<wait 1>>\n";
+        if (n % 100 == 60) // the visited node counts its visits
+            text += "<<if visited(\"N" + std::to_string(n - 1) + "\")>>\nBack.\n<<endif>>\n";
+        if (broken && n == 250) // IDs written twice, far apart and in the next node
+            text += "Again. #line:once0\n";
+        if (broken && n == 251)
+            text += "Twice. #line:once250\n";
+        if (broken && n % 97 == 5)
+            text += "<<if>>\n<<endif>>\n{1 +}\n<<set $v" + id + " = \"text\">>\n<<jump Nowhere>>\n";
+        text += n + 1 < 500 ? "<<jump N" + std::to_string(n + 1) + ">>\n" : "The end.\n";
+        if (broken && n == 499)
+            break;
+        text += "===\n";
+        text += n % 3 == 0 ? "\n// between nodes\n\n" : "";
+    }
+    return text;
+}
+
+/// Everything a compiled program holds, readably: the dump, every line's entry in the string
+/// table and the variables' types and initial values.
+std::string Describe(const Program& program) {
+    std::string out = program.Dump();
+    for (const auto& [name, node] : program.nodes)
+        for (const Instruction& instruction : node.instructions)
+            if (instruction.opcode == OpCode::RunLine || instruction.opcode == OpCode::AddOption)
+                if (const LineInfo* line = program.GetLine(instruction.TextOperand(0))) {
+                    out += line->id.Text() + " " + line->file.Text() + " " + line->node.Text() +
+                           ":" + std::to_string(line->lineNumber) + " " + line->text;
+                    for (const std::string& tag : line->tags)
+                        out += " #" + tag;
+                    out += "\n";
+                }
+    std::map<std::string, std::string> variables;
+    for (const auto& [name, type] : program.variableTypes)
+        variables[name] = TypeName(type);
+    for (const auto& [name, value] : program.initialValues)
+        variables[name] += " = " + value.ToString();
+    for (const auto& [name, description] : variables)
+        out += name + ": " + description + "\n";
+    return out + "lines: " + std::to_string(program.LineCount()) + "\n";
+}
+
+TEST(Compiler, ALargeFileParsedAndCompiledOnSeveralThreadsCompilesAsOnOne) {
+    for (int variant = 0; variant < 4; ++variant) {
+        bool broken = variant % 2 == 1;
+        // The last two end their lines with "\r\n", and their last line without an end.
+        bool crlf = variant >= 2;
+        SCOPED_TRACE(std::string(broken ? "with errors" : "without errors") +
+                     (crlf ? ", CR LF" : ""));
+        std::string text = ManyNodes(broken);
+        if (crlf) {
+            std::string converted;
+            for (char c : text)
+                converted += c == '\n' ? "\r\n" : std::string(1, c);
+            converted.resize(converted.size() - 2);
+            text = converted;
+        }
+        ASSERT_GE(std::count(text.begin(), text.end(), '\n'), PARALLEL_PARSE_LINES);
+        ASSERT_GE(text.size(), PARALLEL_PARSE_BYTES);
+        CompileOptions one, several;
+        several.threads = 4;
+        CompileResult alone = Compile({{"many.yarn", text}}, one);
+        CompileResult shared = Compile({{"many.yarn", text}}, several);
+        ASSERT_EQ(alone.Succeeded(), !broken);
+        auto messages = [](const Diagnostics& list) {
+            std::vector<std::string> all;
+            for (const Diagnostic& diagnostic : list)
+                all.push_back(diagnostic.ToString());
+            return all;
+        };
+        EXPECT_EQ(messages(alone.errors), messages(shared.errors));
+        EXPECT_EQ(messages(alone.warnings), messages(shared.warnings));
+        EXPECT_GE(alone.warnings.size(), 10u); // the empty nodes
+        if (!broken) {
+            EXPECT_EQ(Describe(alone.project.Compiled()), Describe(shared.project.Compiled()));
+            EXPECT_EQ(shared.project.NodeNames().size(), 500u);
+            EXPECT_EQ(shared.project.Compiled().LineCount(), 5u * 490 + 1 + 5);
+            EXPECT_EQ(shared.project.Compiled().initialValues.count(VisitVariable("N59")), 1u);
+        } else {
+            EXPECT_GE(alone.errors.size(),
+                      25u); // four or five in each of six nodes, one at the end
+        }
+    }
 }
 
 TEST(Compiler, CommandInstructionsCarryTheCommandText) {

@@ -2,22 +2,22 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "script/Compiler.h"
 #include "script/Dialogue.h"
 #include "script/TestPlan.h"
 
 #if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-#define CORVANE_LARGE_PAGE_HEAP 1
+#define CORVANE_ONE_STEP_HEAP 1
 #include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -31,25 +31,17 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-/// A run makes a few hundred thousand small allocations, some ten megabytes, and the first touch
-/// of each fresh page of them costs a fault in the kernel: a noticeable part of a short run.
-/// So the heap is made once, large, kept whole, and backed by large pages where the system
-/// offers them (a fault then brings in two megabytes).
+/// A run makes a few hundred thousand small allocations, some ten megabytes. The heap grows in
+/// one step and is kept whole, so the run makes no system call for it midway. It is not backed by
+/// large pages: on a virtual machine whose host takes back the memory the guest leaves free, a
+/// large page of cold memory costs several milliseconds to bring in, where the same memory in
+/// small pages costs about half a millisecond a megabyte, the same every run.
 void PrepareHeap() {
-#ifdef CORVANE_LARGE_PAGE_HEAP
-    constexpr size_t LARGE_PAGE = size_t(2) << 20;
+#ifdef CORVANE_ONE_STEP_HEAP
     constexpr size_t HEAP = size_t(64) << 20;
     mallopt(M_MMAP_THRESHOLD, HEAP / 2); // the source text and the tables come from the heap too
     mallopt(M_TRIM_THRESHOLD, HEAP * 4); // nothing is handed back midway
     mallopt(M_TOP_PAD, HEAP);            // the heap grows in one step
-    void* block = std::malloc(LARGE_PAGE);
-    if (!block)
-        return;
-    uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-    uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
-    std::free(block);
-    if (end > begin + LARGE_PAGE)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #endif
 }
 
@@ -65,6 +57,8 @@ CompileOptions ToolCompileOptions(int languageVersion = CURRENT_LANGUAGE_VERSION
     CompileOptions options;
     options.library = &library;
     options.languageVersion = languageVersion;
+    // A few threads share a large file's parse; more would cost more to start than they save.
+    options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     return options;
 }
 
