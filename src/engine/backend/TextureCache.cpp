@@ -147,11 +147,19 @@ void TextureCache::Account(CachedTexture& entry) {
     const std::size_t image =
         static_cast<std::size_t>(entry.textureW) * static_cast<std::size_t>(entry.textureH) * 4;
     entry.bytes = entry.shared ? image : (entry.pixels ? image : 0) + (entry.texture ? image : 0);
+    if (entry.job)
+        entry.bytes +=
+            static_cast<std::size_t>(entry.jobW) * static_cast<std::size_t>(entry.jobH) * 4;
     bytes_ += entry.bytes;
     peak_ = std::max(peak_, bytes_);
 }
 
 void TextureCache::Drop(CachedTexture& entry) {
+    if (entry.job) {
+        queue_.Cancel(entry.job);
+        entry.job.reset();
+        --jobs_;
+    }
     // Shared pixels are a view into the texture: the view goes first.
     entry.pixels.reset();
     entry.texture.reset();
@@ -161,6 +169,7 @@ void TextureCache::Drop(CachedTexture& entry) {
 }
 
 void TextureCache::FrameDone() {
+    AdoptMade();
     const std::uint64_t finished = frame_++;
     ReleaseIdle(finished, 0, finished);
 }
@@ -170,11 +179,11 @@ void TextureCache::MakeRoom(std::size_t bytes) {
         ReleaseIdle(frame_, bytes, 0);
 }
 
-void TextureCache::ReleaseIdle(std::uint64_t drawnBefore, std::size_t room,
-                               std::uint64_t finished) {
+void TextureCache::ReleaseIdle(std::uint64_t drawnBefore, std::size_t room, std::uint64_t finished,
+                               bool spareAhead) {
     std::vector<std::pair<std::uint64_t, const std::string*>> idle;
     for (auto& [path, entry] : entries_)
-        if (entry.loaded && entry.lastDrawn < drawnBefore)
+        if (entry.loaded && entry.lastDrawn < drawnBefore && !(spareAhead && entry.ahead))
             idle.emplace_back(entry.lastDrawn, &path);
     if (idle.empty())
         return;
@@ -233,41 +242,17 @@ void TextureCache::Load(const std::string& path, CachedTexture& entry) {
 }
 
 void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int w, int h,
-                             bool exact) {
-    // The rasteriser keeps the image's shape. For an exact size it is asked for a raster that
-    // covers the size both ways, which is then stretched to it once here rather than by the
-    // renderer every frame.
-    int askW = w, askH = h;
-    if (exact && entry.imageW > 0 && entry.imageH > 0) {
-        const double scale =
-            std::max(static_cast<double>(w) / entry.imageW, static_cast<double>(h) / entry.imageH);
-        askW = std::clamp(static_cast<int>(std::ceil(entry.imageW * scale - 1e-6)), 1,
-                          MAX_RASTER_SIDE);
-        askH = std::clamp(static_cast<int>(std::ceil(entry.imageH * scale - 1e-6)), 1,
-                          MAX_RASTER_SIDE);
-    }
+                             bool exact, SurfacePtr made) {
     // Room is made before the new raster is, so that a scene change does not hold the last
     // scene's images and the new ones at once.
+    int askW = 0, askH = 0;
+    SvgRasterAsk(entry.imageW, entry.imageH, w, h, exact, askW, askH);
     MakeRoom(static_cast<std::size_t>(std::max(askW, w)) *
              static_cast<std::size_t>(std::max(askH, h)) * 4);
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw)
-        return;
-    SurfacePtr argb;
-    {
-        const SurfacePtr raster(IMG_LoadSizedSVG_RW(rw, askW, askH));
-        SDL_RWclose(rw);
-        if (!raster)
-            return;
-        argb.reset(SDL_ConvertSurfaceFormat(raster.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    }
+    SurfacePtr argb =
+        made ? std::move(made) : RasteriseSvg(path, entry.imageW, entry.imageH, w, h, exact);
     if (!argb)
         return;
-    if (exact && (argb->w != w || argb->h != h)) {
-        SurfacePtr fitted(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-        if (fitted && SDL_SoftStretchLinear(argb.get(), nullptr, fitted.get(), nullptr) == 0)
-            argb = std::move(fitted);
-    }
     // The new raster keeps what describes the image; what it holds is its own.
     CachedTexture sized;
     sized.imageW = entry.imageW;
@@ -277,6 +262,7 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
     sized.servesW = entry.servesW;
     sized.servesH = entry.servesH;
     sized.lastDrawn = entry.lastDrawn;
+    sized.ahead = entry.ahead;
     if (Upload(std::move(argb), sized)) {
         if (entry.pixels) {
             replaced_.push_back(std::move(entry.pixels));
@@ -291,6 +277,107 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
     }
 }
 
+SurfacePtr TextureCache::TakeAhead(CachedTexture& entry, int w, int h) {
+    if (!entry.job)
+        return nullptr;
+    SurfacePtr pixels;
+    if (entry.jobW == w && entry.jobH == h)
+        pixels = queue_.Take(entry.job);
+    CancelAhead(entry);
+    return pixels;
+}
+
+void TextureCache::CancelAhead(CachedTexture& entry) {
+    if (!entry.job)
+        return;
+    queue_.Cancel(entry.job);
+    entry.job.reset();
+    --jobs_;
+    // The room kept for the raster, which the entry's own images do not hold yet.
+    Account(entry);
+}
+
+void TextureCache::AdoptMade() {
+    if (jobs_ == 0)
+        return;
+    for (auto& [path, entry] : entries_) {
+        if (!entry.job || !queue_.Made(entry.job))
+            continue;
+        const int w = entry.jobW, h = entry.jobH;
+        SurfacePtr pixels = TakeAhead(entry, w, h);
+        // One that failed is tried again, and reported, when it is drawn.
+        if (pixels && (w != entry.textureW || h != entry.textureH))
+            Rasterise(path, entry, w, h, true, std::move(pixels));
+    }
+}
+
+CachedTexture* TextureCache::AheadEntry(const std::string& path) {
+    if (!RasterQueue::Available() || !EndsWithSvg(path))
+        return nullptr;
+    auto it = entries_.find(path);
+    if (it == entries_.end()) {
+        // Only the SVG's own size is read now; one whose size cannot be read is left to the
+        // frame that draws it.
+        int imageW = 0, imageH = 0;
+        if (!SvgFileSize(path, imageW, imageH))
+            return nullptr;
+        it = entries_.emplace(path, CachedTexture{}).first;
+        CachedTexture& made = it->second;
+        made.imageW = imageW;
+        made.imageH = imageH;
+        made.vector = true;
+        made.loaded = true;
+        made.ahead = true;
+        made.lastDrawn = frame_ - 1;
+    }
+    CachedTexture& entry = it->second;
+    if (!entry.loaded || !entry.vector || entry.sized)
+        return nullptr;
+    return &entry;
+}
+
+bool TextureCache::AheadSize(const std::string& path, int& imageW, int& imageH) {
+    const CachedTexture* entry = AheadEntry(path);
+    if (!entry)
+        return false;
+    imageW = entry->imageW;
+    imageH = entry->imageH;
+    return true;
+}
+
+void TextureCache::Prepare(const std::string& path, float fullW, float fullH) {
+    CachedTexture* found = AheadEntry(path);
+    if (!found)
+        return;
+    CachedTexture& entry = *found;
+    // Asked for again and again while it waits to be drawn, it counts as drawn a frame ago: the
+    // idle rule leaves it, and only what draws needs room before it.
+    if (entry.ahead)
+        entry.lastDrawn = std::max(entry.lastDrawn, frame_ - 1);
+    const float divisor = static_cast<float>(1 << limit_);
+    const int w = std::clamp(static_cast<int>(std::lround(fullW / divisor)), 1, MAX_RASTER_SIDE);
+    const int h = std::clamp(static_cast<int>(std::lround(fullH / divisor)), 1, MAX_RASTER_SIDE);
+    if (entry.textureW == w && entry.textureH == h)
+        return;
+    if (entry.job) {
+        if (entry.jobW == w && entry.jobH == h)
+            return;
+        CancelAhead(entry);
+    }
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    if (bytes_ + bytes > budget_)
+        ReleaseIdle(frame_ - 1, bytes, 0, true);
+    if (bytes_ + bytes > budget_)
+        return;
+    entry.job = queue_.Submit(path, entry.imageW, entry.imageH, w, h, true);
+    if (!entry.job)
+        return;
+    ++jobs_;
+    entry.jobW = w;
+    entry.jobH = h;
+    Account(entry);
+}
+
 const CachedTexture& TextureCache::Get(const std::string& path) {
     auto it = entries_.find(path);
     if (it == entries_.end()) {
@@ -298,6 +385,7 @@ const CachedTexture& TextureCache::Get(const std::string& path) {
         Load(path, it->second);
     }
     it->second.lastDrawn = frame_;
+    it->second.ahead = false;
     return it->second;
 }
 
@@ -309,6 +397,7 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
     }
     CachedTexture& entry = it->second;
     entry.lastDrawn = frame_;
+    entry.ahead = false;
     if (entry.loaded && entry.vector) {
         const float divisor = static_cast<float>(1 << limit_);
         if (!entry.sized) {
@@ -316,8 +405,9 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
                 std::clamp(static_cast<int>(std::lround(drawW / divisor)), 1, MAX_RASTER_SIDE);
             const int exactH =
                 std::clamp(static_cast<int>(std::lround(drawH / divisor)), 1, MAX_RASTER_SIDE);
+            SurfacePtr ahead = TakeAhead(entry, exactW, exactH);
             if (exactW != entry.textureW || exactH != entry.textureH)
-                Rasterise(path, entry, exactW, exactH, true);
+                Rasterise(path, entry, exactW, exactH, true, std::move(ahead));
             entry.sized = true;
             entry.servesW = exactW;
             entry.servesH = exactH;
