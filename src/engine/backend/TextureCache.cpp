@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -17,12 +18,13 @@ namespace corvane {
 namespace {
 
 bool EndsWithSvg(const std::string& path) {
+    // Asked for every image a frame prepares, so without making a string.
     if (path.size() < 4)
         return false;
-    std::string ext = path.substr(path.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".svg";
+    const char* ext = path.c_str() + path.size() - 4;
+    return ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 's' &&
+           std::tolower(static_cast<unsigned char>(ext[2])) == 'v' &&
+           std::tolower(static_cast<unsigned char>(ext[3])) == 'g';
 }
 
 // Sizes grow in steps of about a fifth so that a sprite that is scaled up over many frames is
@@ -242,13 +244,16 @@ void TextureCache::Load(const std::string& path, CachedTexture& entry) {
 }
 
 void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int w, int h,
-                             bool exact, SurfacePtr made) {
+                             bool exact, SurfacePtr made, bool makeRoom) {
     // Room is made before the new raster is, so that a scene change does not hold the last
     // scene's images and the new ones at once.
-    int askW = 0, askH = 0;
-    SvgRasterAsk(entry.imageW, entry.imageH, w, h, exact, askW, askH);
-    MakeRoom(static_cast<std::size_t>(std::max(askW, w)) *
-             static_cast<std::size_t>(std::max(askH, h)) * 4);
+    if (makeRoom) {
+        int askW = w, askH = h;
+        if (!made)
+            SvgRasterAsk(entry.imageW, entry.imageH, w, h, exact, askW, askH);
+        MakeRoom(static_cast<std::size_t>(std::max(askW, w)) *
+                 static_cast<std::size_t>(std::max(askH, h)) * 4);
+    }
     SurfacePtr argb =
         made ? std::move(made) : RasteriseSvg(path, entry.imageW, entry.imageH, w, h, exact);
     if (!argb)
@@ -305,9 +310,10 @@ void TextureCache::AdoptMade() {
             continue;
         const int w = entry.jobW, h = entry.jobH;
         SurfacePtr pixels = TakeAhead(entry, w, h);
-        // One that failed is tried again, and reported, when it is drawn.
+        // One that failed is tried again, and reported, when it is drawn. Its room was kept
+        // when it was asked for (and making room here could release entries under this loop).
         if (pixels && (w != entry.textureW || h != entry.textureH))
-            Rasterise(path, entry, w, h, true, std::move(pixels));
+            Rasterise(path, entry, w, h, true, std::move(pixels), false);
     }
 }
 
@@ -351,9 +357,9 @@ void TextureCache::Prepare(const std::string& path, float fullW, float fullH) {
         return;
     CachedTexture& entry = *found;
     // Asked for again and again while it waits to be drawn, it counts as drawn a frame ago: the
-    // idle rule leaves it, and only what draws needs room before it.
-    if (entry.ahead)
-        entry.lastDrawn = std::max(entry.lastDrawn, frame_ - 1);
+    // idle rule leaves it, only what draws needs room before it, and making room for it below
+    // cannot release it.
+    entry.lastDrawn = std::max(entry.lastDrawn, frame_ - 1);
     const float divisor = static_cast<float>(1 << limit_);
     const int w = std::clamp(static_cast<int>(std::lround(fullW / divisor)), 1, MAX_RASTER_SIDE);
     const int h = std::clamp(static_cast<int>(std::lround(fullH / divisor)), 1, MAX_RASTER_SIDE);

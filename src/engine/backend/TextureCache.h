@@ -117,9 +117,10 @@ private:
     /// The entry of an SVG not yet rasterised for drawing that can be made ahead, made from the
     /// file's own size when new; null otherwise.
     CachedTexture* AheadEntry(const std::string& path);
-    /// Gives the entry its raster at `w` x `h`: `made` when given, else rasterised now.
+    /// Gives the entry its raster at `w` x `h`: `made` when given, else rasterised now; room is
+    /// made for it first unless it was kept already.
     void Rasterise(const std::string& path, CachedTexture& entry, int w, int h, bool exact,
-                   SurfacePtr made = nullptr);
+                   SurfacePtr made = nullptr, bool makeRoom = true);
     /// The pixels for an unsized SVG drawn at exactly `w` x `h`, when they were asked for ahead
     /// at that size (waiting while they are being made); null otherwise. The job is let go.
     SurfacePtr TakeAhead(CachedTexture& entry, int w, int h);

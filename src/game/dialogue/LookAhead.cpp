@@ -82,9 +82,9 @@ void AnnounceCommand(const std::string& text) {
     const Location* location = LocationLibrary::Find(words[1]);
     if (!background || !location)
         return;
-    background->SetUpcomingSprites({LocationSprite(
-        LocationDisplay::BackgroundPathOf(*location),
-        "the background of location \"" + location->name + "\"")});
+    background->SetUpcomingSprites(
+        {LocationSprite(LocationDisplay::BackgroundPathOf(*location),
+                        "the background of location \"" + location->name + "\"")});
 }
 
 } // namespace
