@@ -181,17 +181,17 @@ void TextureCache::MakeRoom(std::size_t bytes) {
         ReleaseIdle(frame_, bytes, 0);
 }
 
-void TextureCache::ReleaseIdle(std::uint64_t drawnBefore, std::size_t room, std::uint64_t finished,
-                               bool spareAhead) {
+void TextureCache::ReleaseIdle(std::uint64_t drawnBefore, std::size_t room,
+                               std::uint64_t finished) {
+    // What was made ahead and not drawn goes first, and is kept apart, so that the drawn images
+    // kept are the ones that would be kept without it (and later frames draw the same rasters).
+    bool released = ReleaseAhead(drawnBefore, room, finished);
     std::vector<std::pair<std::uint64_t, const std::string*>> idle;
     for (auto& [path, entry] : entries_)
-        if (entry.loaded && entry.lastDrawn < drawnBefore && !(spareAhead && entry.ahead))
+        if (entry.loaded && entry.lastDrawn < drawnBefore)
             idle.emplace_back(entry.lastDrawn, &path);
-    if (idle.empty())
-        return;
     std::sort(idle.begin(), idle.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    bool released = false;
     for (const auto& [lastDrawn, path] : idle) {
         if (bytes_ + room <= budget_ && lastDrawn + IDLE_FRAMES >= finished)
             break;
@@ -205,6 +205,26 @@ void TextureCache::ReleaseIdle(std::uint64_t drawnBefore, std::size_t room, std:
     if (released)
         malloc_trim(0);
 #endif
+}
+
+bool TextureCache::ReleaseAhead(std::uint64_t drawnBefore, std::size_t room,
+                                std::uint64_t finished) {
+    std::vector<std::pair<std::uint64_t, const std::string*>> idle;
+    for (auto& [path, entry] : ahead_)
+        if (entry.lastDrawn < drawnBefore)
+            idle.emplace_back(entry.lastDrawn, &path);
+    std::sort(idle.begin(), idle.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool released = false;
+    for (const auto& [lastDrawn, path] : idle) {
+        if (bytes_ + room <= budget_ && lastDrawn + IDLE_FRAMES >= finished)
+            continue;
+        const auto it = ahead_.find(*path);
+        Drop(it->second);
+        ahead_.erase(it);
+        released = true;
+    }
+    return released;
 }
 
 void TextureCache::Load(const std::string& path, CachedTexture& entry) {
@@ -247,13 +267,8 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
                              bool exact, SurfacePtr made, bool makeRoom) {
     // Room is made before the new raster is, so that a scene change does not hold the last
     // scene's images and the new ones at once.
-    if (makeRoom) {
-        int askW = w, askH = h;
-        if (!made)
-            SvgRasterAsk(entry.imageW, entry.imageH, w, h, exact, askW, askH);
-        MakeRoom(static_cast<std::size_t>(std::max(askW, w)) *
-                 static_cast<std::size_t>(std::max(askH, h)) * 4);
-    }
+    if (makeRoom)
+        MakeRoom(RoomFor(entry, w, h, exact));
     SurfacePtr argb =
         made ? std::move(made) : RasteriseSvg(path, entry.imageW, entry.imageH, w, h, exact);
     if (!argb)
@@ -282,6 +297,13 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
     }
 }
 
+std::size_t TextureCache::RoomFor(const CachedTexture& entry, int w, int h, bool exact) const {
+    int askW = w, askH = h;
+    SvgRasterAsk(entry.imageW, entry.imageH, w, h, exact, askW, askH);
+    return static_cast<std::size_t>(std::max(askW, w)) *
+           static_cast<std::size_t>(std::max(askH, h)) * 4;
+}
+
 SurfacePtr TextureCache::TakeAhead(CachedTexture& entry, int w, int h) {
     if (!entry.job)
         return nullptr;
@@ -305,29 +327,34 @@ void TextureCache::CancelAhead(CachedTexture& entry) {
 void TextureCache::AdoptMade() {
     if (jobs_ == 0)
         return;
-    for (auto& [path, entry] : entries_) {
-        if (!entry.job || !queue_.Made(entry.job))
-            continue;
-        const int w = entry.jobW, h = entry.jobH;
-        SurfacePtr pixels = TakeAhead(entry, w, h);
-        // One that failed is tried again, and reported, when it is drawn. Its room was kept
-        // when it was asked for (and making room here could release entries under this loop).
-        if (pixels && (w != entry.textureW || h != entry.textureH))
-            Rasterise(path, entry, w, h, true, std::move(pixels), false);
+    for (auto* map : {&ahead_, &entries_}) {
+        for (auto& [path, entry] : *map) {
+            if (!entry.job || !queue_.Made(entry.job))
+                continue;
+            const int w = entry.jobW, h = entry.jobH;
+            SurfacePtr pixels = TakeAhead(entry, w, h);
+            // One that failed is tried again, and reported, when it is drawn. Its room was
+            // kept when it was asked for (and making room here could release entries under
+            // this loop).
+            if (pixels && (w != entry.textureW || h != entry.textureH)) {
+                Rasterise(path, entry, w, h, true, std::move(pixels), false);
+                entry.madeAhead = true;
+            }
+        }
     }
 }
 
 CachedTexture* TextureCache::AheadEntry(const std::string& path) {
-    if (!RasterQueue::Available() || !EndsWithSvg(path))
+    if (!RasterQueue::Available() || !EndsWithSvg(path) || entries_.count(path))
         return nullptr;
-    auto it = entries_.find(path);
-    if (it == entries_.end()) {
+    auto it = ahead_.find(path);
+    if (it == ahead_.end()) {
         // Only the SVG's own size is read now; one whose size cannot be read is left to the
         // frame that draws it.
         int imageW = 0, imageH = 0;
         if (!SvgFileSize(path, imageW, imageH))
             return nullptr;
-        it = entries_.emplace(path, CachedTexture{}).first;
+        it = ahead_.emplace(path, CachedTexture{}).first;
         CachedTexture& made = it->second;
         made.imageW = imageW;
         made.imageH = imageH;
@@ -336,10 +363,7 @@ CachedTexture* TextureCache::AheadEntry(const std::string& path) {
         made.ahead = true;
         made.lastDrawn = frame_ - 1;
     }
-    CachedTexture& entry = it->second;
-    if (!entry.loaded || !entry.vector || entry.sized)
-        return nullptr;
-    return &entry;
+    return &it->second;
 }
 
 bool TextureCache::AheadSize(const std::string& path, int& imageW, int& imageH) {
@@ -370,9 +394,9 @@ void TextureCache::Prepare(const std::string& path, float fullW, float fullH) {
             return;
         CancelAhead(entry);
     }
+    // Only into room that is free: releasing a drawn image for a guess would change which images
+    // are kept, and with that the rasters later frames draw.
     const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    if (bytes_ + bytes > budget_)
-        ReleaseIdle(frame_ - 1, bytes, 0, true);
     if (bytes_ + bytes > budget_)
         return;
     entry.job = queue_.Submit(path, entry.imageW, entry.imageH, w, h, true);
@@ -387,8 +411,13 @@ void TextureCache::Prepare(const std::string& path, float fullW, float fullH) {
 const CachedTexture& TextureCache::Get(const std::string& path) {
     auto it = entries_.find(path);
     if (it == entries_.end()) {
-        it = entries_.emplace(path, CachedTexture{}).first;
-        Load(path, it->second);
+        // An image made ahead joins the drawn ones when it is first drawn, as a new one would.
+        if (auto ahead = ahead_.find(path); ahead != ahead_.end()) {
+            it = entries_.insert(ahead_.extract(ahead)).position;
+        } else {
+            it = entries_.emplace(path, CachedTexture{}).first;
+            Load(path, it->second);
+        }
     }
     it->second.lastDrawn = frame_;
     it->second.ahead = false;
@@ -412,8 +441,19 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
             const int exactH =
                 std::clamp(static_cast<int>(std::lround(drawH / divisor)), 1, MAX_RASTER_SIDE);
             SurfacePtr ahead = TakeAhead(entry, exactW, exactH);
-            if (exactW != entry.textureW || exactH != entry.textureH)
+            if (exactW != entry.textureW || exactH != entry.textureH) {
+                // A raster made ahead at another size goes first, as if it had never been made:
+                // room is made for the new one as it would be without it.
+                if (entry.madeAhead)
+                    Drop(entry);
                 Rasterise(path, entry, exactW, exactH, true, std::move(ahead));
+            } else if (entry.madeAhead) {
+                // Made ahead at this very size: room is made as drawing would have made it for
+                // the raster (which holds its own part of it already).
+                const std::size_t room = RoomFor(entry, exactW, exactH, true);
+                MakeRoom(room > entry.bytes ? room - entry.bytes : 0);
+            }
+            entry.madeAhead = false;
             entry.sized = true;
             entry.servesW = exactW;
             entry.servesH = exactH;
@@ -463,17 +503,21 @@ void TextureCache::KeepPixels(bool keep) {
 }
 
 void TextureCache::Release(const std::string& path) {
-    const auto it = entries_.find(path);
-    if (it == entries_.end())
-        return;
-    Drop(it->second);
-    entries_.erase(it);
+    for (auto* map : {&entries_, &ahead_}) {
+        const auto it = map->find(path);
+        if (it == map->end())
+            continue;
+        Drop(it->second);
+        map->erase(it);
+    }
 }
 
 void TextureCache::ReleaseAll() {
-    for (auto& [path, entry] : entries_)
-        Drop(entry);
-    entries_.clear();
+    for (auto* map : {&entries_, &ahead_}) {
+        for (auto& [path, entry] : *map)
+            Drop(entry);
+        map->clear();
+    }
     bytes_ = 0;
     ReleaseReplaced();
 }

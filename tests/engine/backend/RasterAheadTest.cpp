@@ -1,6 +1,6 @@
 // SVG rasters made ahead of need: a frame that draws one finds it made and draws the very pixels
 // it would have made itself; one drawn at another size than asked is made afresh; what is made
-// ahead counts in the memory budget and never pushes out what the last frames drew.
+// ahead counts in the memory budget, takes only its free room and is released first.
 
 #include "engine/backend/DrawRenderer.h"
 
@@ -120,7 +120,7 @@ TEST(RasterAhead, ADrawingThatFindsItsRasterQueuedOrBeingMadeTakesItThere) {
     }
 }
 
-TEST(RasterAhead, WhatIsMadeAheadCountsInTheBudgetAndPushesOutNothingRecentlyDrawn) {
+TEST(RasterAhead, WhatIsMadeAheadCountsInTheBudgetTakesOnlyFreeRoomAndGoesFirst) {
     Screen screen;
     TextureCache& cache = screen.Cache();
     const std::size_t portrait = 150u * 150u * 4u;
@@ -134,25 +134,27 @@ TEST(RasterAhead, WhatIsMadeAheadCountsInTheBudgetAndPushesOutNothingRecentlyDra
     screen.WaitForRastersAhead(Frame(BACKDROP, {0, 0, W, H}));
     EXPECT_EQ(cache.Bytes(), backdrop + portrait);
 
-    // Another one does not fit without releasing the backdrop, drawn in this frame, then in the
-    // frame before.
+    // Another one does not fit in what is free, however long ago the backdrop was drawn: no
+    // drawn image is released for a guess.
     DrawList blink;
     blink.SetCanvas(W, H);
     blink.Prepare(BLINK, {40, 10, 150, 150});
-    DrawList sceneAndBlink = Frame(BACKDROP, {0, 0, W, H});
-    sceneAndBlink.Prepare(BLINK, {40, 10, 150, 150});
-    for (const DrawList* frame : {&sceneAndBlink, &blink}) {
-        screen.Draw(*frame);
+    for (int frame = 0; frame < 3; ++frame) {
+        screen.Draw(blink);
         EXPECT_EQ(cache.PreparesPending(), 0u);
         EXPECT_EQ(cache.Bytes(), backdrop + portrait);
+        EXPECT_EQ(cache.Count(), 2u);
     }
 
-    // Once the backdrop has not been drawn for two frames it may go for what is wanted next;
-    // the portrait made ahead stays.
-    screen.Draw(blink);
-    screen.WaitForRastersAhead();
-    EXPECT_EQ(cache.Bytes(), 2 * portrait);
-    EXPECT_EQ(cache.Count(), 2u);
+    // A drawing that needs room takes the portrait made ahead before the backdrop, though the
+    // backdrop was drawn longer ago.
+    const std::size_t made = cache.Created();
+    DrawList other;
+    other.SetCanvas(W, H);
+    other.Sprite(BLINK, {0, 0, 100, 100});
+    screen.Draw(other);
+    EXPECT_EQ(cache.Created(), made + 1);
+    EXPECT_EQ(cache.Bytes(), backdrop + 100u * 100u * 4u);
     EXPECT_LE(cache.PeakBytes(), cache.Budget());
 }
 
