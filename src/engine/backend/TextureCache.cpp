@@ -503,12 +503,14 @@ void TextureCache::KeepPixels(bool keep) {
 }
 
 void TextureCache::Release(const std::string& path) {
+    // An image is in one of the two maps; `path` may be its own key, gone once it is erased.
     for (auto* map : {&entries_, &ahead_}) {
         const auto it = map->find(path);
         if (it == map->end())
             continue;
         Drop(it->second);
         map->erase(it);
+        return;
     }
 }
 

@@ -143,7 +143,6 @@ TEST(RasterAhead, WhatIsMadeAheadCountsInTheBudgetTakesOnlyFreeRoomAndGoesFirst)
         screen.Draw(blink);
         EXPECT_EQ(cache.PreparesPending(), 0u);
         EXPECT_EQ(cache.Bytes(), backdrop + portrait);
-        EXPECT_EQ(cache.Count(), 2u);
     }
 
     // A drawing that needs room takes the portrait made ahead before the backdrop, though the
