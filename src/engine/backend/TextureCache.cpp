@@ -209,6 +209,14 @@ void TextureCache::ReleaseIdle(std::uint64_t drawnBefore, std::size_t room,
 
 bool TextureCache::ReleaseAhead(std::uint64_t drawnBefore, std::size_t room,
                                 std::uint64_t finished) {
+    // Asked every frame while images wait to be drawn: nothing is made unless one must go.
+    const bool overBudget = bytes_ + room > budget_;
+    bool any = false;
+    for (const auto& [path, entry] : ahead_)
+        any = any || (entry.lastDrawn < drawnBefore &&
+                      (overBudget || entry.lastDrawn + IDLE_FRAMES < finished));
+    if (!any)
+        return false;
     std::vector<std::pair<std::uint64_t, const std::string*>> idle;
     for (auto& [path, entry] : ahead_)
         if (entry.lastDrawn < drawnBefore)
@@ -387,13 +395,10 @@ void TextureCache::Prepare(const std::string& path, float fullW, float fullH) {
     const float divisor = static_cast<float>(1 << limit_);
     const int w = std::clamp(static_cast<int>(std::lround(fullW / divisor)), 1, MAX_RASTER_SIDE);
     const int h = std::clamp(static_cast<int>(std::lround(fullH / divisor)), 1, MAX_RASTER_SIDE);
-    if (entry.textureW == w && entry.textureH == h)
+    // One raster ahead an image: the first size asked for stands (an image shown at several
+    // sizes at once would otherwise be made again and again); drawing makes the others.
+    if (entry.job || entry.madeAhead)
         return;
-    if (entry.job) {
-        if (entry.jobW == w && entry.jobH == h)
-            return;
-        CancelAhead(entry);
-    }
     // Only into room that is free: releasing a drawn image for a guess would change which images
     // are kept, and with that the rasters later frames draw.
     const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
