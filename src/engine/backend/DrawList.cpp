@@ -37,6 +37,15 @@ void DrawList::Sprite(const std::string& path, const DrawRect& dst, const Sprite
     commands_.push_back(c);
 }
 
+void DrawList::Prepare(const std::string& path, const DrawRect& dst, const SpriteStyle& style) {
+    Command c;
+    c.kind = Kind::Prepare;
+    c.name = Intern(path);
+    c.rect = dst;
+    c.style = style;
+    commands_.push_back(c);
+}
+
 void DrawList::Solid(const DrawRect& dst, const Colour& colour) {
     Command c;
     c.kind = Kind::Solid;

@@ -59,13 +59,13 @@ struct DrawGlyph {
 
 class DrawList {
 public:
-    enum class Kind : std::uint8_t { Sprite, Solid, Glyphs, PushClip, PopClip };
+    enum class Kind : std::uint8_t { Sprite, Solid, Glyphs, PushClip, PopClip, Prepare };
 
     struct Command {
         Kind kind = Kind::Solid;
-        std::uint32_t name = 0; // Sprite: texture path, index into Names()
-        DrawRect rect;          // Sprite, Solid: destination; PushClip: the clip rectangle
-        SpriteStyle style;      // Sprite; Solid uses style.tint as its colour
+        std::uint32_t name = 0; // Sprite, Prepare: texture path, index into Names()
+        DrawRect rect;          // Sprite, Solid, Prepare: destination; PushClip: the clip rectangle
+        SpriteStyle style;      // Sprite, Prepare; Solid uses style.tint as its colour
         std::uint32_t firstGlyph = 0, glyphCount = 0; // Glyphs
     };
 
@@ -80,6 +80,10 @@ public:
     /// An image file (PNG or SVG) drawn into `dst`. A file that cannot be loaded draws nothing
     /// (the renderer says so once in the log).
     void Sprite(const std::string& path, const DrawRect& dst, const SpriteStyle& style = {});
+    /// An image file that this frame does not draw but a coming one will, into `dst` with
+    /// `style` (its tint aside): the renderer may make it ready ahead, off the frame's time.
+    /// It draws nothing and changes no pixel.
+    void Prepare(const std::string& path, const DrawRect& dst, const SpriteStyle& style = {});
     /// A rectangle of one colour (full-screen covers, backgrounds).
     void Solid(const DrawRect& dst, const Colour& colour);
     /// One glyph; glyphs recorded one after another are drawn as one batch.

@@ -383,6 +383,10 @@ void DrawRenderer::Draw(const DrawList& list) {
         case DrawList::Kind::PopClip:
             PopClip();
             break;
+        case DrawList::Kind::Prepare:
+            if (!clippedAway)
+                PrepareSprite(list, c);
+            break;
         }
     }
     if (target_)
@@ -438,6 +442,48 @@ void DrawRenderer::DrawSolid(const DrawList::Command& c) {
     SDL_RenderFillRectF(renderer_, &r);
 }
 
+bool DrawRenderer::OutsideClip(const DrawRect& rect) const {
+    const DrawRect bounds = transform_.ToOutput(rect);
+    const SDL_Rect& clip = clips_.back();
+    return bounds.x >= static_cast<float>(clip.x + clip.w + 1) ||
+           bounds.y >= static_cast<float>(clip.y + clip.h + 1) ||
+           bounds.x + bounds.w <= static_cast<float>(clip.x - 1) ||
+           bounds.y + bounds.h <= static_cast<float>(clip.y - 1);
+}
+
+void DrawRenderer::PlaceImage(const DrawList::Command& c, int imageW, int imageH, DrawRect& src,
+                              DrawRect& dst) {
+    const SpriteStyle& style = c.style;
+    src = style.source;
+    if (src.w <= 0 || src.h <= 0)
+        src = {0, 0, static_cast<float>(imageW), static_cast<float>(imageH)};
+    dst = c.rect;
+    if (style.preserveAspect && src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) {
+        const float scale = std::min(dst.w / src.w, dst.h / src.h);
+        const float w = src.w * scale, h = src.h * scale;
+        dst = {dst.x + (dst.w - w) * 0.5f, dst.y + (dst.h - h) * 0.5f, w, h};
+    }
+}
+
+void DrawRenderer::PrepareSprite(const DrawList& list, const DrawList::Command& c) {
+    // What could not touch a pixel of the clip would not be made if drawn either.
+    if (OutsideClip(c.rect))
+        return;
+    const std::string& path = list.Names()[c.name];
+    int imageW = 0, imageH = 0;
+    if (!textures_.AheadSize(path, imageW, imageH))
+        return;
+    DrawRect src, dst;
+    PlaceImage(c, imageW, imageH, src, dst);
+    if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0)
+        return;
+    // The size the drawing would ask Sharpen for; a fill shows part of the image at the same
+    // scale, so it is left out.
+    const DrawRect out = transform_.ToOutput(dst);
+    textures_.Prepare(path, out.w * static_cast<float>(imageW) / src.w,
+                      out.h * static_cast<float>(imageH) / src.h);
+}
+
 void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) {
     const SpriteStyle& style = c.style;
     const SDL_Color tint = ToSdl(style.tint);
@@ -446,27 +492,15 @@ void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) 
     // A sprite wholly outside the clip (a portrait in a seat the camera does not show) shows
     // nothing, so its image is neither made nor kept; a pixel of margin keeps every sprite that
     // could touch a pixel.
-    const DrawRect bounds = transform_.ToOutput(c.rect);
-    const SDL_Rect& clip = clips_.back();
-    if (bounds.x >= static_cast<float>(clip.x + clip.w + 1) ||
-        bounds.y >= static_cast<float>(clip.y + clip.h + 1) ||
-        bounds.x + bounds.w <= static_cast<float>(clip.x - 1) ||
-        bounds.y + bounds.h <= static_cast<float>(clip.y - 1))
+    if (OutsideClip(c.rect))
         return;
     const std::string& path = list.Names()[c.name];
     const CachedTexture& loaded = textures_.Get(path);
     if (!loaded.loaded)
         return;
 
-    DrawRect src = style.source;
-    if (src.w <= 0 || src.h <= 0)
-        src = {0, 0, static_cast<float>(loaded.imageW), static_cast<float>(loaded.imageH)};
-    DrawRect dst = c.rect;
-    if (style.preserveAspect && src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) {
-        const float scale = std::min(dst.w / src.w, dst.h / src.h);
-        const float w = src.w * scale, h = src.h * scale;
-        dst = {dst.x + (dst.w - w) * 0.5f, dst.y + (dst.h - h) * 0.5f, w, h};
-    }
+    DrawRect src, dst;
+    PlaceImage(c, loaded.imageW, loaded.imageH, src, dst);
     const float fill = std::min(style.fillAmount, 1.0f);
     if (fill < 1.0f && style.fillMethod == FillMethod::Horizontal) {
         if (style.fillOrigin == 1) {

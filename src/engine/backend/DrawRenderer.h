@@ -71,6 +71,14 @@ public:
 
 private:
     void DrawSprite(const DrawList& list, const DrawList::Command& c);
+    /// Asks the texture cache to make ahead what drawing the command as a sprite would make.
+    void PrepareSprite(const DrawList& list, const DrawList::Command& c);
+    /// Whether a sprite at `rect` could touch no pixel of the clip.
+    bool OutsideClip(const DrawRect& rect) const;
+    /// The part of the image a sprite command shows (`src`, in the image's pixels) and where
+    /// (`dst`, canvas units), before any fill.
+    static void PlaceImage(const DrawList::Command& c, int imageW, int imageH, DrawRect& src,
+                           DrawRect& dst);
     void DrawRadial(SDL_Texture* texture, const SDL_FRect& dst, const SDL_FRect& uv,
                     const SpriteStyle& style);
     void DrawSolid(const DrawList::Command& c);

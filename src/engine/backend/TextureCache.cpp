@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -17,12 +18,13 @@ namespace corvane {
 namespace {
 
 bool EndsWithSvg(const std::string& path) {
+    // Asked for every image a frame prepares, so without making a string.
     if (path.size() < 4)
         return false;
-    std::string ext = path.substr(path.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".svg";
+    const char* ext = path.c_str() + path.size() - 4;
+    return ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 's' &&
+           std::tolower(static_cast<unsigned char>(ext[2])) == 'v' &&
+           std::tolower(static_cast<unsigned char>(ext[3])) == 'g';
 }
 
 // Sizes grow in steps of about a fifth so that a sprite that is scaled up over many frames is
@@ -147,11 +149,19 @@ void TextureCache::Account(CachedTexture& entry) {
     const std::size_t image =
         static_cast<std::size_t>(entry.textureW) * static_cast<std::size_t>(entry.textureH) * 4;
     entry.bytes = entry.shared ? image : (entry.pixels ? image : 0) + (entry.texture ? image : 0);
+    if (entry.job)
+        entry.bytes +=
+            static_cast<std::size_t>(entry.jobW) * static_cast<std::size_t>(entry.jobH) * 4;
     bytes_ += entry.bytes;
     peak_ = std::max(peak_, bytes_);
 }
 
 void TextureCache::Drop(CachedTexture& entry) {
+    if (entry.job) {
+        queue_.Cancel(entry.job);
+        entry.job.reset();
+        --jobs_;
+    }
     // Shared pixels are a view into the texture: the view goes first.
     entry.pixels.reset();
     entry.texture.reset();
@@ -161,6 +171,7 @@ void TextureCache::Drop(CachedTexture& entry) {
 }
 
 void TextureCache::FrameDone() {
+    AdoptMade();
     const std::uint64_t finished = frame_++;
     ReleaseIdle(finished, 0, finished);
 }
@@ -172,15 +183,15 @@ void TextureCache::MakeRoom(std::size_t bytes) {
 
 void TextureCache::ReleaseIdle(std::uint64_t drawnBefore, std::size_t room,
                                std::uint64_t finished) {
+    // What was made ahead and not drawn goes first, and is kept apart, so that the drawn images
+    // kept are the ones that would be kept without it (and later frames draw the same rasters).
+    bool released = ReleaseAhead(drawnBefore, room, finished);
     std::vector<std::pair<std::uint64_t, const std::string*>> idle;
     for (auto& [path, entry] : entries_)
         if (entry.loaded && entry.lastDrawn < drawnBefore)
             idle.emplace_back(entry.lastDrawn, &path);
-    if (idle.empty())
-        return;
     std::sort(idle.begin(), idle.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    bool released = false;
     for (const auto& [lastDrawn, path] : idle) {
         if (bytes_ + room <= budget_ && lastDrawn + IDLE_FRAMES >= finished)
             break;
@@ -194,6 +205,34 @@ void TextureCache::ReleaseIdle(std::uint64_t drawnBefore, std::size_t room,
     if (released)
         malloc_trim(0);
 #endif
+}
+
+bool TextureCache::ReleaseAhead(std::uint64_t drawnBefore, std::size_t room,
+                                std::uint64_t finished) {
+    // Asked every frame while images wait to be drawn: nothing is made unless one must go.
+    const bool overBudget = bytes_ + room > budget_;
+    bool any = false;
+    for (const auto& [path, entry] : ahead_)
+        any = any || (entry.lastDrawn < drawnBefore &&
+                      (overBudget || entry.lastDrawn + IDLE_FRAMES < finished));
+    if (!any)
+        return false;
+    std::vector<std::pair<std::uint64_t, const std::string*>> idle;
+    for (auto& [path, entry] : ahead_)
+        if (entry.lastDrawn < drawnBefore)
+            idle.emplace_back(entry.lastDrawn, &path);
+    std::sort(idle.begin(), idle.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool released = false;
+    for (const auto& [lastDrawn, path] : idle) {
+        if (bytes_ + room <= budget_ && lastDrawn + IDLE_FRAMES >= finished)
+            continue;
+        const auto it = ahead_.find(*path);
+        Drop(it->second);
+        ahead_.erase(it);
+        released = true;
+    }
+    return released;
 }
 
 void TextureCache::Load(const std::string& path, CachedTexture& entry) {
@@ -233,41 +272,15 @@ void TextureCache::Load(const std::string& path, CachedTexture& entry) {
 }
 
 void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int w, int h,
-                             bool exact) {
-    // The rasteriser keeps the image's shape. For an exact size it is asked for a raster that
-    // covers the size both ways, which is then stretched to it once here rather than by the
-    // renderer every frame.
-    int askW = w, askH = h;
-    if (exact && entry.imageW > 0 && entry.imageH > 0) {
-        const double scale =
-            std::max(static_cast<double>(w) / entry.imageW, static_cast<double>(h) / entry.imageH);
-        askW = std::clamp(static_cast<int>(std::ceil(entry.imageW * scale - 1e-6)), 1,
-                          MAX_RASTER_SIDE);
-        askH = std::clamp(static_cast<int>(std::ceil(entry.imageH * scale - 1e-6)), 1,
-                          MAX_RASTER_SIDE);
-    }
+                             bool exact, SurfacePtr made, bool makeRoom) {
     // Room is made before the new raster is, so that a scene change does not hold the last
     // scene's images and the new ones at once.
-    MakeRoom(static_cast<std::size_t>(std::max(askW, w)) *
-             static_cast<std::size_t>(std::max(askH, h)) * 4);
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw)
-        return;
-    SurfacePtr argb;
-    {
-        const SurfacePtr raster(IMG_LoadSizedSVG_RW(rw, askW, askH));
-        SDL_RWclose(rw);
-        if (!raster)
-            return;
-        argb.reset(SDL_ConvertSurfaceFormat(raster.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    }
+    if (makeRoom)
+        MakeRoom(RoomFor(entry, w, h, exact));
+    SurfacePtr argb =
+        made ? std::move(made) : RasteriseSvg(path, entry.imageW, entry.imageH, w, h, exact);
     if (!argb)
         return;
-    if (exact && (argb->w != w || argb->h != h)) {
-        SurfacePtr fitted(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-        if (fitted && SDL_SoftStretchLinear(argb.get(), nullptr, fitted.get(), nullptr) == 0)
-            argb = std::move(fitted);
-    }
     // The new raster keeps what describes the image; what it holds is its own.
     CachedTexture sized;
     sized.imageW = entry.imageW;
@@ -277,6 +290,7 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
     sized.servesW = entry.servesW;
     sized.servesH = entry.servesH;
     sized.lastDrawn = entry.lastDrawn;
+    sized.ahead = entry.ahead;
     if (Upload(std::move(argb), sized)) {
         if (entry.pixels) {
             replaced_.push_back(std::move(entry.pixels));
@@ -291,13 +305,127 @@ void TextureCache::Rasterise(const std::string& path, CachedTexture& entry, int 
     }
 }
 
+std::size_t TextureCache::RoomFor(const CachedTexture& entry, int w, int h, bool exact) const {
+    int askW = w, askH = h;
+    SvgRasterAsk(entry.imageW, entry.imageH, w, h, exact, askW, askH);
+    return static_cast<std::size_t>(std::max(askW, w)) *
+           static_cast<std::size_t>(std::max(askH, h)) * 4;
+}
+
+SurfacePtr TextureCache::TakeAhead(CachedTexture& entry, int w, int h) {
+    if (!entry.job)
+        return nullptr;
+    SurfacePtr pixels;
+    if (entry.jobW == w && entry.jobH == h)
+        pixels = queue_.Take(entry.job);
+    CancelAhead(entry);
+    return pixels;
+}
+
+void TextureCache::CancelAhead(CachedTexture& entry) {
+    if (!entry.job)
+        return;
+    queue_.Cancel(entry.job);
+    entry.job.reset();
+    --jobs_;
+    // The room kept for the raster, which the entry's own images do not hold yet.
+    Account(entry);
+}
+
+void TextureCache::AdoptMade() {
+    if (jobs_ == 0)
+        return;
+    for (auto* map : {&ahead_, &entries_}) {
+        for (auto& [path, entry] : *map) {
+            if (!entry.job || !queue_.Made(entry.job))
+                continue;
+            const int w = entry.jobW, h = entry.jobH;
+            SurfacePtr pixels = TakeAhead(entry, w, h);
+            // One that failed is tried again, and reported, when it is drawn. Its room was
+            // kept when it was asked for (and making room here could release entries under
+            // this loop).
+            if (pixels && (w != entry.textureW || h != entry.textureH)) {
+                Rasterise(path, entry, w, h, true, std::move(pixels), false);
+                entry.madeAhead = true;
+            }
+        }
+    }
+}
+
+CachedTexture* TextureCache::AheadEntry(const std::string& path) {
+    if (!RasterQueue::Available() || !EndsWithSvg(path) || entries_.count(path))
+        return nullptr;
+    auto it = ahead_.find(path);
+    if (it == ahead_.end()) {
+        // Only the SVG's own size is read now; one whose size cannot be read is left to the
+        // frame that draws it.
+        int imageW = 0, imageH = 0;
+        if (!SvgFileSize(path, imageW, imageH))
+            return nullptr;
+        it = ahead_.emplace(path, CachedTexture{}).first;
+        CachedTexture& made = it->second;
+        made.imageW = imageW;
+        made.imageH = imageH;
+        made.vector = true;
+        made.loaded = true;
+        made.ahead = true;
+        made.lastDrawn = frame_ - 1;
+    }
+    return &it->second;
+}
+
+bool TextureCache::AheadSize(const std::string& path, int& imageW, int& imageH) {
+    const CachedTexture* entry = AheadEntry(path);
+    if (!entry)
+        return false;
+    imageW = entry->imageW;
+    imageH = entry->imageH;
+    return true;
+}
+
+void TextureCache::Prepare(const std::string& path, float fullW, float fullH) {
+    CachedTexture* found = AheadEntry(path);
+    if (!found)
+        return;
+    CachedTexture& entry = *found;
+    // Asked for again and again while it waits to be drawn, it counts as drawn a frame ago: the
+    // idle rule leaves it, only what draws needs room before it, and making room for it below
+    // cannot release it.
+    entry.lastDrawn = std::max(entry.lastDrawn, frame_ - 1);
+    const float divisor = static_cast<float>(1 << limit_);
+    const int w = std::clamp(static_cast<int>(std::lround(fullW / divisor)), 1, MAX_RASTER_SIDE);
+    const int h = std::clamp(static_cast<int>(std::lround(fullH / divisor)), 1, MAX_RASTER_SIDE);
+    // One raster ahead an image: the first size asked for stands (an image shown at several
+    // sizes at once would otherwise be made again and again); drawing makes the others.
+    if (entry.job || entry.madeAhead)
+        return;
+    // Only into room that is free: releasing a drawn image for a guess would change which images
+    // are kept, and with that the rasters later frames draw.
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    if (bytes_ + bytes > budget_)
+        return;
+    entry.job = queue_.Submit(path, entry.imageW, entry.imageH, w, h, true);
+    if (!entry.job)
+        return;
+    ++jobs_;
+    entry.jobW = w;
+    entry.jobH = h;
+    Account(entry);
+}
+
 const CachedTexture& TextureCache::Get(const std::string& path) {
     auto it = entries_.find(path);
     if (it == entries_.end()) {
-        it = entries_.emplace(path, CachedTexture{}).first;
-        Load(path, it->second);
+        // An image made ahead joins the drawn ones when it is first drawn, as a new one would.
+        if (auto ahead = ahead_.find(path); ahead != ahead_.end()) {
+            it = entries_.insert(ahead_.extract(ahead)).position;
+        } else {
+            it = entries_.emplace(path, CachedTexture{}).first;
+            Load(path, it->second);
+        }
     }
     it->second.lastDrawn = frame_;
+    it->second.ahead = false;
     return it->second;
 }
 
@@ -309,6 +437,7 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
     }
     CachedTexture& entry = it->second;
     entry.lastDrawn = frame_;
+    entry.ahead = false;
     if (entry.loaded && entry.vector) {
         const float divisor = static_cast<float>(1 << limit_);
         if (!entry.sized) {
@@ -316,8 +445,20 @@ const CachedTexture& TextureCache::Sharpen(const std::string& path, float drawW,
                 std::clamp(static_cast<int>(std::lround(drawW / divisor)), 1, MAX_RASTER_SIDE);
             const int exactH =
                 std::clamp(static_cast<int>(std::lround(drawH / divisor)), 1, MAX_RASTER_SIDE);
-            if (exactW != entry.textureW || exactH != entry.textureH)
-                Rasterise(path, entry, exactW, exactH, true);
+            SurfacePtr ahead = TakeAhead(entry, exactW, exactH);
+            if (exactW != entry.textureW || exactH != entry.textureH) {
+                // A raster made ahead at another size goes first, as if it had never been made:
+                // room is made for the new one as it would be without it.
+                if (entry.madeAhead)
+                    Drop(entry);
+                Rasterise(path, entry, exactW, exactH, true, std::move(ahead));
+            } else if (entry.madeAhead) {
+                // Made ahead at this very size: room is made as drawing would have made it for
+                // the raster (which holds its own part of it already).
+                const std::size_t room = RoomFor(entry, exactW, exactH, true);
+                MakeRoom(room > entry.bytes ? room - entry.bytes : 0);
+            }
+            entry.madeAhead = false;
             entry.sized = true;
             entry.servesW = exactW;
             entry.servesH = exactH;
@@ -367,17 +508,23 @@ void TextureCache::KeepPixels(bool keep) {
 }
 
 void TextureCache::Release(const std::string& path) {
-    const auto it = entries_.find(path);
-    if (it == entries_.end())
+    // An image is in one of the two maps; `path` may be its own key, gone once it is erased.
+    for (auto* map : {&entries_, &ahead_}) {
+        const auto it = map->find(path);
+        if (it == map->end())
+            continue;
+        Drop(it->second);
+        map->erase(it);
         return;
-    Drop(it->second);
-    entries_.erase(it);
+    }
 }
 
 void TextureCache::ReleaseAll() {
-    for (auto& [path, entry] : entries_)
-        Drop(entry);
-    entries_.clear();
+    for (auto* map : {&entries_, &ahead_}) {
+        for (auto& [path, entry] : *map)
+            Drop(entry);
+        map->clear();
+    }
     bytes_ = 0;
     ReleaseReplaced();
 }

@@ -11,7 +11,16 @@
 // first, until the cache is within its budget; an image not drawn for a while (IDLE_FRAMES drawn
 // frames) is released whatever the budget, since nothing on screen uses it any more. What a
 // frame draws is never released during it.
+//
+// An SVG can be made ahead of need (Prepare): the scene says what it will soon draw, and at what
+// size, and a thread of the cache's own rasterises it while frames go on; the frame that first
+// draws it finds it made, or waits for it if it is being made, and uses it when the size is the
+// one drawn (else it rasterises as it would have anyway). A raster made ahead counts in the
+// budget from the moment it is asked for; it is asked for only when it fits in the budget's free
+// room, and when room is needed, what was made ahead and not drawn goes before any drawn image,
+// so the drawn images kept, and the rasters frames draw, are those there would be without it.
 
+#include "engine/backend/RasterQueue.h"
 #include "engine/backend/SdlHandles.h"
 #include "engine/backend/SurfacePixels.h"
 
@@ -39,6 +48,10 @@ struct CachedTexture {
     std::vector<RowSpan> spans;     // of the kept pixels: where each row is not transparent
     std::size_t bytes = 0;          // memory held for it, pixels and texture
     std::uint64_t lastDrawn = 0;    // the cache's frame count when it was last asked for
+    bool ahead = false;             // made ahead of need (Prepare) and not drawn yet
+    bool madeAhead = false;         // holds a raster made ahead that no drawing has sized yet
+    RasterQueue::JobPtr job;        // of an SVG made ahead: its raster while being made
+    int jobW = 0, jobH = 0;         // the size that raster is made at
 };
 
 class TextureCache {
@@ -61,6 +74,18 @@ public:
     /// For an SVG: makes sure its texture is sharp when the whole image is drawn at
     /// `fullW` x `fullH` output pixels. Other images are left alone.
     const CachedTexture& Sharpen(const std::string& path, float fullW, float fullH);
+
+    /// Asks for the SVG at `path` to be rasterised ahead of need for drawing the whole image at
+    /// `fullW` x `fullH` output pixels (as Sharpen would be asked). Nothing happens for an image
+    /// that is not an SVG, one already rasterised for drawing, one that does not fit the budget's
+    /// free room (see above), or where rasters cannot be made ahead. A raster made ahead is given
+    /// its texture at the end of the frame that sees it made (FrameDone).
+    void Prepare(const std::string& path, float fullW, float fullH);
+    /// The own size of an SVG that Prepare would make ahead (read from the file, nothing
+    /// rasterised); false for any other image.
+    bool AheadSize(const std::string& path, int& imageW, int& imageH);
+    /// Rasters asked for ahead and not made yet.
+    std::size_t PreparesPending() { return queue_.Pending(); }
 
     /// 0 full size, 1 half, 2 quarter (per side). Changing it drops every texture.
     void SetSizeLimit(int limit);
@@ -85,13 +110,28 @@ public:
     /// Ends a drawn frame: releases what the budget and the idle rule ask for (see above).
     void FrameDone();
 
-    std::size_t Count() const { return entries_.size(); }
+    std::size_t Count() const { return entries_.size() + ahead_.size(); }
     /// How many images have been made so far (to check nothing is made per frame).
     std::size_t Created() const { return created_; }
 
 private:
     void Load(const std::string& path, CachedTexture& entry);
-    void Rasterise(const std::string& path, CachedTexture& entry, int w, int h, bool exact);
+    /// The entry of an SVG not yet rasterised for drawing that can be made ahead, made from the
+    /// file's own size when new; null otherwise.
+    CachedTexture* AheadEntry(const std::string& path);
+    /// Gives the entry its raster at `w` x `h`: `made` when given, else rasterised now; room is
+    /// made for it first unless it was kept already.
+    void Rasterise(const std::string& path, CachedTexture& entry, int w, int h, bool exact,
+                   SurfacePtr made = nullptr, bool makeRoom = true);
+    /// The pixels for an unsized SVG drawn at exactly `w` x `h`, when they were asked for ahead
+    /// at that size (waiting while they are being made); null otherwise. The job is let go.
+    SurfacePtr TakeAhead(CachedTexture& entry, int w, int h);
+    /// The room drawing makes before rasterising the entry at `w` x `h`.
+    std::size_t RoomFor(const CachedTexture& entry, int w, int h, bool exact) const;
+    /// Lets go of the raster the entry had asked for ahead, and of the room kept for it.
+    void CancelAhead(CachedTexture& entry);
+    /// Turns rasters made ahead into images (their textures are made on this thread).
+    void AdoptMade();
     /// Keeps `argb` as the entry's image; false when that fails.
     bool Upload(SurfacePtr argb, CachedTexture& entry);
     /// Makes the entry's texture hold its kept pixels in place of them; false when it cannot.
@@ -101,7 +141,10 @@ private:
     void MakeRoom(std::size_t bytes);
     /// Releases images last drawn before frame `drawnBefore`, least recently drawn first, until
     /// `room` more bytes fit the budget; also those idle since before `finished` - IDLE_FRAMES.
+    /// Images made ahead and not drawn yet go before any drawn one.
     void ReleaseIdle(std::uint64_t drawnBefore, std::size_t room, std::uint64_t finished);
+    /// The same for the images made ahead alone; true when one went.
+    bool ReleaseAhead(std::uint64_t drawnBefore, std::size_t room, std::uint64_t finished);
     void Account(CachedTexture& entry);
     void ReportOnce(const std::string& path, const char* why);
 
@@ -115,10 +158,16 @@ private:
     std::size_t peak_ = 0;
     std::uint64_t frame_ = 1;
     std::unordered_map<std::string, CachedTexture> entries_;
+    // Made ahead and not drawn yet: apart from the drawn ones, which are kept and released as
+    // they would be without them.
+    std::unordered_map<std::string, CachedTexture> ahead_;
     std::vector<SurfacePtr> replaced_;
     std::vector<std::vector<RowSpan>> replacedSpans_; // theirs, moved so they stay where they are
     std::vector<TexturePtr> replacedTextures_;        // holding replaced pixels that were shared
     std::unordered_map<std::string, bool> reported_;
+    std::size_t jobs_ = 0; // entries with a raster asked for ahead
+    // Last: its thread may still be making a raster when the cache goes, and is joined first.
+    RasterQueue queue_;
 };
 
 } // namespace corvane

@@ -14,6 +14,8 @@ struct GuiRenderer::Pass {
     DrawList& list;
     float k;            // list units per canvas unit
     float canvasHeight; // in canvas units
+    // Under an alpha group at 0: nothing is drawn, images are only prepared.
+    bool unseen = false;
 
     DrawRect ToList(const Rect& r) const {
         return {r.x * k, (canvasHeight - r.YMax()) * k, r.width * k, r.height * k};
@@ -35,10 +37,11 @@ struct GuiRenderer::Pass {
 
     void Draw(Object* o, const RectFrame& frame, Graphic* graphic, AlphaGroup* group, bool clips) {
         bool alphaPushed = false;
-        if (group) {
+        const bool wasUnseen = unseen;
+        if (group && !unseen) {
             if (group->Alpha() <= 0)
-                return;
-            if (group->Alpha() < 1) {
+                unseen = true;
+            else if (group->Alpha() < 1) {
                 list.PushAlpha(group->Alpha());
                 alphaPushed = true;
             }
@@ -49,7 +52,7 @@ struct GuiRenderer::Pass {
         if (graphic) {
             if (auto* image = dynamic_cast<Image*>(graphic))
                 DrawImage(*image, world);
-            else if (auto* text = dynamic_cast<Text*>(graphic))
+            else if (auto* text = dynamic_cast<Text*>(graphic); text && !unseen)
                 DrawText(*text, frame, world);
         }
         for (auto& child : o->Children())
@@ -58,15 +61,45 @@ struct GuiRenderer::Pass {
             list.PopClip();
         if (alphaPushed)
             list.PopAlpha();
+        unseen = wasUnseen;
+    }
+
+    SpriteStyle ImageStyle(const Image& image, Colour colour) const {
+        SpriteStyle style;
+        style.tint = colour;
+        style.fillAmount = image.FillAmount();
+        style.fillMethod = static_cast<FillMethod>(static_cast<int>(image.GetFillMethod()));
+        style.fillOrigin = image.FillOrigin();
+        style.fillClockwise = image.FillClockwise();
+        style.preserveAspect = image.PreserveAspect();
+        return style;
+    }
+
+    void Prepare(const AssetPath& sprite, const DrawRect& dst, const SpriteStyle& style) {
+        if (sprite.Empty())
+            return;
+        const std::string& file = renderer.SpriteFile(sprite.path);
+        if (!file.empty())
+            list.Prepare(file, dst, style);
     }
 
     void DrawImage(Image& image, const Rect& world) {
         Colour colour = image.DrawColour();
-        if (colour.a <= 0 || world.width <= 0 || world.height <= 0)
+        if (world.width <= 0 || world.height <= 0)
             return;
         DrawRect dst = ToList(world);
         const AssetPath& sprite = image.ActiveSprite();
         float fill = image.FillAmount();
+        if (!image.UpcomingSprites().empty()) {
+            const SpriteStyle style = ImageStyle(image, colour);
+            for (const AssetPath& upcoming : image.UpcomingSprites())
+                if (upcoming != sprite)
+                    Prepare(upcoming, dst, style);
+        }
+        if (unseen || colour.a <= 0 || (fill <= 0 && !sprite.Empty())) {
+            Prepare(sprite, dst, ImageStyle(image, colour));
+            return;
+        }
         if (sprite.Empty()) {
             // A plain rectangle can show a straight fill by shrinking; a radial one needs a
             // sprite to sweep over.
@@ -90,19 +123,10 @@ struct GuiRenderer::Pass {
                 list.Solid(dst, colour);
             return;
         }
-        if (fill <= 0)
-            return;
         const std::string& file = renderer.SpriteFile(sprite.path);
         if (file.empty())
             return;
-        SpriteStyle style;
-        style.tint = colour;
-        style.fillAmount = fill;
-        style.fillMethod = static_cast<FillMethod>(static_cast<int>(image.GetFillMethod()));
-        style.fillOrigin = image.FillOrigin();
-        style.fillClockwise = image.FillClockwise();
-        style.preserveAspect = image.PreserveAspect();
-        list.Sprite(file, dst, style);
+        list.Sprite(file, dst, ImageStyle(image, colour));
     }
 
     void DrawText(Text& text, const RectFrame& frame, const Rect& world) {

@@ -6,6 +6,11 @@
 // rectangle masks clip pushes. Layout that is waiting is rebuilt first. Inactive objects,
 // disabled graphics and everything under an alpha group of alpha 0 draw nothing.
 //
+// What is in the scene but not seen yet is recorded as sprites to prepare: the sprites of
+// images that are transparent (their own colour or an alpha group above them at 0), which a fade
+// is about to show, and the upcoming sprites of every image at its rectangle. The renderer can
+// then have them ready before the frame that first draws them.
+//
 // Sprites are named by resource path; the renderer asks its resolver for the file to draw and
 // remembers the answer. A sprite the resolver cannot find draws nothing and is logged once.
 

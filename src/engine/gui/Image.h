@@ -10,6 +10,7 @@
 #include "engine/gui/LayoutRebuilder.h"
 
 #include <optional>
+#include <vector>
 
 namespace corvane {
 
@@ -32,6 +33,12 @@ public:
     const AssetPath& ActiveSprite() const {
         return overrideSprite_.Empty() ? sprite_ : overrideSprite_;
     }
+
+    /// Sprites this image will show soon, in its rectangle as it is now (a portrait's blink and
+    /// talk frames): the renderer makes them ready ahead, so that swapping them in costs a frame
+    /// nothing. Cleared by passing none.
+    const std::vector<AssetPath>& UpcomingSprites() const { return upcoming_; }
+    void SetUpcomingSprites(std::vector<AssetPath> sprites) { upcoming_ = std::move(sprites); }
 
     float FillAmount() const { return fillAmount_; }
     /// Clamped to 0..1.
@@ -56,6 +63,7 @@ public:
 private:
     AssetPath sprite_;
     AssetPath overrideSprite_;
+    std::vector<AssetPath> upcoming_;
     float fillAmount_ = 1;
     FillMethod fillMethod_ = FillMethod::Horizontal;
     int fillOrigin_ = 0;

@@ -4,6 +4,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
 #include "game/dialogue/DialogueRunner.h"
+#include "game/dialogue/LookAhead.h"
 #include "game/state/CorvaneException.h"
 #include "game/state/GameStateHandler.h"
 #include "game/state/GameStateVariables.h"
@@ -169,9 +170,12 @@ void LineLoader::PatchStartedNode() {
     if (!program)
         return;
     currentNode = program->GetNode(CurrentNodeName());
-    if (currentNode == nullptr || currentNode->labels.count(operandName))
+    if (currentNode == nullptr)
         return;
-    PatchNode(*currentNode, 1);
+    if (!currentNode->labels.count(operandName))
+        PatchNode(*currentNode, 1);
+    // What the node shows before its first line (the patch's jump is its first instruction).
+    AnnounceWhatFollows(*program, *currentNode, 0);
 }
 
 void LineLoader::PatchNode(script::Node& node, int loadLine) {
@@ -346,6 +350,8 @@ void LineLoader::RunLine(const script::Line& line, std::function<void()> done) {
     RecordReturnPoints(state, CurrentReturnPoints());
     if (SaveHandler* saves = SaveHandler::instance.Get())
         saves->OverwriteLastValidSave();
+    if (program && currentNode)
+        AnnounceWhatFollows(*program, *currentNode, index);
     done();
 }
 

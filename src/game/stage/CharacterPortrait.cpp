@@ -102,6 +102,54 @@ void CharacterPortrait::SetLayer(const Ref<Image>& layer, const AssetPath& sprit
         image->SetSprite(sprite.Empty() ? empty : sprite);
 }
 
+void CharacterPortrait::AnnounceEmotion() {
+    // Every sprite the emotion can swap in is shown in the rectangle of the layer it goes to,
+    // so the renderer can have each ready before the swap. A layer given nothing shows the blank.
+    const auto add = [this](std::vector<AssetPath>& list, const AssetPath& sprite) {
+        const AssetPath& shown = sprite.Empty() ? empty : sprite;
+        if (!shown.Empty() && std::find(list.begin(), list.end(), shown) == list.end())
+            list.push_back(shown);
+    };
+    std::vector<AssetPath> bodies, overlays, faces;
+    const auto addEmotion = [&](const EmotionSprites& sprites) {
+        for (const AnimFrame& frame : sprites.startup) {
+            // A frame without a body leaves both layers as they are.
+            if (frame.sprite.Empty())
+                continue;
+            add(bodies, frame.sprite);
+            add(overlays, frame.overlay);
+        }
+        add(bodies, sprites.baseSprite);
+        add(overlays, sprites.overlay);
+    };
+    addEmotion(currentEmotion);
+    for (const AssetPath& sprite : currentEmotion.blink)
+        add(faces, sprite);
+    for (const AssetPath& sprite : currentEmotion.talk)
+        add(faces, sprite);
+    // Of the one expected, what entering it shows at once and its talk, which follows at once
+    // (its blinks come seconds later and are announced then).
+    if (!expected_.empty()) {
+        const EmotionSprites& next = GetEmotionSprites(expected_);
+        addEmotion(next);
+        for (const AssetPath& sprite : next.talk)
+            add(faces, sprite);
+    }
+    if (Image* image = baseImage.Get())
+        image->SetUpcomingSprites(std::move(bodies));
+    if (Image* image = overlay.Get())
+        image->SetUpcomingSprites(std::move(overlays));
+    if (Image* image = face.Get())
+        image->SetUpcomingSprites(std::move(faces));
+}
+
+void CharacterPortrait::ExpectEmotion(const std::string& emotion) {
+    if (ToLowerText(emotion) == ToLowerText(expected_))
+        return;
+    expected_ = emotion;
+    AnnounceEmotion();
+}
+
 void CharacterPortrait::StopAnim() {
     animRoutine.Stop();
     animRoutine = {};
@@ -111,6 +159,11 @@ bool CharacterPortrait::PrepareEmotion(const std::string& emotion) {
     talking = false;
     StopAnim();
     currentEmotion = GetEmotionSprites(emotion);
+    // The emotion expected next may be announced before the one that comes first is entered
+    // (the script is read ahead as a line starts, before the line sets its own emotion).
+    if (!expected_.empty() && GetEmotionSprites(expected_).emotion == currentEmotion.emotion)
+        expected_.clear();
+    AnnounceEmotion();
     if (EvidenceSprite* item = evidence.Get())
         item->visible = currentEmotion.showEvidence;
     bool startsUp = false;
@@ -131,6 +184,11 @@ Sequence CharacterPortrait::SetEmotion(std::string emotion) {
     Ref<CharacterPortrait> self(this);
     StopAnim();
     currentEmotion = GetEmotionSprites(emotion);
+    // The emotion expected next may be announced before the one that comes first is entered
+    // (the script is read ahead as a line starts, before the line sets its own emotion).
+    if (!expected_.empty() && GetEmotionSprites(expected_).emotion == currentEmotion.emotion)
+        expected_.clear();
+    AnnounceEmotion();
     if (EvidenceSprite* item = evidence.Get())
         item->visible = currentEmotion.showEvidence;
     if (!currentEmotion.startup.empty()) {

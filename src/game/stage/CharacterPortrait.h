@@ -123,6 +123,10 @@ public:
     /// Shows the final look of `emotion` at once (its last start-up frame, when it has any), for
     /// restoring a saved stage.
     virtual void LoadEmotion(const std::string& emotion);
+    /// Tells the portrait's layers that `emotion` is likely to come next, so that its sprites
+    /// can be made ready while the current emotion shows, until it is entered or another is
+    /// expected.
+    void ExpectEmotion(const std::string& emotion);
     /// Starts or stops the talk animation; stopping puts back the resting body and a blank face.
     virtual void SetTalking(bool enable);
     /// Fades the whole portrait to `target_alpha` at `fade_speed` alpha per second; fading to 0
@@ -164,6 +168,9 @@ protected:
     /// The duration of the frame now running.
     float FrameDuration() const;
     void SetLayer(const Ref<Image>& layer, const AssetPath& sprite);
+    /// Tells each layer the sprites the current emotion, and the one expected next, will show
+    /// on it.
+    void AnnounceEmotion();
     void StopAnim();
     /// Turns the face and overlay layers off (a fade to nothing).
     void DeactivateLayers();
@@ -171,6 +178,8 @@ protected:
 
 private:
     void ReleaseFromHandler();
+    /// The emotion expected next (ExpectEmotion); empty for none.
+    std::string expected_;
 };
 
 } // namespace corvane::game

@@ -152,6 +152,8 @@ void LocationDisplay::LoadLocation(const Location& given, bool faded) {
         image->SetColour(Colour::White());
         image->SetSprite(LocationSprite(BackgroundPathOf(loc),
                                         "the background of location \"" + loc.name + "\""));
+        // What the script was read to show next is shown; nothing else is expected now.
+        image->SetUpcomingSprites({});
     }
     GameEvents::Emit("location", {{"name", loc.name}, {"fade", faded}});
     LoadProperOccupant(loc.name);

@@ -162,3 +162,36 @@ TEST_F(GuiRendererTest, CanvasesOfOtherScalesAreDrawnInTheFirstOnesUnits) {
 }
 
 } // namespace
+
+TEST_F(GuiRendererTest, ImagesNotSeenYetAndUpcomingSpritesAreRecordedToPrepare) {
+    Object* hidden = AddRect(root, "Hidden", {});
+    hidden->AddComponent<AlphaGroup>()->SetAlpha(0);
+    Object* panel = AddImage(hidden, "Panel", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {400, 200}});
+    panel->GetComponent<Image>()->SetSprite({"Panel"});
+    Object* label = AddRect(hidden, "Label", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {400, 50}});
+    label->AddComponent<Text>()->SetText("Hidden");
+    Object* faded = AddImage(root, "Faded", {{0, 0}, {0, 0}, {0, 0}, {500, 0}, {100, 100}});
+    faded->GetComponent<Image>()->SetSprite({"Portrait"});
+    faded->GetComponent<Image>()->SetColour({1, 1, 1, 0});
+    Object* face = AddImage(root, "Face", {{0, 0}, {0, 0}, {0, 0}, {600, 0}, {100, 100}});
+    Image* faceImage = face->GetComponent<Image>();
+    faceImage->SetSprite({"Blank"});
+    faceImage->SetUpcomingSprites({{"Blink"}, {"Blank"}, {"Talk"}});
+
+    const DrawList& d = Draw();
+    std::vector<std::pair<Kind, std::string>> recorded;
+    for (const auto& c : d.Commands())
+        recorded.emplace_back(c.kind, c.kind == Kind::Glyphs ? "" : d.Names()[c.name]);
+    const std::vector<std::pair<Kind, std::string>> expected{
+        {Kind::Prepare, "/art/Panel.png"}, {Kind::Prepare, "/art/Portrait.png"},
+        {Kind::Prepare, "/art/Blink.png"}, {Kind::Prepare, "/art/Talk.png"},
+        {Kind::Sprite, "/art/Blank.png"},
+    };
+    EXPECT_EQ(recorded, expected) << "no text is drawn under the hidden group";
+    EXPECT_EQ(d.Commands()[2].rect, d.Commands()[4].rect) << "upcoming sprites at the image's";
+
+    faceImage->SetUpcomingSprites({});
+    hidden->GetComponent<AlphaGroup>()->SetAlpha(1);
+    EXPECT_EQ(Kinds(),
+              (std::vector<Kind>{Kind::Sprite, Kind::Glyphs, Kind::Prepare, Kind::Sprite}));
+}

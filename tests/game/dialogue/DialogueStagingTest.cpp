@@ -3,6 +3,7 @@
 
 #include "game/support/StageTestSupport.h"
 
+#include "engine/gui/Image.h"
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
 #include "game/dialogue/DialogueGUI.h"
@@ -75,6 +76,37 @@ TEST_F(DialogueStagingTest,
     EXPECT_TRUE(OnStage()->talking);
     world.Step(60); // the text completes
     EXPECT_FALSE(OnStage()->talking);
+}
+
+TEST_F(DialogueStagingTest, TheEmotionTheNextLineGivesASpeakerOnStageIsAnnouncedToItsLayers) {
+    const auto upcoming = [](const Ref<Image>& layer) {
+        std::vector<std::string> paths;
+        for (const AssetPath& sprite : layer.Get()->UpcomingSprites())
+            paths.push_back(sprite.path);
+        return paths;
+    };
+    const auto has = [](const std::vector<std::string>& paths, const std::string& path) {
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
+    };
+    const auto stepUntilShown = [&](const std::string& text) {
+        for (int frame = 0;
+             frame < 600 && gui->dialogueText->GetText().find(text) == std::string::npos; ++frame)
+            world.Step();
+    };
+    Play("Wren: One. #emo:Normal #autoprog\nWren: Two. #autoprog\nWren: Three. #emo:Sad "
+         "#autoprog\nWren: Four.");
+    world.Step(4);
+    ASSERT_NE(OnStage(), nullptr);
+    EXPECT_FALSE(has(upcoming(OnStage()->baseImage), "Art/Wren/sad"));
+    stepUntilShown("Two.");
+    EXPECT_TRUE(has(upcoming(OnStage()->baseImage), "Art/Wren/sad")) << "\"Three.\" follows";
+    EXPECT_TRUE(has(upcoming(OnStage()->overlay), "Art/Wren/overlay_tear"));
+    EXPECT_TRUE(has(upcoming(OnStage()->face), "Art/Wren/sad_talk1")) << "its talk comes at once";
+    EXPECT_FALSE(has(upcoming(OnStage()->face), "Art/Wren/sad_blink1"));
+    EXPECT_EQ(OnStage()->currentEmotion.emotion, "Normal") << "only announced";
+    stepUntilShown("Three.");
+    EXPECT_EQ(OnStage()->currentEmotion.emotion, "Sad");
+    EXPECT_FALSE(has(upcoming(OnStage()->baseImage), "Art/Wren/normal"));
 }
 
 TEST_F(DialogueStagingTest, TheProtagonistSpeakingLeavesTheStageAsItWas) {

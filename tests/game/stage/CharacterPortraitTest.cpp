@@ -4,6 +4,7 @@
 #include "game/support/StageTestSupport.h"
 
 #include "engine/gui/AlphaGroup.h"
+#include "engine/gui/Image.h"
 #include "engine/services/Random.h"
 #include "game/stage/EvidenceSprite.h"
 
@@ -47,6 +48,28 @@ TEST_F(PortraitTest, PreparingAnEmotionWithAStartUpShowsItsFirstFrameAndSaysSo) 
     EXPECT_EQ(Overlay(), "Art/Alder/overlay_vein");
     EXPECT_FALSE(portrait->PrepareEmotion("Neutral"));
     EXPECT_EQ(Overlay(), EMPTY) << "a layer with nothing to show gets the blank sprite";
+}
+
+TEST_F(PortraitTest, EachLayerIsToldEverySpriteItsEmotionCanSwapIn) {
+    const auto upcoming = [](const Ref<Image>& layer) {
+        std::vector<std::string> paths;
+        for (const AssetPath& sprite : layer.Get()->UpcomingSprites())
+            paths.push_back(sprite.path);
+        return paths;
+    };
+    using Paths = std::vector<std::string>;
+    portrait->PrepareEmotion("Slam");
+    EXPECT_EQ(upcoming(portrait->baseImage),
+              (Paths{"Art/Alder/slam_startup1", "Art/Alder/slam_startup3", "Art/Alder/slam"}));
+    EXPECT_EQ(upcoming(portrait->overlay), (Paths{"Art/Alder/overlay_lines", EMPTY}));
+    EXPECT_EQ(upcoming(portrait->face), (Paths{"Art/Alder/slam_blink1", "Art/Alder/slam_talk1"}));
+
+    world.handler().StartSequence(portrait->SetEmotion("Neutral"));
+    EXPECT_EQ(upcoming(portrait->baseImage), (Paths{"Art/Alder/neutral"}));
+    EXPECT_EQ(
+        upcoming(portrait->face),
+        (Paths{"Art/Alder/neutral_blink1", "Art/Alder/neutral_blink2", EMPTY,
+               "Art/Alder/neutral_talk1", "Art/Alder/neutral_talk2", "Art/Alder/neutral_talk3"}));
 }
 
 TEST_F(PortraitTest, SettingAnEmotionPlaysEachStartUpFrameForSevenFramesThenRests) {

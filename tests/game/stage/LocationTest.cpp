@@ -1,6 +1,7 @@
 #include "game/support/LocationTestSupport.h"
 
 #include "engine/gui/Image.h"
+#include "game/dialogue/LookAhead.h"
 #include "game/effects/FadeModule.h"
 #include "game/effects/ScreenParticleLoader.h"
 #include "game/gui/GUILoader.h"
@@ -48,6 +49,43 @@ TEST_F(LocationLibraryTest, ByIndexEachEpisodeHasItsOwnListAndOtherNumbersHaveNo
     EXPECT_EQ(library().GetLocation(4, 1), nullptr);
     EXPECT_EQ(library().GetLocation(0, 5), nullptr);
     EXPECT_EQ(library().GetLocation(0, 2), nullptr);
+}
+
+TEST_F(LocationDisplayTest, ALocationLoadedBeforeTheNextLineIsAnnouncedToTheBackgroundAhead) {
+    // Read from the line on show: up to the next line, or up to what may leave the straight run.
+    struct Case {
+        const char* what;
+        const char* script;
+        std::vector<std::string> upcoming;
+    } cases[] = {
+        {"before the next line",
+         "Here.\n<<FadeOut 2>>\n<<LoadLocation Garden false>>\nThere.",
+         {"Art/Garden"}},
+        {"after the next line", "Here.\nStill here.\n<<LoadLocation Garden false>>", {}},
+        {"behind options", "Here.\n-> Go\n    <<LoadLocation Garden false>>", {}},
+        {"an unknown name", "Here.\n<<LoadLocation Nowhere false>>\nThere.", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto result = script::Compile(
+            {{"ahead.yarn", std::string("title: Start\n---\n") + c.script + "\n===\n"}});
+        ASSERT_TRUE(result.Succeeded());
+        const script::Program program = result.project.Compiled();
+        const script::Node& node = *program.GetNode("Start");
+        int line = 0;
+        while (node.instructions[static_cast<std::size_t>(line)].opcode != script::OpCode::RunLine)
+            ++line;
+        display().background->SetUpcomingSprites({});
+        AnnounceWhatFollows(program, node, line);
+        std::vector<std::string> upcoming;
+        for (const AssetPath& sprite : display().background->UpcomingSprites())
+            upcoming.push_back(sprite.path);
+        EXPECT_EQ(upcoming, c.upcoming);
+        EXPECT_EQ(BackgroundSprite(), "") << "nothing is shown";
+    }
+    // Shown, it is expected no more.
+    Play("<<LoadLocation Garden false>>\nArrived.");
+    EXPECT_TRUE(display().background->UpcomingSprites().empty());
 }
 
 TEST_F(LocationDisplayTest, WithoutFadeTheLocationIsShownAtOnceAndTheScreenIsNotFaded) {
