@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/core/SceneRevision.h"
 #include "engine/gui/AlphaGroup.h"
 #include "engine/gui/Graphic.h"
 #include "engine/gui/LayoutRebuilder.h"
@@ -57,10 +58,13 @@ bool Contains(const std::vector<Ref<Object>>& chain, const Object* o) {
 
 struct Raycaster {
     Vec2 point;
+    std::vector<Canvas::SeenTransform>* seen;
 
     Object* Visit(Object* o, const RectFrame& parent, bool catches) {
         if (!o->ActiveSelf() || o->IsDestroyed())
             return nullptr;
+        if (seen)
+            seen->push_back({o, o->localPosition, o->localScale});
         auto [rect, graphic, group, clips] = FindLiveGuiParts(o);
         RectFrame frame = rect ? rect->FrameIn(parent) : parent;
         if (group && !group->BlocksRaycasts())
@@ -150,10 +154,14 @@ Vec2 Canvas::CanvasToScreen(Vec2 canvas) const {
 
 Object* Canvas::Raycast(Vec2 point) {
     FlushLayout();
+    return Search(point, nullptr);
+}
+
+Object* Canvas::Search(Vec2 point, std::vector<SeenTransform>* seen) {
     Object* root = GetObject();
     if (!root || !root->ActiveInHierarchy())
         return nullptr;
-    Raycaster caster{point};
+    Raycaster caster{point, seen};
     // The canvas object's own rectangle is the root frame, whatever its RectTransform says.
     RectFrame frame = RootFrame();
     bool catches = AlphaGroup::AllowsRaycasts(root);
@@ -165,6 +173,35 @@ Object* Canvas::Raycast(Vec2 point) {
         g && g->Enabled() && catches && g->RaycastTarget() && frame.World().Contains(point))
         return root;
     return nullptr;
+}
+
+static bool SameFrame(const RectFrame& a, const RectFrame& b) {
+    return a.origin == b.origin && a.scale == b.scale && a.local == b.local;
+}
+
+bool Canvas::SameAsLastSearch(Vec2 point) const {
+    if (!hasLastHit_ || hitRevision_ != SceneRevision() || !(hitPoint_ == point) ||
+        !SameFrame(hitRootFrame_, RootFrame()))
+        return false;
+    // An unchanged count means no object seen has been freed since, so these are safe to read.
+    for (const SeenTransform& t : seen_)
+        if (!(t.object->localPosition == t.position) || !(t.object->localScale == t.scale))
+            return false;
+    return true;
+}
+
+Object* Canvas::HitAt(Vec2 point) {
+    FlushLayout();
+    if (SameAsLastSearch(point))
+        return lastHit_.Get();
+    seen_.clear();
+    Object* hit = Search(point, &seen_);
+    hasLastHit_ = true;
+    hitRevision_ = SceneRevision();
+    hitPoint_ = point;
+    hitRootFrame_ = RootFrame();
+    lastHit_.Reset(hit);
+    return hit;
 }
 
 Object* Canvas::Hovered() const {
@@ -211,6 +248,8 @@ void Canvas::OnUpdate() {
 
 void Canvas::OnDisable() {
     std::erase(running_, this);
+    hasLastHit_ = false;
+    seen_.clear();
     PointerEvent event;
     std::vector<Ref<Object>> left = std::move(hovered_);
     hovered_.clear();
@@ -230,7 +269,7 @@ void Canvas::ProcessPointer(const PointerInput& input) {
     event.delta = hasLastPosition_ ? event.position - lastPosition_ : Vec2{};
     event.scroll = input.scroll;
     event.pressPosition = pressPosition_;
-    Object* hit = input.present ? Raycast(event.position) : nullptr;
+    Object* hit = input.present ? HitAt(event.position) : nullptr;
     event.hit = hit;
 
     // Enter and exit: the path from the hit element up to the canvas object.
