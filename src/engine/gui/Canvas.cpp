@@ -59,27 +59,46 @@ bool Contains(const std::vector<Ref<Object>>& chain, const Object* o) {
 struct Raycaster {
     Vec2 point;
     std::vector<Canvas::SeenTransform>* seen;
+    unsigned tests = 0; ///< geometry tests made so far
 
     Object* Visit(Object* o, const RectFrame& parent, bool catches) {
         if (!o->ActiveSelf() || o->IsDestroyed())
             return nullptr;
+        // Where an object lies matters only when something at or below it was tested against
+        // the point; the others may move without changing the answer.
+        std::size_t mark = seen ? seen->size() : 0;
+        unsigned testsBefore = tests;
         if (seen)
             seen->push_back({o, o->localPosition, o->localScale});
+        Object* hit = Test(o, parent, catches);
+        if (seen && tests == testsBefore)
+            seen->resize(mark);
+        return hit;
+    }
+
+    Object* Test(Object* o, const RectFrame& parent, bool catches) {
         auto [rect, graphic, group, clips] = FindLiveGuiParts(o);
         RectFrame frame = rect ? rect->FrameIn(parent) : parent;
         if (group && !group->BlocksRaycasts())
             catches = false;
         // Nothing under a group that lets rays through is hit (a hidden menu, say), however
         // large its part of the tree.
-        if (!catches || (clips && !frame.World().Contains(point)))
+        if (!catches)
             return nullptr;
+        if (clips) {
+            ++tests;
+            if (!frame.World().Contains(point))
+                return nullptr;
+        }
         auto& children = o->Children();
         for (size_t i = children.size(); i-- > 0;)
             if (Object* hit = Visit(children[i].get(), frame, catches))
                 return hit;
-        if (catches && graphic && graphic->RaycastTarget() && frame.World().Contains(point) &&
-            graphic->CatchesAt(point))
-            return o;
+        if (catches && graphic && graphic->RaycastTarget()) {
+            ++tests;
+            if (frame.World().Contains(point) && graphic->CatchesAt(point))
+                return o;
+        }
         return nullptr;
     }
 };
