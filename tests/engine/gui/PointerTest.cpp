@@ -253,72 +253,85 @@ TEST_F(PointerTest, ChangesUnderAStillPointerGiveTheHoverEvents) {
     struct Case {
         const char* what;
         RectSpec start;
-        std::function<void(Object* button, PointerTest& t)> change;
+        std::function<void(Object* button)> change;
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases{
         {"appears under it",
          aside,
-         [&](Object*, PointerTest& t) {
-             AddImage(t.root, "New", CENTRE_BOX)->AddComponent<Recorder>("new");
-         },
+         [this](Object*) { AddImage(root, "New", CENTRE_BOX)->AddComponent<Recorder>("new"); },
          {"new:enter"}},
         {"moves under it",
          aside,
-         [](Object* b, PointerTest&) {
+         [](Object* b) {
              b->GetComponent<RectTransform>()->SetAnchoredPosition({0, 0});
          },
          {"b:enter"}},
         {"is moved by its transform",
          aside,
-         [](Object* b, PointerTest&) {
+         [](Object* b) {
              b->localPosition = {-400, 0, 0};
+         },
+         {"b:enter"}},
+        {"is carried by a parent that catches nothing itself",
+         aside,
+         [this](Object* b) {
+             Object* holder = AddRect(root, "Holder", CENTRE_BOX);
+             PointAt(CENTRE);
+             b->SetParent(holder);
+             b->GetComponent<RectTransform>()->SetAnchoredPosition({-400, 0});
+             PointAt(CENTRE); // still aside
+             holder->localPosition = {400, 0, 0};
          },
          {"b:enter"}},
         {"grows by its scale",
          aside,
-         [](Object* b, PointerTest&) {
+         [](Object* b) {
              b->localScale = {5, 1, 1};
          },
          {"b:enter"}},
         {"moves away",
          CENTRE_BOX,
-         [](Object* b, PointerTest&) {
+         [](Object* b) {
              b->localPosition = {400, 0, 0};
          },
          {"b:exit"}},
-        {"is deactivated",
+        {"is uncovered by deactivating what covered it",
          CENTRE_BOX,
-         [](Object* b, PointerTest&) { b->SetActive(false); },
-         {"b:exit"}},
+         [this](Object*) {
+             Object* cover = AddImage(root, "Cover", CENTRE_BOX);
+             PointAt(CENTRE);
+             cover->SetActive(false);
+         },
+         {"b:exit", "b:enter"}},
         {"has its image disabled",
          CENTRE_BOX,
-         [](Object* b, PointerTest&) { b->GetComponent<Image>()->SetEnabled(false); },
+         [](Object* b) { b->GetComponent<Image>()->SetEnabled(false); },
          {"b:exit"}},
         {"stops catching the pointer",
          CENTRE_BOX,
-         [](Object* b, PointerTest&) { b->GetComponent<Image>()->SetRaycastTarget(false); },
+         [](Object* b) { b->GetComponent<Image>()->SetRaycastTarget(false); },
          {"b:exit"}},
         {"lets rays through its group",
          CENTRE_BOX,
-         [](Object* b, PointerTest&) { b->AddComponent<AlphaGroup>()->SetBlocksRaycasts(false); },
+         [](Object* b) { b->AddComponent<AlphaGroup>()->SetBlocksRaycasts(false); },
          {"b:exit"}},
         {"is covered",
          CENTRE_BOX,
-         [](Object*, PointerTest& t) { AddImage(t.root, "Cover", CENTRE_BOX); },
+         [this](Object*) { AddImage(root, "Cover", CENTRE_BOX); },
          {"b:exit"}},
         {"goes under a sibling",
          CENTRE_BOX,
-         [](Object* b, PointerTest& t) {
-             AddImage(t.root, "Other", CENTRE_BOX)->SetAsFirstSibling();
+         [this](Object* b) {
+             AddImage(root, "Other", CENTRE_BOX)->SetAsFirstSibling();
              b->SetAsFirstSibling();
          },
          {"b:exit"}},
         {"is destroyed",
          CENTRE_BOX,
-         [](Object* b, PointerTest& t) {
+         [this](Object* b) {
              Object::Destroy(b);
-             t.scene.Step(1.0 / 60);
+             scene.Step(1.0 / 60);
          },
          {}},
     };
@@ -331,7 +344,7 @@ TEST_F(PointerTest, ChangesUnderAStillPointerGiveTheHoverEvents) {
         PointAt(CENTRE);
         PointAt(CENTRE);
         journal.clear();
-        c.change(button, *this);
+        c.change(button);
         PointAt(CENTRE);
         PointAt(CENTRE); // and nothing more while it rests
         EXPECT_EQ(journal, c.expected);
