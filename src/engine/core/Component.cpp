@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneRevision.h"
 
 #include <deque>
 #include <mutex>
@@ -27,10 +28,17 @@ bool Component::IsRunning() const {
     return running_ && !IsDestroyed();
 }
 
+void Component::SetEnabledFlag(bool enabled) {
+    if (enabled_ != enabled)
+        BumpSceneRevision();
+    enabled_ = enabled;
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled)
         return;
     enabled_ = enabled;
+    BumpSceneRevision();
     if (enabled)
         FireEnable();
     else
@@ -42,6 +50,7 @@ void Component::FireEnable() {
         !object_->ActiveInHierarchy() || !object_->GetScene())
         return;
     running_ = true;
+    BumpSceneRevision();
     if (!started_)
         object_->GetScene()->QueueStart(this);
     OnEnable();
@@ -51,6 +60,7 @@ void Component::FireDisable() {
     if (!running_)
         return;
     running_ = false;
+    BumpSceneRevision();
     if (Scene* scene = GetScene())
         scene->StopSequencesOf(this);
     OnDisable();

@@ -33,7 +33,7 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     /// Sets the flag of a component that is not in a scene yet (no hooks can run then).
-    void SetEnabledFlag(bool enabled) { enabled_ = enabled; }
+    void SetEnabledFlag(bool enabled);
     /// Enabled, on an object active in the hierarchy, and not destroyed.
     bool IsRunning() const;
     bool IsDestroyed() const { return destroyRequested_ || !IsAlive(); }

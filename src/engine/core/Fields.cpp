@@ -1,4 +1,5 @@
 #include "engine/core/Fields.h"
+#include "engine/core/SceneRevision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,10 @@ std::string ReadableTypeName(const char* mangled) {
 FieldVisitor::FieldVisitor(const json& source, std::string file, std::string pointer,
                            Object* origin, std::vector<PendingReference>* references)
     : mode_(Mode::Load), source_(&source), file_(std::move(file)), pointer_(std::move(pointer)),
-      origin_(origin), references_(references) {}
+      origin_(origin), references_(references) {
+    // Loaded values may move or hide what the pointer is over.
+    BumpSceneRevision();
+}
 
 FieldVisitor::FieldVisitor(json& target, Object* origin)
     : mode_(Mode::Dump), target_(&target), origin_(origin) {}

@@ -1,6 +1,7 @@
 #include "engine/core/Object.h"
 
 #include "engine/core/Scene.h"
+#include "engine/core/SceneRevision.h"
 
 #include <algorithm>
 
@@ -9,15 +10,22 @@ namespace corvane {
 Object::Object(std::string name) : name_(std::move(name)) {}
 
 Object::~Object() {
+    BumpSceneRevision();
     // Children and components go first, while this object is still whole for them to look at.
     children_.clear();
     components_.clear();
+}
+
+void Object::SetActiveFlag(bool active) {
+    BumpSceneRevision();
+    activeSelf_ = activeInHierarchy_ = active;
 }
 
 void Object::SetActive(bool active) {
     if (activeSelf_ == active)
         return;
     activeSelf_ = active;
+    BumpSceneRevision();
     RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
@@ -63,6 +71,7 @@ void Object::SetSiblingIndex(int index) {
     int to = std::clamp(index, 0, int(list.size()) - 1);
     if (from == to)
         return;
+    BumpSceneRevision();
     auto self = std::move(list[from]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, std::move(self));
@@ -74,6 +83,7 @@ std::unique_ptr<Object> Object::Detach() {
     auto& list = SiblingList();
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].get() == this) {
+            BumpSceneRevision();
             auto self = std::move(list[i]);
             list.erase(list.begin() + i);
             parent_ = nullptr;
@@ -187,6 +197,7 @@ void Object::SetWorldPosition(Vec3 world) {
 }
 
 Component* Object::Attach(std::unique_ptr<Component> component) {
+    BumpSceneRevision();
     Component* raw = component.get();
     raw->object_ = this;
     components_.push_back(std::move(component));
@@ -200,6 +211,7 @@ Component* Object::Attach(std::unique_ptr<Component> component) {
 }
 
 Object* Object::AdoptChild(std::unique_ptr<Object> child) {
+    BumpSceneRevision();
     if (scene_)
         return scene_->Adopt(std::move(child), this);
     Object* raw = child.get();
@@ -221,6 +233,7 @@ void Object::JoinScene(Scene* scene) {
 void Object::RunDestroyHooks() {
     // Everything below stops running first, then learns it is destroyed, so no OnDestroy sees a
     // sibling that still runs.
+    BumpSceneRevision();
     destroyRequested_ = true;
     std::vector<Object*> tree{this};
     for (size_t i = 0; i < tree.size(); ++i)

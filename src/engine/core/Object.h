@@ -33,7 +33,7 @@ public:
     void SetActive(bool active);
 
     /// Sets the flag of an object that is not in a scene yet (no hooks can run then).
-    void SetActiveFlag(bool active) { activeSelf_ = activeInHierarchy_ = active; }
+    void SetActiveFlag(bool active);
 
     Object* Parent() const { return parent_; }
     /// Adds a tree as the last child; in a scene its components' created hooks run.

@@ -1,4 +1,5 @@
 #include "engine/core/Scene.h"
+#include "engine/core/SceneRevision.h"
 
 #include <algorithm>
 
@@ -21,6 +22,7 @@ Object* Scene::CreateObject(std::string name) {
 }
 
 Object* Scene::Adopt(std::unique_ptr<Object> tree, Object* parent) {
+    BumpSceneRevision();
     Object* raw = tree.get();
     if (parent) {
         raw->parent_ = parent;
@@ -263,11 +265,13 @@ void Scene::StepSequences() {
 // ---- Destruction -------------------------------------------------------------------------
 
 void Scene::QueueDestroy(Object* object) {
+    BumpSceneRevision();
     object->destroyRequested_ = true;
     pendingObjects_.emplace_back(object);
 }
 
 void Scene::QueueDestroy(Component* component) {
+    BumpSceneRevision();
     component->destroyRequested_ = true;
     pendingComponents_.emplace_back(component);
 }

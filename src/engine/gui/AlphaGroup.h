@@ -4,6 +4,7 @@
 // whether its graphics catch the pointer at all (blocksRaycasts). A disabled group has no effect.
 
 #include "engine/core/Component.h"
+#include "engine/core/SceneRevision.h"
 
 namespace corvane {
 
@@ -17,9 +18,17 @@ public:
     /// Clamped to 0..1.
     void SetAlpha(float alpha);
     bool Interactable() const { return interactable_; }
-    void SetInteractable(bool interactable) { interactable_ = interactable; }
+    void SetInteractable(bool interactable) {
+        if (interactable_ != interactable)
+            BumpSceneRevision();
+        interactable_ = interactable;
+    }
     bool BlocksRaycasts() const { return blocksRaycasts_; }
-    void SetBlocksRaycasts(bool blocks) { blocksRaycasts_ = blocks; }
+    void SetBlocksRaycasts(bool blocks) {
+        if (blocksRaycasts_ != blocks)
+            BumpSceneRevision();
+        blocksRaycasts_ = blocks;
+    }
 
     /// The product of the alphas of every running group on `object` and above it.
     static float EffectiveAlpha(const Object* object);

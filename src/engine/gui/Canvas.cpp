@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/core/SceneRevision.h"
 #include "engine/gui/AlphaGroup.h"
 #include "engine/gui/Graphic.h"
 #include "engine/gui/LayoutRebuilder.h"
@@ -57,25 +58,47 @@ bool Contains(const std::vector<Ref<Object>>& chain, const Object* o) {
 
 struct Raycaster {
     Vec2 point;
+    std::vector<Canvas::SeenTransform>* seen;
+    unsigned tests = 0; ///< geometry tests made so far
 
     Object* Visit(Object* o, const RectFrame& parent, bool catches) {
         if (!o->ActiveSelf() || o->IsDestroyed())
             return nullptr;
+        // Where an object lies matters only when something at or below it was tested against
+        // the point; the others may move without changing the answer.
+        std::size_t mark = seen ? seen->size() : 0;
+        unsigned testsBefore = tests;
+        if (seen)
+            seen->push_back({o, o->localPosition, o->localScale});
+        Object* hit = Test(o, parent, catches);
+        if (seen && tests == testsBefore)
+            seen->resize(mark);
+        return hit;
+    }
+
+    Object* Test(Object* o, const RectFrame& parent, bool catches) {
         auto [rect, graphic, group, clips] = FindLiveGuiParts(o);
         RectFrame frame = rect ? rect->FrameIn(parent) : parent;
         if (group && !group->BlocksRaycasts())
             catches = false;
         // Nothing under a group that lets rays through is hit (a hidden menu, say), however
         // large its part of the tree.
-        if (!catches || (clips && !frame.World().Contains(point)))
+        if (!catches)
             return nullptr;
+        if (clips) {
+            ++tests;
+            if (!frame.World().Contains(point))
+                return nullptr;
+        }
         auto& children = o->Children();
         for (size_t i = children.size(); i-- > 0;)
             if (Object* hit = Visit(children[i].get(), frame, catches))
                 return hit;
-        if (catches && graphic && graphic->RaycastTarget() && frame.World().Contains(point) &&
-            graphic->CatchesAt(point))
-            return o;
+        if (catches && graphic && graphic->RaycastTarget()) {
+            ++tests;
+            if (frame.World().Contains(point) && graphic->CatchesAt(point))
+                return o;
+        }
         return nullptr;
     }
 };
@@ -150,10 +173,14 @@ Vec2 Canvas::CanvasToScreen(Vec2 canvas) const {
 
 Object* Canvas::Raycast(Vec2 point) {
     FlushLayout();
+    return Search(point, nullptr);
+}
+
+Object* Canvas::Search(Vec2 point, std::vector<SeenTransform>* seen) {
     Object* root = GetObject();
     if (!root || !root->ActiveInHierarchy())
         return nullptr;
-    Raycaster caster{point};
+    Raycaster caster{point, seen};
     // The canvas object's own rectangle is the root frame, whatever its RectTransform says.
     RectFrame frame = RootFrame();
     bool catches = AlphaGroup::AllowsRaycasts(root);
@@ -165,6 +192,35 @@ Object* Canvas::Raycast(Vec2 point) {
         g && g->Enabled() && catches && g->RaycastTarget() && frame.World().Contains(point))
         return root;
     return nullptr;
+}
+
+static bool SameFrame(const RectFrame& a, const RectFrame& b) {
+    return a.origin == b.origin && a.scale == b.scale && a.local == b.local;
+}
+
+bool Canvas::SameAsLastSearch(Vec2 point) const {
+    if (!hasLastHit_ || hitRevision_ != SceneRevision() || !(hitPoint_ == point) ||
+        !SameFrame(hitRootFrame_, RootFrame()))
+        return false;
+    // An unchanged count means no object seen has been freed since, so these are safe to read.
+    for (const SeenTransform& t : seen_)
+        if (!(t.object->localPosition == t.position) || !(t.object->localScale == t.scale))
+            return false;
+    return true;
+}
+
+Object* Canvas::HitAt(Vec2 point) {
+    FlushLayout();
+    if (SameAsLastSearch(point))
+        return lastHit_.Get();
+    seen_.clear();
+    Object* hit = Search(point, &seen_);
+    hasLastHit_ = true;
+    hitRevision_ = SceneRevision();
+    hitPoint_ = point;
+    hitRootFrame_ = RootFrame();
+    lastHit_.Reset(hit);
+    return hit;
 }
 
 Object* Canvas::Hovered() const {
@@ -211,6 +267,8 @@ void Canvas::OnUpdate() {
 
 void Canvas::OnDisable() {
     std::erase(running_, this);
+    hasLastHit_ = false;
+    seen_.clear();
     PointerEvent event;
     std::vector<Ref<Object>> left = std::move(hovered_);
     hovered_.clear();
@@ -230,7 +288,7 @@ void Canvas::ProcessPointer(const PointerInput& input) {
     event.delta = hasLastPosition_ ? event.position - lastPosition_ : Vec2{};
     event.scroll = input.scroll;
     event.pressPosition = pressPosition_;
-    Object* hit = input.present ? Raycast(event.position) : nullptr;
+    Object* hit = input.present ? HitAt(event.position) : nullptr;
     event.hit = hit;
 
     // Enter and exit: the path from the hit element up to the canvas object.

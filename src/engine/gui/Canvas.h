@@ -54,6 +54,13 @@ public:
     Vec2 ScreenToCanvas(Vec2 screen) const;
     Vec2 CanvasToScreen(Vec2 canvas) const;
 
+    /// An object's transform as a hit test found it.
+    struct SeenTransform {
+        const Object* object;
+        Vec3 position;
+        Vec3 scale;
+    };
+
     /// The topmost element at `point` (canvas units) that catches the pointer, or nullptr.
     Object* Raycast(Vec2 point);
 
@@ -76,6 +83,21 @@ protected:
 
 private:
     void ReleasePointer(const PointerEvent& base);
+    /// Raycast(point), or the last answer when nothing it depends on can have changed since.
+    Object* HitAt(Vec2 point);
+
+    /// The search itself; `seen` (when given) gets the transforms of the objects looked at.
+    Object* Search(Vec2 point, std::vector<SeenTransform>* seen);
+
+    // What the last search of HitAt saw: the scene's change count, the point, the canvas's own
+    // frame, and the transforms of the objects it looked at (plain fields no counter sees).
+    bool hasLastHit_ = false;
+    std::uint64_t hitRevision_ = 0;
+    Vec2 hitPoint_;
+    RectFrame hitRootFrame_;
+    Ref<Object> lastHit_;
+    std::vector<SeenTransform> seen_;
+    bool SameAsLastSearch(Vec2 point) const;
 
     static Vec2 screenSize_;
     static unsigned screenGeneration_;

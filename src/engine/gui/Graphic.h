@@ -6,6 +6,7 @@
 
 #include "engine/core/Colour.h"
 #include "engine/core/Component.h"
+#include "engine/core/SceneRevision.h"
 
 namespace corvane {
 
@@ -21,7 +22,11 @@ public:
     void SetAlpha(float alpha) { SetColour(colour_.WithAlpha(alpha)); }
 
     bool RaycastTarget() const { return raycastTarget_; }
-    void SetRaycastTarget(bool catches) { raycastTarget_ = catches; }
+    void SetRaycastTarget(bool catches) {
+        if (raycastTarget_ != catches)
+            BumpSceneRevision();
+        raycastTarget_ = catches;
+    }
     /// Whether the pointer at `point` (canvas units) is caught, given that it lies inside the
     /// rectangle; graphics with holes refine this.
     virtual bool CatchesAt(Vec2 /*point*/) const { return true; }

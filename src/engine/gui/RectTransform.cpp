@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/core/SceneRevision.h"
 #include "engine/gui/AlphaGroup.h"
 #include "engine/gui/Canvas.h"
 #include "engine/gui/Graphic.h"
@@ -74,6 +75,7 @@ void RectTransform::Fields(FieldVisitor& f) {
 }
 
 void RectTransform::Changed() {
+    BumpSceneRevision();
     MarkLayoutDirty();
 }
 

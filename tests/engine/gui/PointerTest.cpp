@@ -3,6 +3,7 @@
 #include "engine/gui/AlphaGroup.h"
 #include "engine/gui/Button.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -244,3 +245,126 @@ TEST_F(PointerTest, DraggingTakesTheClickAwayOnlyWhenSomethingTakesTheDrag) {
 }
 
 } // namespace
+
+// Hit testing may reuse its last answer while the pointer rests, so every kind of change under
+// a still pointer must still be seen on the next frame.
+TEST_F(PointerTest, ChangesUnderAStillPointerGiveTheHoverEvents) {
+    const RectSpec aside{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 0}, {200, 200}};
+    struct Case {
+        const char* what;
+        RectSpec start;
+        std::function<void(Object* button)> change;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"appears under it",
+         aside,
+         [this](Object*) { AddImage(root, "New", CENTRE_BOX)->AddComponent<Recorder>("new"); },
+         {"new:enter"}},
+        {"moves under it",
+         aside,
+         [](Object* b) {
+             b->GetComponent<RectTransform>()->SetAnchoredPosition({0, 0});
+         },
+         {"b:enter"}},
+        {"is moved by its transform",
+         aside,
+         [](Object* b) {
+             b->localPosition = {-400, 0, 0};
+         },
+         {"b:enter"}},
+        {"is carried by a parent that catches nothing itself",
+         aside,
+         [this](Object* b) {
+             Object* holder = AddRect(root, "Holder", CENTRE_BOX);
+             PointAt(CENTRE);
+             b->SetParent(holder);
+             b->GetComponent<RectTransform>()->SetAnchoredPosition({-400, 0});
+             PointAt(CENTRE); // still aside
+             holder->localPosition = {400, 0, 0};
+         },
+         {"b:enter"}},
+        {"grows by its scale",
+         aside,
+         [](Object* b) {
+             b->localScale = {5, 1, 1};
+         },
+         {"b:enter"}},
+        {"moves away",
+         CENTRE_BOX,
+         [](Object* b) {
+             b->localPosition = {400, 0, 0};
+         },
+         {"b:exit"}},
+        {"is uncovered by deactivating what covered it",
+         CENTRE_BOX,
+         [this](Object*) {
+             Object* cover = AddImage(root, "Cover", CENTRE_BOX);
+             PointAt(CENTRE);
+             cover->SetActive(false);
+         },
+         {"b:exit", "b:enter"}},
+        {"has its image disabled",
+         CENTRE_BOX,
+         [](Object* b) { b->GetComponent<Image>()->SetEnabled(false); },
+         {"b:exit"}},
+        {"stops catching the pointer",
+         CENTRE_BOX,
+         [](Object* b) { b->GetComponent<Image>()->SetRaycastTarget(false); },
+         {"b:exit"}},
+        {"lets rays through its group",
+         CENTRE_BOX,
+         [](Object* b) { b->AddComponent<AlphaGroup>()->SetBlocksRaycasts(false); },
+         {"b:exit"}},
+        {"is covered",
+         CENTRE_BOX,
+         [this](Object*) { AddImage(root, "Cover", CENTRE_BOX); },
+         {"b:exit"}},
+        {"goes under a sibling",
+         CENTRE_BOX,
+         [this](Object* b) {
+             AddImage(root, "Other", CENTRE_BOX)->SetAsFirstSibling();
+             b->SetAsFirstSibling();
+         },
+         {"b:exit"}},
+        {"is destroyed",
+         CENTRE_BOX,
+         [this](Object* b) {
+             Object::Destroy(b);
+             scene.Step(1.0 / 60);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (root->ChildCount() > 0)
+            Object::DestroyImmediate(root->Child(0));
+        Object* button = AddImage(root, "Button", c.start);
+        button->AddComponent<Recorder>("b");
+        PointAt(CENTRE);
+        PointAt(CENTRE);
+        journal.clear();
+        c.change(button);
+        PointAt(CENTRE);
+        PointAt(CENTRE); // and nothing more while it rests
+        EXPECT_EQ(journal, c.expected);
+        PointAt({10, 10});
+        journal.clear();
+    }
+}
+
+TEST_F(PointerTest, AStillPointerSeesTheCanvasResize) {
+    // A box in the lower-left corner of the canvas: a new screen size brings it under a pointer
+    // that has not moved on the screen, without anything in the tree changing.
+    Object* corner = AddImage(root, "Corner", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {600, 600}});
+    corner->AddComponent<Recorder>("corner");
+    Vec2 old = Canvas::ScreenSize();
+    PointerInput input;
+    input.position = {700, 1000}; // pixels, y down: (700, 80) on a 1920x1080 screen
+    canvas->ProcessPointer(input);
+    EXPECT_TRUE(journal.empty());
+    Canvas::SetScreenSize({3840, 2160}); // (350, 580) now
+    canvas->ProcessPointer(input);
+    Canvas::SetScreenSize(old);
+    EXPECT_EQ(journal, (std::vector<std::string>{"corner:enter"}));
+}
