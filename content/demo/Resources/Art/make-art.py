@@ -849,6 +849,10 @@ def write_mansion():
         out += rect(W/2 - 360 + inset/2 - 150 + 150, y, 720 - inset + 0, 42, "#c9b9a0", INK, 3) \
             if False else rect(660 - i * 30, y, 600 + i * 60, 42, "#c9b9a0", INK, 3)
     out += poly([(900, 460), (1020, 460), (1060, 796), (860, 796)], "#a8323a", None)
+    # Small muddy footprints going up the carpet (the hall's examination speaks of them).
+    for k, (fx, fy) in enumerate([(936, 772), (984, 738), (939, 694), (981, 654), (942, 610),
+                                  (978, 570), (945, 528)]):
+        out += ellipse(fx, fy, 13 - k, 7 - k * 0.4, "#4a3024", None, extra='opacity="0.85"')
     out += path("M630,460 L520,800 M1290,460 L1400,800", "none", "#7a4e33", 18)
     out += rect(600, 380, 720, 80, "#7a4e33", INK, LW)
     for x in range(620, 1320, 40):
