@@ -1491,8 +1491,9 @@ def write_extras():
     wipe += path(f"M160,0 L0,{H} M{W},0 L{W - 160},{H}", "none", GOLD, 16)
     wipe += group(feather("#2f3a63", "#1d2440"), "translate(960,360) scale(1.2) rotate(18)")
     save("UI/Screen Wipe.svg", W, H, wipe)
-    # A plain panel for menus, dialogs, the text log and save slots.
-    save("UI/Panel.svg", 800, 600, rect(8, 8, 784, 584, PANEL, GOLD, 6, 24, extra='fill-opacity="0.94"') +
+    # A plain panel for menus, dialogs, the text log and save slots. Opaque: through a faint
+    # fill the text of the dialogue box or the menu beneath read through the panel's own.
+    save("UI/Panel.svg", 800, 600, rect(8, 8, 784, 584, PANEL, GOLD, 6, 24) +
          rect(24, 24, 752, 552, "none", GOLD_DARK, 3, 16))
     # The same panel without see-through fill, for cards that sit over a character's face.
     save("UI/Card.svg", 800, 600, rect(8, 8, 784, 584, PANEL, GOLD, 6, 24) +
