@@ -1079,7 +1079,8 @@ def desk(x, w, top=940, front_col=WOOD, rail=True):
 def write_courtroom():
     walls = court_wall(0, PANO, None)
     walls += banner(300, "#2f6f73", "#214f52") + banner(PANO - 300, "#7e2a3b", "#5b1c2a")
-    walls += scales(2880, 360, 1.3)
+    # High on the wall, so that it crowns the witness stand and not the witness's head.
+    walls += scales(2880, 190, 1.0)
     # A bookcase behind each bench.
     walls += rect(1380, 300, 360, 320, "#6e4630", INK, LW) + books(1400, 320, 320, 130, 21) + \
         rect(1390, 460, 340, 14, WOOD_LIGHT, INK, 3) + books(1400, 476, 320, 130, 22)
