@@ -80,6 +80,16 @@ void TextLogGUI::LoadTextLog() {
         if (i + 1 < history.size())
             engine->InstantiateTemplate(separator.path, parent);
     }
+    if (IsRunning())
+        StartSequence(ScrollDown());
+    else
+        scrollWhenRunning_ = true;
+}
+
+void TextLogGUI::OnStart() {
+    if (!scrollWhenRunning_)
+        return;
+    scrollWhenRunning_ = false;
     StartSequence(ScrollDown());
 }
 

@@ -54,11 +54,15 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnStart() override;
     void OnDestroy() override;
 
 private:
     Sequence ScrollDown();
     bool blockHeld_ = false;
+    /// The log is built while it is created, before it runs; a sequence started then would never
+    /// start, so the scroll to the newest line waits for the first frame it runs in.
+    bool scrollWhenRunning_ = false;
 };
 
 } // namespace corvane::game

@@ -89,7 +89,9 @@ void MainToolbar::OnCreate() {
 
 void MainToolbar::OnUpdate() {
     const InputDevices* devices = InputDevices::Current();
-    if (expanded && devices && devices->KeyWentDown(Key::MouseLeft) &&
+    const Scene* scene = GetScene();
+    const bool clickThatExpanded = scene && scene->FrameCount() == expandedOnFrame;
+    if (expanded && !clickThatExpanded && devices && devices->KeyWentDown(Key::MouseLeft) &&
         DialogueGUI::progressBlock == 0)
         CollapsePress();
     if (TitleScreen::titleActive || Platform::IsMobilePlatform())
@@ -110,6 +112,8 @@ void MainToolbar::OnUpdate() {
 void MainToolbar::ExpandPress() {
     routine.Stop();
     expanded = true;
+    if (const Scene* scene = GetScene())
+        expandedOnFrame = scene->FrameCount();
     routine = StartSequence(ExpandRoutine());
 }
 

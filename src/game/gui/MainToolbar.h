@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
 
+#include <cstdint>
 #include <string>
 
 namespace corvane {
@@ -53,6 +54,9 @@ public:
     float initialSpace = 0;
     SequenceHandle routine;
     bool expanded = false;
+    /// The frame of the last expand, so that the click that expanded the toolbar does not also
+    /// collapse it when its press and release arrive in one frame (a quick tap).
+    int64_t expandedOnFrame = -1;
 
     void Fields(FieldVisitor& f) override;
 

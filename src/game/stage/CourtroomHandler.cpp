@@ -98,14 +98,16 @@ void CourtroomHandler::OnCreate() {
 }
 
 void CourtroomHandler::OnEnable() {
-    // The seated portraits can run sequences only once they are enabled too, which happens after
-    // every created hook of the template; coming back from the wide shot keeps their emotions.
+    // The seats are not running yet when the courtroom is first enabled, and a sequence given to
+    // a component that is not running never starts: the courtroom runs their greeting itself, or
+    // a seat nobody has given an emotion stays blank on screen. Coming back from the wide shot
+    // keeps their emotions.
     if (seatsGreeted_)
         return;
     seatsGreeted_ = true;
     for (CharacterPortrait* seated : {defense.Get(), prosecutor.Get()})
         if (seated)
-            seated->StartSequence(seated->SetEmotion(PortraitHandler::DEFAULT_EMOTION));
+            StartSequence(seated->SetEmotion(PortraitHandler::DEFAULT_EMOTION));
 }
 
 void CourtroomHandler::LookUpLayout() {

@@ -1,8 +1,13 @@
 #include "game/support/FrontEndTestSupport.h"
 
 #include "engine/gui/AlphaGroup.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Canvas.h"
 #include "engine/gui/LayoutGroup.h"
+#include "engine/gui/RectTransform.h"
+#include "engine/gui/ScrollView.h"
 #include "game/dialogue/Axiom.h"
+#include "game/dialogue/TextLogGUI.h"
 #include "game/frontend/SaveLoadGUI.h"
 #include "game/gui/MainToolbar.h"
 #include "game/stage/EpisodeLibrary.h"
@@ -75,6 +80,50 @@ TEST_F(MainToolbarTest, AClickOnTheScreenCollapsesItUnlessAControlHoldsTheDialog
     ASSERT_EQ(DialogueGUI::progressBlock, 0);
     Press(Key::MouseLeft);
     EXPECT_FALSE(toolbar().expanded);
+}
+
+TEST_F(MainToolbarTest, AQuickClickOnMenuWhosePressAndReleaseShareAFrameLeavesItExpanded) {
+    // A tap (or a scripted click) delivers the press and the release in one frame: the button
+    // expands the toolbar on the release, and the same press must not count as a click that
+    // collapses it again.
+    StartGame();
+    Button* menu = toolbar().expandButton.Get();
+    ASSERT_NE(menu, nullptr);
+    Canvas* canvas = menu->GetObject()->GetComponentInParent<Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    const Rect r = menu->GetObject()->GetComponent<RectTransform>()->WorldRect();
+    const Vec2 at = canvas->CanvasToScreen({r.x + r.width / 2, r.y + r.height / 2});
+    devices.MovePointer(at.x, at.y);
+    Step(2);
+    devices.BeginFrame();
+    devices.SetKey(Key::MouseLeft, true);
+    devices.SetKey(Key::MouseLeft, false);
+    engine->Step(1.0 / 60);
+    Step(60);
+    EXPECT_TRUE(toolbar().expanded);
+    EXPECT_EQ(Row().Alpha(), 1);
+    const Vec2 screen = Canvas::ScreenSize();
+    devices.MovePointer(screen.x / 2, screen.y / 2); // off the row, which holds the dialogue
+    Step(2);
+    Press(Key::MouseLeft);
+    EXPECT_FALSE(toolbar().expanded) << "the next click elsewhere still collapses it";
+}
+
+TEST_F(MainToolbarTest, TheTextLogOpensScrolledToTheNewestLine) {
+    // The log is built while it is created, before it runs: a scroll started then never ran,
+    // and the player had to scroll down past every line to find the last one.
+    AutomatedTester::ForceFlags(true, true);
+    StartGame();
+    ASSERT_TRUE(StepUntil([&] { return DialogueGUI::instance->History().size() >= 12; }, 4000));
+    Press(Key::L);
+    Step(2);
+    Object* log = Element(GUILoader::TEXT_LOG);
+    ASSERT_NE(log, nullptr);
+    ScrollView* view = log->GetComponentInChildren<TextLogGUI>()->scrollView.Get();
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(view->Content()->WorldRect().height, view->Viewport()->WorldRect().height)
+        << "more lines than the log shows at once";
+    EXPECT_NEAR(view->VerticalNormalizedPosition(), 0.0f, 0.001f);
 }
 
 TEST_F(MainToolbarTest, TheInputsOpenEachScreenOnceAndNothingOnTheTitle) {

@@ -40,6 +40,18 @@ TEST_F(CourtroomViewTest, APanoramaOf7680By1080PixelsInA3840UnitRectangleShiftsI
     EXPECT_EQ(court.currentView, View::Witness) << "a new courtroom shows the witness stand";
 }
 
+TEST_F(CourtroomViewTest, ANewCourtroomShowsBothSeatsInNeutralBeforeAnyLineGivesThemAnEmotion) {
+    // A seat that nobody greeted had no sprite at all: the defence bench stood empty while its
+    // attorney spoke, until a line gave an emotion.
+    for (CharacterPortrait* seated : {court.defense.Get(), court.prosecutor.Get()}) {
+        ASSERT_NE(seated, nullptr);
+        EXPECT_EQ(seated->currentEmotion.emotion, "Neutral") << seated->GetObject()->Name();
+        ASSERT_NE(seated->baseImage.Get(), nullptr);
+        EXPECT_EQ(seated->baseImage->Sprite().path, "Art/Person/neutral")
+            << seated->GetObject()->Name();
+    }
+}
+
 TEST_F(CourtroomViewTest, APanLastsOneOverMoveSpeedSecondsWithEaseInOutAndMovesTheCameraFrom0To10) {
     CutTo(View::Defense);
     ASSERT_EQ(Panorama(), (Vec3{1440, 0, 0}));

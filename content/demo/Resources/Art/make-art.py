@@ -849,6 +849,10 @@ def write_mansion():
         out += rect(W/2 - 360 + inset/2 - 150 + 150, y, 720 - inset + 0, 42, "#c9b9a0", INK, 3) \
             if False else rect(660 - i * 30, y, 600 + i * 60, 42, "#c9b9a0", INK, 3)
     out += poly([(900, 460), (1020, 460), (1060, 796), (860, 796)], "#a8323a", None)
+    # Small muddy footprints going up the carpet (the hall's examination speaks of them).
+    for k, (fx, fy) in enumerate([(936, 772), (984, 738), (939, 694), (981, 654), (942, 610),
+                                  (978, 570), (945, 528)]):
+        out += ellipse(fx, fy, 13 - k, 7 - k * 0.4, "#4a3024", None, extra='opacity="0.85"')
     out += path("M630,460 L520,800 M1290,460 L1400,800", "none", "#7a4e33", 18)
     out += rect(600, 380, 720, 80, "#7a4e33", INK, LW)
     for x in range(620, 1320, 40):
@@ -1075,7 +1079,8 @@ def desk(x, w, top=940, front_col=WOOD, rail=True):
 def write_courtroom():
     walls = court_wall(0, PANO, None)
     walls += banner(300, "#2f6f73", "#214f52") + banner(PANO - 300, "#7e2a3b", "#5b1c2a")
-    walls += scales(2880, 360, 1.3)
+    # High on the wall, so that it crowns the witness stand and not the witness's head.
+    walls += scales(2880, 190, 1.0)
     # A bookcase behind each bench.
     walls += rect(1380, 300, 360, 320, "#6e4630", INK, LW) + books(1400, 320, 320, 130, 21) + \
         rect(1390, 460, 340, 14, WOOD_LIGHT, INK, 3) + books(1400, 476, 320, 130, 22)
@@ -1487,8 +1492,9 @@ def write_extras():
     wipe += path(f"M160,0 L0,{H} M{W},0 L{W - 160},{H}", "none", GOLD, 16)
     wipe += group(feather("#2f3a63", "#1d2440"), "translate(960,360) scale(1.2) rotate(18)")
     save("UI/Screen Wipe.svg", W, H, wipe)
-    # A plain panel for menus, dialogs, the text log and save slots.
-    save("UI/Panel.svg", 800, 600, rect(8, 8, 784, 584, PANEL, GOLD, 6, 24, extra='fill-opacity="0.94"') +
+    # A plain panel for menus, dialogs, the text log and save slots. Opaque: through a faint
+    # fill the text of the dialogue box or the menu beneath read through the panel's own.
+    save("UI/Panel.svg", 800, 600, rect(8, 8, 784, 584, PANEL, GOLD, 6, 24) +
          rect(24, 24, 752, 552, "none", GOLD_DARK, 3, 16))
     # The same panel without see-through fill, for cards that sit over a character's face.
     save("UI/Card.svg", 800, 600, rect(8, 8, 784, 584, PANEL, GOLD, 6, 24) +
