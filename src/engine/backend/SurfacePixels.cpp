@@ -522,33 +522,27 @@ bool PlaceScaledCopy(int srcW, int srcH, const SDL_Rect& srcRect, const SDL_Rect
         return true;
     }
     // Cut to the clip first, the source in proportion, in floating point; both rectangles are
-    // rounded to whole pixels afterwards.
-    const double scaleW = static_cast<double>(dstRect.w) / from.w;
-    const double scaleH = static_cast<double>(dstRect.h) / from.h;
+    // rounded to whole pixels afterwards. One axis at a time: source from s0 to s1, placed from
+    // d0 to d1 (relative to the clip's start), cut to the clip's extent.
+    const auto cut = [](double& s0, double& s1, double& d0, double& d1, double scale, int start,
+                        int extent) {
+        if (d0 < 0) {
+            s0 -= d0 / scale;
+            d0 = 0;
+        }
+        if (d1 > extent) {
+            s1 -= (d1 - extent) / scale;
+            d1 = extent;
+        }
+        d0 += start;
+        d1 += start;
+    };
     double sx0 = from.x, sy0 = from.y;
     double sx1 = sx0 + from.w, sy1 = sy0 + from.h;
     double dx0 = dstRect.x - clip.x, dy0 = dstRect.y - clip.y;
     double dx1 = dx0 + dstRect.w, dy1 = dy0 + dstRect.h;
-    if (dx0 < 0) {
-        sx0 -= dx0 / scaleW;
-        dx0 = 0;
-    }
-    if (dx1 > clip.w) {
-        sx1 -= (dx1 - clip.w) / scaleW;
-        dx1 = clip.w;
-    }
-    if (dy0 < 0) {
-        sy0 -= dy0 / scaleH;
-        dy0 = 0;
-    }
-    if (dy1 > clip.h) {
-        sy1 -= (dy1 - clip.h) / scaleH;
-        dy1 = clip.h;
-    }
-    dx0 += clip.x;
-    dx1 += clip.x;
-    dy0 += clip.y;
-    dy1 += clip.y;
+    cut(sx0, sx1, dx0, dx1, static_cast<double>(dstRect.w) / from.w, clip.x, clip.w);
+    cut(sy0, sy1, dy0, dy1, static_cast<double>(dstRect.h) / from.h, clip.y, clip.h);
     const auto whole = [](double v) { return static_cast<int>(std::round(v)); };
     SDL_Rect source{whole(sx0), whole(sy0), whole(sx1 - sx0), whole(sy1 - sy0)};
     SDL_Rect placed{whole(dx0), whole(dy0), whole(dx1 - dx0), whole(dy1 - dy0)};
