@@ -1,4 +1,5 @@
 // Runs the corvane program itself, as a user or a CI script would.
+#include "engine/services/Platform.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +301,9 @@ TEST(CommandLine, SigintAndSigtermEndARunCleanly) {
 }
 
 TEST(CommandLine, AnAutomatedRunThatWaitsForeverEndsStalledAndSaysWhere) {
+    if (!corvane::Platform::IsDebugBuild())
+        GTEST_SKIP() << "the debug room (episode 0) is on the episode select of development "
+                        "builds only";
     auto dir =
         std::filesystem::temp_directory_path() / ("corvane-stall-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

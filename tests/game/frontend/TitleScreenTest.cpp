@@ -7,6 +7,7 @@
 #include "game/frontend/EpisodeSelectGUI.h"
 #include "game/stage/EpisodeLibrary.h"
 #include "game/state/GameStateCommands.h"
+#include "game/state/GameStateHandler.h"
 
 using namespace corvane;
 using namespace corvane::game;
@@ -75,8 +76,9 @@ TEST_F(TitleScreenTest, EpisodesAreListedWithTheirLockFromTheUnlockKeys) {
         episodes.back().initState.episodeNum = i;
         episodes.back().episodeName = "Episode " + std::to_string(i);
     }
-    // A development build opens every episode when the game starts; this player has finished
-    // episode 2 only.
+    // A development build opens every episode when the game starts (forced here, so that a
+    // release build lists the debug episode too); this player has finished episode 2 only.
+    GameStateHandler::instance->forceDebug = true;
     Step();
     prefs().DeleteKey(GameStateCommands::EpisodeUnlockKey(2));
     prefs().SetInt(GameStateCommands::EpisodeUnlockKey(3), 1);
