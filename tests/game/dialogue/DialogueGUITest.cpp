@@ -159,6 +159,34 @@ TEST_F(DialogueGUITest, ToggleUIAndAutoplayAreTheBoxsKeysOnlyOnceTheTitleScreenI
     InputDevices::SetCurrent(nullptr);
 }
 
+TEST_F(DialogueGUITest, AClickGoesOnWithTheLineUnlessAControlUnderThePointerHoldsIt) {
+    using Tallowmere::RebindableKeys::InputController;
+    InputDevices devices;
+    InputDevices::SetCurrent(&devices);
+    auto controls = std::make_unique<Object>("Input");
+    controls->AddComponent<InputController>()->inputSets = {InputController::DefaultInputSet()};
+    scene.Adopt(std::move(controls));
+    auto click = [&] {
+        devices.BeginFrame();
+        devices.SetKey(Key::MouseLeft, true);
+        Run(1);
+        devices.BeginFrame();
+        devices.SetKey(Key::MouseLeft, false);
+        Run(1);
+    };
+
+    Play("Hi");
+    Run(30);
+    ASSERT_EQ(timeline.completed.size(), 1u);
+    DialogueGUI::progressBlock = 1; // the pointer rests on a control that holds the dialogue
+    click();
+    EXPECT_TRUE(timeline.ended.empty());
+    DialogueGUI::progressBlock = 0;
+    click();
+    EXPECT_EQ(timeline.ended.size(), 1u) << "a click anywhere else reads on";
+    InputDevices::SetCurrent(nullptr);
+}
+
 TEST_F(DialogueGUITest, HoldingSkipHurriesThroughLinesReadBeforeAndStopsAtTheFirstNewOne) {
     using Tallowmere::RebindableKeys::InputController;
     // The seen lines live in the engine's preference store.
