@@ -1079,8 +1079,8 @@ def desk(x, w, top=940, front_col=WOOD, rail=True):
 def write_courtroom():
     walls = court_wall(0, PANO, None)
     walls += banner(300, "#2f6f73", "#214f52") + banner(PANO - 300, "#7e2a3b", "#5b1c2a")
-    # High on the wall, so that it crowns the witness stand and not the witness's head.
-    walls += scales(2880, 190, 1.0)
+    # High and small on the wall, its base clear above the witness's head.
+    walls += scales(2880, 140, 0.8)
     # A bookcase behind each bench.
     walls += rect(1380, 300, 360, 320, "#6e4630", INK, LW) + books(1400, 320, 320, 130, 21) + \
         rect(1390, 460, 340, 14, WOOD_LIGHT, INK, 3) + books(1400, 476, 320, 130, 22)
@@ -1296,6 +1296,9 @@ def write_ui():
     # Nameplate with a coloured tab.
     plate = rect(6, 6, 408, 68, PANEL, GOLD, 5, 14) + rect(6, 6, 28, 68, GOLD, INK, 4, 8)
     save("UI/Nameplate.svg", 420, 80, plate)
+    # The speaker's profile strip, a bordered tab on the box's top edge beside the nameplate
+    # (also the plate of a testimony's statement counter).
+    save("UI/Profile Strip.svg", 1140, 48, rect(3, 3, 1134, 46, "#161b33", GOLD_DARK, 4, 10))
     # Continue arrow (the bobbing marker).
     save("UI/Continue Arrow.svg", 64, 64,
          poly([(12, 16), (52, 16), (32, 50)], GOLD, INK, 5))
@@ -1531,7 +1534,9 @@ def write_trial():
     # The interpret prompt's approaches: logic (a balance), intuition (a star), empathy (a
     # heart), and the elocution prompt's two ways of saying a line: calm (a level wave) and
     # fierce (a jagged bolt). Each on the present button's badge, plain and highlighted.
-    logic = (path("M80,40 L80,118 M50,118 L110,118 M40,60 L120,60", "none", INK, 6) +
+    # The balance is drawn light: dark strokes vanished into the dark badge.
+    logic = (path("M80,40 L80,118 M50,118 L110,118 M40,60 L120,60", "none", WHITE, 7) +
+             circle(80, 40, 7, GOLD, INK, 3) +
              path("M40,60 L28,92 L52,92 Z M120,60 L108,92 L132,92 Z", GOLD, INK, 4))
     intuition = star4(80, 80, 44, "#c77dd6")
     empathy = path("M80,122 Q30,90 34,62 Q38,38 60,40 Q74,42 80,58 Q86,42 100,40 Q122,38 126,62 "
