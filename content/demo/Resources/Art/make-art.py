@@ -837,11 +837,12 @@ def write_mansion():
     for x in range(60, W, 300):
         out += rect(x, 100, 200, 260, "none", "#c9b27a", 5, 6)
     # Portraits on the wall.
+    # Hung low enough that the profile gauge at the top left leaves the red one's face free.
     for x, col in ((160, "#8a3b3b"), (1560, "#3b4f8a")):
-        out += rect(x, 150, 200, 260, GOLD, INK, LW)
-        out += rect(x + 20, 170, 160, 220, col, INK, 3)
-        out += circle(x + 100, 250, 40, "#e9c6a6", INK, 3)
-        out += path(f"M{x+40},390 Q{x+100},300 {x+160},390 Z", INK_SOFT, INK, 3)
+        out += rect(x, 260, 200, 260, GOLD, INK, LW)
+        out += rect(x + 20, 280, 160, 220, col, INK, 3)
+        out += circle(x + 100, 360, 40, "#e9c6a6", INK, 3)
+        out += path(f"M{x+40},500 Q{x+100},410 {x+160},500 Z", INK_SOFT, INK, 3)
     # Grand staircase.
     for i in range(8):
         y = 460 + i * 42
