@@ -1239,6 +1239,18 @@ def write_evidence():
                              "translate(120,136) rotate(-40)")
     for name, body in ev.items():
         save(f"Evidence/{name}.svg", E, E, body)
+    # The letter looked at closely: the back of the envelope, its seal cracked across and pressed
+    # shut again (the description's detail), so that its "View" shows more than the icon.
+    seal = (rect(40, 120, 944, 600, "#f4ead2", INK, 8, 16) +
+            path("M40,130 L512,460 L984,130", "#eadfc2", INK, 8) +
+            path("M40,710 L420,400 M984,710 L604,400", "none", "#c9b999", 6) +
+            circle(512, 470, 120, RED, INK, 8) + circle(512, 470, 84, "none", "#e2877f", 6) +
+            star4(512, 470, 44, "#f2a9a0") +
+            # The old break, and the wax squeezed out where it was pressed together again.
+            path("M420,400 L470,452 L452,486 L530,520 L560,590", "none", "#6e1f1b", 9) +
+            path("M600,380 Q650,372 668,420 Q640,410 612,424 Z", "#b23a33", INK, 4) +
+            path("M380,540 Q372,590 420,600 Q408,572 426,552 Z", "#b23a33", INK, 4))
+    save("Evidence/Letter Seal.svg", 1024, 840, seal)
 
 
 # ---------------------------------------------------------------------------
@@ -1478,7 +1490,11 @@ def write_extras():
     m += rect(120, 960, 900, 120, "#b7b0a8", INK, 6)
     save("Battle Map/Mansion Grounds.svg", W, H, m)
     tok = {"Killer": ("#c8423b", path("M44,40 L84,88 M84,40 L44,88", "none", WHITE, 12)),
-           "Victim": ("#5c5a66", path("M64,34 L64,96 M40,56 L88,56", "none", WHITE, 12)),
+           # The demo's case is a theft: what was taken (the lantern) marks where it stood, not
+           # a grave's cross.
+           "Victim": ("#5c5a66", path("M52,40 Q64,24 76,40", "none", WHITE, 6) +
+                      rect(46, 40, 36, 50, GOLD, INK, 4, 6) + rect(54, 50, 20, 30, "#fff1c4", None) +
+                      rect(42, 88, 44, 10, GOLD, INK, 4, 3)),
            "Witness": ("#3f6e9a", ellipse(64, 64, 30, 18, WHITE, None) + circle(64, 64, 12, INK, None))}
     for name, (col, mark) in tok.items():
         save(f"Battle Map/Token {name}.svg", 128, 128, circle(64, 64, 56, col, INK, 8) + mark)
