@@ -1565,6 +1565,12 @@ def write_trial():
                       ("Elocution Fierce", fierce)):
         save(f"UI/{name}.svg", 160, 160, badge(GOLD_DARK, False) + art)
         save(f"UI/{name} Highlight.svg", 160, 160, badge(GOLD, True) + art)
+    # A white fall-off from opaque at the top to clear at the bottom: tinted, it softens the
+    # lower edge of the deduction's dimmed backdrop.
+    # (in bands of falling opacity: the picture loader ignores a gradient stop's opacity).
+    save("UI/Fade Down.svg", 64, 64,
+         "".join(rect(0, 4 * i, 64, 4, WHITE, None, extra=f'fill-opacity="{1 - i / 16:.4g}"')
+                 for i in range(16)))
     # The deduction's field: a dark drum with a gold edge, and its scroll arrows.
     save("UI/Deduction Field.svg", 360, 300, rect(6, 6, 348, 288, "#10142a", GOLD_DARK, 6, 20) +
          rect(12, 112, 336, 76, "#2a3563", GOLD, 4, 10))
