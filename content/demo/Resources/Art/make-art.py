@@ -1031,7 +1031,7 @@ PANO = 5760
 WOOD, WOOD_DARK, WOOD_LIGHT = "#8a5a3b", "#6e4630", "#a46d48"
 
 
-def scales(x, y, s, col=GOLD):
+def scales(x, y, s, col=GOLD, base=True):
     out = rect(x - 6 * s, y - 120 * s, 12 * s, 220 * s, col, INK, LW)
     out += path(f"M{x - 130*s},{y - 100*s} L{x + 130*s},{y - 100*s}", "none", col, 12 * s)
     out += circle(x, y - 124 * s, 16 * s, col, INK, LW)
@@ -1040,7 +1040,8 @@ def scales(x, y, s, col=GOLD):
         out += path(f"M{px},{y - 100*s} L{px - 50*s},{y} M{px},{y - 100*s} L{px + 50*s},{y}",
                     "none", INK_SOFT, 4)
         out += path(f"M{px - 60*s},{y} Q{px},{y + 50*s} {px + 60*s},{y} Z", col, INK, LW)
-    out += rect(x - 70 * s, y + 100 * s, 140 * s, 24 * s, col, INK, LW)
+    if base:
+        out += rect(x - 70 * s, y + 100 * s, 140 * s, 24 * s, col, INK, LW)
     return out
 
 
@@ -1366,7 +1367,8 @@ def write_ui():
     for _ in range(60):
         tb += circle(r() * W, r() * H, 1.5 + r() * 2.5, WHITE, None, extra=f'opacity="{0.3 + r()*0.5:.2f}"')
     # Low enough that the scale's ring stays under the logo's letters.
-    tb += group(scales(0, 0, 2.4, "#2f3a63"), "translate(960,760)")
+    # Without its base: under the menu it read as an empty button below "Quit".
+    tb += group(scales(0, 0, 2.4, "#2f3a63", base=False), "translate(960,760)")
     save("UI/Title Background.svg", W, H, tb)
 
 
