@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/services/ContentError.h"
 #include "engine/services/Log.h"
+#include "engine/services/Platform.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -34,6 +35,10 @@ protected:
     void OnUpdate() override {
         if (GetScene()->FrameCount() < frame)
             return;
+        if (failure == "quit") {
+            Platform::RequestQuit(); // as "Quit" and "Yes" do
+            return;
+        }
         if (failure == "out-of-memory")
             throw std::bad_alloc();
         if (failure == "content")
@@ -148,6 +153,29 @@ TEST(ErrorPath, AContentFaultMetWhilePlayingIsReportedOnceAndTheRunGoesOn) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back()["reason"], "limit");
     EXPECT_EQ(events.back()["frame"], 60);
+}
+
+// Quitting from the game's own menus ends the run after that frame, and its transcript says the
+// player quit, not that a limit of the run was reached.
+TEST(ErrorPath, AQuitAskedForByTheGameEndsTheTranscriptWithQuit) {
+    TempDir dir;
+    dir.Write("game.json", R"({ "id": "error-path", "mainScene": "Scenes/Main" })");
+    dir.Write("Resources/Scenes/Main.json",
+              R"({ "name": "Main", "children": [ { "name": "Quits", "components": [
+                   { "type": "FailsOnFrame", "failure": "quit", "frame": 5 } ] } ] })");
+    AppOptions options;
+    options.content = dir.path.string();
+    options.headless = true;
+    options.frames = 60;
+    options.prefs = (dir.path / "prefs.json").string();
+    options.transcript = (dir.path / "run.jsonl").string();
+    EXPECT_EQ(app::Run(options), EXIT_RAN);
+    Platform::ClearQuitRequest();
+    auto events = ReadTranscript(*options.transcript);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back()["event"], "end");
+    EXPECT_EQ(events.back()["reason"], "quit");
+    EXPECT_LT(events.back()["frame"].get<int>(), 60);
 }
 
 } // namespace

@@ -632,9 +632,18 @@ RunFrames PlayFrames(AppOptions options) {
                 state.endReason = "signal";
                 break;
             }
-            if (LimitReached(options, engine, frames) || Platform::QuitRequested() ||
-                !backend->BeginFrame()) {
+            // The player's own quit ("Quit" and "Yes", or the window closed) is no limit of the
+            // run's; a transcript that ends there says so.
+            if (Platform::QuitRequested()) {
+                state.endReason = "quit";
+                break;
+            }
+            if (LimitReached(options, engine, frames)) {
                 state.endReason = "limit";
+                break;
+            }
+            if (!backend->BeginFrame()) {
+                state.endReason = "quit";
                 break;
             }
             if (options.autoPlay &&

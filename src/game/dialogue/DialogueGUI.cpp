@@ -543,8 +543,12 @@ Sequence DialogueGUI::TypeDialogue(script::Line line, Ref<CharacterPortrait> por
                                    : delays_.letter;
     float pauseWait = pace.slow ? delays_.slowPause : pace.fast ? delays_.fastPause : delays_.pause;
 
-    // Letter by letter; the inserted tags count as steps.
+    // Letter by letter; the inserted tags count as steps. Each letter is due a delay after the
+    // one before, counted from the start of the reveal: a frame longer than the delay (a slow
+    // or busy machine, a window drawn in software) shows the letters that fell due in it,
+    // instead of one a frame, so the text speed does not sink with the frame rate.
     std::vector<std::string> units = CodePoints(typingText_);
+    double due = GetScene() ? GetScene()->Time() : 0;
     for (int i = 0; i < int(units.size()); ++i) {
         if (std::find(shakes.begin(), shakes.end(), i) != shakes.end())
             ShakeScreen();
@@ -559,10 +563,14 @@ Sequence DialogueGUI::TypeDialogue(script::Line line, Ref<CharacterPortrait> por
         if (AutomatedTester::FastModeOn()) {
             if (i % 4 == 0)
                 co_await WaitFrame();
-        } else if (std::find(pauses.begin(), pauses.end(), i + 1) != pauses.end()) {
-            co_await WaitSeconds(pauseWait);
         } else {
-            co_await WaitSeconds(letterWait);
+            const bool pause = std::find(pauses.begin(), pauses.end(), i + 1) != pauses.end();
+            due += pause ? pauseWait : letterWait;
+            // A microsecond's slack: the delays are floats and add up letter after letter.
+            constexpr double SLACK = 1e-6;
+            const double now = GetScene() ? GetScene()->Time() : due;
+            if (due > now + SLACK)
+                co_await WaitSeconds(due - now - SLACK);
         }
     }
 

@@ -64,7 +64,9 @@ public:
     std::vector<Ref<Button>> deleteButtons;
     int currentSaveIndex = 0;
     std::string saveMessage = "Save into this slot?";
-    std::string loadMessage = "Load this save?\nYou will lose unsaved progress.";
+    // Asked on the title too, where no game is being played.
+    std::string loadMessage =
+        "Load this save?\nIf a game is in progress, what was not saved is lost.";
     std::string deleteMessage = "Delete this save?";
     std::vector<Ref<Object>> dataNull;
     std::vector<Ref<Object>> dataExists;

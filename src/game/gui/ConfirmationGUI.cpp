@@ -4,6 +4,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Object.h"
 #include "engine/gui/Button.h"
+#include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
 #include "engine/services/Log.h"
 #include "game/dialogue/AutomatedTester.h"
@@ -11,6 +12,8 @@
 #include "game/gui/GUIElementInstance.h"
 #include "game/gui/TextButton.h"
 #include "game/state/GameStateHandler.h"
+
+#include <algorithm>
 
 namespace corvane::game {
 
@@ -86,6 +89,63 @@ void ConfirmationGUI::Ask(const OptionSelected& onOptionSelected,
     for (TextButton* slot : {leftButton.Get(), rightButton.Get()})
         if (slot)
             slot->GetObject()->SetActive(n == 2);
+    if (n == 2)
+        ArrangeAnswers();
+}
+
+namespace {
+
+RectTransform* RectOf(Component* component) {
+    return component ? component->GetObject()->GetComponent<RectTransform>() : nullptr;
+}
+
+Text* LabelOf(const Ref<TextButton>& slot) {
+    return slot ? slot->textModule.Get() : nullptr;
+}
+
+} // namespace
+
+void ConfirmationGUI::ArrangeAnswers() {
+    // The two buttons side by side are made for "Yes" and "No". Answers that those buttons
+    // would only show wrapped or shrunk (an argument's sentences) go one above the other across the
+    // panel, both at the one size at which the longer fits, and the panel grows by a button's
+    // height. The panel is centred on its anchors, so its size is its width.
+    Text* left = LabelOf(leftButton);
+    Text* right = LabelOf(rightButton);
+    RectTransform* leftRect = RectOf(leftButton.Get());
+    RectTransform* rightRect = RectOf(rightButton.Get());
+    Object* panelObject = leftRect ? leftRect->GetObject()->Parent() : nullptr;
+    RectTransform* panel = panelObject ? panelObject->GetComponent<RectTransform>() : nullptr;
+    if (!left || !right || !leftRect || !rightRect || !panel || stacked_)
+        return;
+    auto tooLong = [](Text* label) {
+        return label->Layout().lines.size() > 1 ||
+               label->FittingFontSize(label->GetText()) < label->MaxFontSize();
+    };
+    if (!tooLong(left) && !tooLong(right))
+        return;
+    stacked_ = true;
+
+    constexpr float SIDE_MARGIN = 60, GAP = 24;
+    const Vec2 size = rightRect->SizeDelta();
+    const float extra = size.y + GAP;
+    panel->SetSizeDelta(panel->SizeDelta() + Vec2{0, extra});
+    if (RectTransform* message = RectOf(messageTextModule.Get())) {
+        message->SetSizeDelta(message->SizeDelta() - Vec2{0, extra});
+        message->SetAnchoredPosition(message->AnchoredPosition() + Vec2{0, extra / 2});
+    }
+    const float bottom = rightRect->AnchoredPosition().y;
+    for (RectTransform* rect : {leftRect, rightRect})
+        rect->SetSizeDelta({panel->SizeDelta().x - 2 * SIDE_MARGIN, size.y});
+    leftRect->SetAnchoredPosition({0, bottom + extra});
+    rightRect->SetAnchoredPosition({0, bottom});
+
+    const int common =
+        std::min(left->FittingFontSize(left->GetText()), right->FittingFontSize(right->GetText()));
+    for (Text* label : {left, right}) {
+        label->SetAutoSize(false);
+        label->SetFontSize(common);
+    }
 }
 
 void ConfirmationGUI::ResolveOption(const OptionSelected& onOptionSelected, int param) {

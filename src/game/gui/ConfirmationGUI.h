@@ -61,8 +61,11 @@ protected:
 
 private:
     void Ask(const OptionSelected& onOptionSelected, const std::vector<std::string>& answers);
+    /// Lays two answers that do not fit the side-by-side buttons one above the other.
+    void ArrangeAnswers();
 
     bool blockHeld_ = false;
+    bool stacked_ = false;
 };
 
 } // namespace corvane::game

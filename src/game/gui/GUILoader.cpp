@@ -1,5 +1,7 @@
 #include "game/gui/GUILoader.h"
 
+#include <algorithm>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
@@ -44,6 +46,11 @@ Object* LoadableGUI::LiveInstance() const {
     return object && !object->IsDestroyed() ? object : nullptr;
 }
 
+bool GUILoader::HasGUIElement(const std::string& guiname) const {
+    return std::any_of(guiElements.begin(), guiElements.end(),
+                       [&](const LoadableGUI& record) { return record.name == guiname; });
+}
+
 const std::vector<std::string>& GUILoader::ElementNames() {
     static const std::vector<std::string> names{TOOLBAR,          NPC_TOOLBAR,
                                                 TALK_OPTIONS,     MOVE_LOCATION,
@@ -61,7 +68,7 @@ const std::vector<std::string>& GUILoader::ElementNames() {
                                                 EMOTION,          PSYCH_PROFILE,
                                                 ARGUE_PROFILE,    INSIGHT_GAUGE,
                                                 BATTLE_MAP,       EPISODES,
-                                                PAINTING};
+                                                PAINTING,         ACT_BREAK};
     return names;
 }
 

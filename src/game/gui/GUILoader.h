@@ -61,6 +61,8 @@ public:
     static constexpr const char* BATTLE_MAP = "Battle Map";
     static constexpr const char* EPISODES = "Episodes";
     static constexpr const char* PAINTING = "Painting";
+    /// Optional: the card behind the act break's question.
+    static constexpr const char* ACT_BREAK = "Act Break";
 
     /// Every element name above, in declaration order.
     static const std::vector<std::string>& ElementNames();
@@ -96,6 +98,8 @@ public:
     /// The record's live instance, or nullptr (never loaded, or destroyed since).
     /// \throws DoesntExistException (kind "GUI") when no record has the name.
     Object* GetGUIElement(const std::string& guiname);
+    /// Whether the registry has a record of that name.
+    bool HasGUIElement(const std::string& guiname) const;
     /// The record's live instance, or nullptr: never loaded, destroyed since, or no record has
     /// the name (for callers that touch an element only when the content has it).
     Object* FindLoaded(const std::string& guiname);

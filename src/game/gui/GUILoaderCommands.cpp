@@ -16,6 +16,7 @@
 #include "game/dialogue/YarnOptionViewGUI.h"
 #include "game/effects/FadeModule.h"
 #include "game/effects/ScreenWipe.h"
+#include "game/gui/ActBreakCard.h"
 #include "game/gui/ConfirmationGUI.h"
 #include "game/gui/EvidenceNotification.h"
 #include "game/gui/GUIElementInstance.h"
@@ -25,6 +26,7 @@
 #include "game/gui/TutorialPrompt.h"
 #include "game/input/InputController.h"
 #include "game/stage/CharacterIntro.h"
+#include "game/stage/EpisodeLibrary.h"
 #include "game/stage/Item.h"
 #include "game/stage/LocationDisplay.h"
 #include "game/stage/PaintingDisplay.h"
@@ -34,6 +36,8 @@
 #include "game/state/GameStateHandler.h"
 #include "game/state/SaveHandler.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -255,6 +259,20 @@ Sequence GUILoader::YarnActBreak(std::string next_node, std::string location) {
         co_return;
 
     GUILoader* loader = GUILoader::ForCommand("ActBreak");
+    // Behind the question, the card that says which part of which episode has ended (content
+    // without one shows the question over the stage as it stands).
+    Ref<Object> card;
+    if (loader && loader->HasGUIElement(ACT_BREAK)) {
+        card.Reset(loader->LoadGUIElement(ACT_BREAK));
+        const EpisodeData* episode = EpisodeLibrary::instance
+                                         ? EpisodeLibrary::instance->GetEpisode(state.episodeNum)
+                                         : nullptr;
+        if (auto* shown = card ? card->GetComponentInChildren<ActBreakCard>() : nullptr)
+            // The part that ends is the section before the count went up (a record that never
+            // set the count is in its first part).
+            shown->Fill(episode ? episode->episodeName : "",
+                        std::max(1, int(std::lround(section)) - 1));
+    }
     Object* element = loader ? loader->LoadGUIElement(CONFIRMATION) : nullptr;
     auto* dialog =
         element ? Part<ConfirmationGUI>(element, CONFIRMATION, "ConfirmationGUI") : nullptr;
@@ -264,8 +282,11 @@ Sequence GUILoader::YarnActBreak(std::string next_node, std::string location) {
     state.location = location;
     if (SaveHandler* saves = SaveHandler::instance.Get())
         saves->OverwriteLastValidSave();
-    if (!dialog)
+    if (!dialog) {
+        if (Object* shown = card.Get())
+            Object::Destroy(shown);
         co_return;
+    }
 
     loader->waiting = true;
     Ref<GUILoader> self(loader);
@@ -276,6 +297,8 @@ Sequence GUILoader::YarnActBreak(std::string next_node, std::string location) {
     dialog->ResolveOptions(SAVE_QUESTION, answer, {"Yes", "No"});
     while (self && self->waiting)
         co_await WaitFrame();
+    if (Object* shown = card.Get())
+        Object::Destroy(shown);
 }
 
 Sequence GUILoader::YarnTitleCard(std::string title) {

@@ -157,8 +157,15 @@ void NotesListGUI::StartHide() {
 }
 
 void NotesListGUI::SetPresentMode(bool presenting) {
+    presenting_ = presenting;
+    ShowPresentButton();
+}
+
+void NotesListGUI::ShowPresentButton() {
+    // An empty tab shows nothing, so it offers nothing to present: the option of the entry
+    // selected before is kept, but pressing would present what the player no longer sees.
     if (Button* button = presentButton.Get())
-        button->GetObject()->SetActive(presenting);
+        button->GetObject()->SetActive(presenting_ && selected_ != nullptr);
 }
 
 void NotesListGUI::TabClick(int evidence) {
@@ -244,6 +251,7 @@ void NotesListGUI::DisplayEvidence(const Evidence* evidence) {
     selected_ = evidence;
     SetCurrentIndex(evidence);
     EvidenceDisplay::DisplayEvidence(evidence);
+    ShowPresentButton();
 }
 
 void NotesListGUI::SetCurrentIndex(const Evidence* evidence) {
@@ -321,7 +329,7 @@ void NotesListGUI::PresentButton() {
         StartHide();
         return;
     }
-    if (choiceMade)
+    if (choiceMade || !selected_)
         return;
     GameEvents::Emit("present", {{"evidence", selected_ ? selected_->name : std::string()},
                                  {"option", currentIndex}});

@@ -100,10 +100,13 @@ protected:
 private:
     void SetCurrentIndex(const Evidence* evidence);
     void StartHide();
+    /// The present button shows in present mode while an entry is selected.
+    void ShowPresentButton();
 
     int openTab_ = -1;
     std::vector<const Evidence*> entries_;
     const Evidence* selected_ = nullptr;
+    bool presenting_ = false;
     bool blocking_ = false;
 };
 

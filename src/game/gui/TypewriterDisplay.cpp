@@ -57,6 +57,7 @@ void TypewriterDisplay::Fields(FieldVisitor& f) {
     f("fullSentence", fullSentence);
     f("word", word);
     f("hoverText", hoverText);
+    f("hoverPlate", hoverPlate);
     f("background", background);
     f("typeSFX", typeSFX);
     f("displaySFX", displaySFX);
@@ -87,11 +88,18 @@ void TypewriterDisplay::LoadText(const std::string& message) {
     SetText(fullSentence, message);
     ShowText(fullSentence, true);
     ShowText(hoverText, false);
+    ShowPlate(false);
+}
+
+void TypewriterDisplay::ShowPlate(bool shown) {
+    if (Image* plate = hoverPlate.Get())
+        plate->GetObject()->SetActive(shown);
 }
 
 void TypewriterDisplay::Hover(const std::string& text) {
     SetText(hoverText, text);
     ShowText(hoverText, true);
+    ShowPlate(true);
     ShowText(fullSentence, false);
     if (Image* back = background.Get()) {
         back->SetColour(Colour::Clear());
@@ -155,6 +163,7 @@ Sequence TypewriterDisplay::RemoveHover() {
         state->typewriter = "";
     const Colour origin = hoverText ? hoverText->GetColour() : Colour::Clear();
     const Colour target = origin.WithAlpha(0);
+    const Colour plateOrigin = hoverPlate ? hoverPlate->GetColour() : Colour::Clear();
     float p = 0;
     while (true) {
         const Scene* scene = self ? self->GetScene() : nullptr;
@@ -163,6 +172,8 @@ Sequence TypewriterDisplay::RemoveHover() {
             p = 1;
         if (Text* text = hoverText.Get())
             text->SetColour(Lerp(origin, target, p));
+        if (Image* plate = hoverPlate.Get())
+            plate->SetColour(Lerp(plateOrigin, plateOrigin.WithAlpha(0), p));
         co_await WaitFrame();
         if (!self)
             co_return;

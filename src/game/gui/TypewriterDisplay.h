@@ -35,6 +35,9 @@ public:
     Ref<Text> fullSentence;
     Ref<Text> word;
     Ref<Text> hoverText;
+    /// Optional: a plate shown behind the hovering question (it must read on any wall), shown
+    /// and faded away with it.
+    Ref<Image> hoverPlate;
     /// The headline's backdrop: transparent and click-through while hovering.
     Ref<Image> background;
     /// The key strike played for each word.
@@ -69,6 +72,7 @@ public:
 
 private:
     void Hover(const std::string& text);
+    void ShowPlate(bool shown);
 };
 
 } // namespace corvane::game

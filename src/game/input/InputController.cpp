@@ -333,6 +333,10 @@ InputSet InputController::DefaultInputSet() {
     add("Save", Key::S, Key::PadBack);
     add("Settings", Key::Escape, Key::PadStart);
     add("Skip", Key::LeftControl, Key::PadRightShoulder);
+    // A click goes on with the dialogue too. It is a block of its own after the others, so that
+    // rebinding "Progress" (which changes the first block of the name) moves the key and keeps
+    // the click; a click on a control is held back by the control's ButtonBlockProgress.
+    add("Progress", Key::MouseLeft, Key::None);
     return set;
 }
 

@@ -83,7 +83,8 @@ public:
     std::string GetGamepadName() const;
 
     /// The first input set of the bundled game: "Progress", "Toggle UI", "Autoplay", "Text Log",
-    /// "Save" and "Settings" on the keyboard, with a second key on the gamepad.
+    /// "Save" and "Settings" on the keyboard, with a second key on the gamepad; "Progress" also on
+    /// the left mouse button.
     static InputSet DefaultInputSet();
 
     void Fields(corvane::FieldVisitor& f) override;

@@ -4,6 +4,7 @@
 #include "engine/core/Object.h"
 #include "engine/gui/Button.h"
 #include "engine/gui/Image.h"
+#include "engine/gui/Text.h"
 #include "engine/services/Log.h"
 #include "game/GameEvents.h"
 #include "game/audio/SFXHandler.h"
@@ -40,6 +41,8 @@ void PresentPrompt::Fields(FieldVisitor& f) {
     f("projectHighlight", projectHighlight);
     f("promptButton", promptButton);
     f("buttonImage", buttonImage);
+    f("buttonLabel", buttonLabel);
+    f("projectLabel", projectLabel);
 }
 
 void PresentPrompt::OnCreate() {
@@ -136,6 +139,8 @@ void PresentPrompt::SetToProject() {
     }
     if (Image* image = prompt->buttonImage.Get())
         image->SetSprite(prompt->projectIcon);
+    if (Text* label = prompt->buttonLabel.Get(); label && !prompt->projectLabel.empty())
+        label->SetText(prompt->projectLabel);
     if (Button* button = prompt->promptButton.Get()) {
         SpriteState sprites = button->Sprites();
         sprites.highlightedSprite = prompt->projectHighlight;

@@ -17,9 +17,11 @@
 #include "engine/core/Ref.h"
 #include "game/dialogue/YarnOptionViewGUI.h"
 
+#include <string>
 #include <vector>
 
 namespace corvane {
+class Text;
 class Button;
 class Image;
 } // namespace corvane
@@ -36,6 +38,10 @@ public:
     Ref<Button> promptButton;
     /// Shows the button's sprite.
     Ref<Image> buttonImage;
+    /// Optional: the word under the button, and the word it says after "SwitchToProject", so
+    /// that the icon is not all the player has to go on.
+    Ref<Text> buttonLabel;
+    std::string projectLabel;
     /// The script's options and one more copy of option 0.
     std::vector<script::Option> options;
     /// Where the choice goes.

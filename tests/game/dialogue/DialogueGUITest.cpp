@@ -123,6 +123,23 @@ TEST_F(DialogueGUITest, LettersRevealAtTheTypeDelayAndTheLineWaitsForThePlayer) 
     EXPECT_EQ(timeline.ended[0], switched + 1);
 }
 
+TEST_F(DialogueGUITest, AtALowFrameRateTheLettersThatFellDueInAFrameShowTogether) {
+    // Twenty letters at 0.05 s each type out in one second whatever the frame rate: at ten
+    // frames a second two letters show per frame, not one (which took two seconds).
+    Play("abcdefghijklmnopqrst");
+    for (int i = 0; i < 3; ++i)
+        scene.Step(0.1); // set-up and layout
+    int frames = 0;
+    while (timeline.completed.empty() && frames < 100) {
+        scene.Step(0.1);
+        ++frames;
+    }
+    ASSERT_EQ(timeline.completed.size(), 1u);
+    EXPECT_LE(frames, 12) << "about a second of frames, not one frame a letter";
+    EXPECT_GE(frames, 9) << "the letters still take their time";
+    EXPECT_EQ(VisibleLetters(), 20);
+}
+
 TEST_F(DialogueGUITest, ToggleUIAndAutoplayAreTheBoxsKeysOnlyOnceTheTitleScreenIsGone) {
     using Tallowmere::RebindableKeys::InputController;
     InputDevices devices;
@@ -156,6 +173,34 @@ TEST_F(DialogueGUITest, ToggleUIAndAutoplayAreTheBoxsKeysOnlyOnceTheTitleScreenI
     press(Key::A);
     EXPECT_TRUE(gui->UIHidden());
     EXPECT_TRUE(gui->isAutoPlaying());
+    InputDevices::SetCurrent(nullptr);
+}
+
+TEST_F(DialogueGUITest, AClickGoesOnWithTheLineUnlessAControlUnderThePointerHoldsIt) {
+    using Tallowmere::RebindableKeys::InputController;
+    InputDevices devices;
+    InputDevices::SetCurrent(&devices);
+    auto controls = std::make_unique<Object>("Input");
+    controls->AddComponent<InputController>()->inputSets = {InputController::DefaultInputSet()};
+    scene.Adopt(std::move(controls));
+    auto click = [&] {
+        devices.BeginFrame();
+        devices.SetKey(Key::MouseLeft, true);
+        Run(1);
+        devices.BeginFrame();
+        devices.SetKey(Key::MouseLeft, false);
+        Run(1);
+    };
+
+    Play("Hi");
+    Run(30);
+    ASSERT_EQ(timeline.completed.size(), 1u);
+    DialogueGUI::progressBlock = 1; // the pointer rests on a control that holds the dialogue
+    click();
+    EXPECT_TRUE(timeline.ended.empty());
+    DialogueGUI::progressBlock = 0;
+    click();
+    EXPECT_EQ(timeline.ended.size(), 1u) << "a click anywhere else reads on";
     InputDevices::SetCurrent(nullptr);
 }
 
@@ -308,7 +353,9 @@ TEST_F(DialogueGUITest, MarkupTagsGoInAtTheirPositionsCountingEarlierTags) {
 }
 
 // How each pacing tag times a two-letter line: frames from its start until its text is complete,
-// and from then until it ends without the player (-1: it waits for the player).
+// and from then until it ends without the player (-1: it waits for the player). The letters fall
+// due at their delays from the reveal's start (0.05 s normal, 0.025 s fast, 0.15 s slow: three,
+// one and a half, and nine frames at 60 a second), with the set-up's two frames before them.
 struct Pacing {
     const char* line;
     int64_t toComplete;
@@ -334,10 +381,10 @@ TEST_P(DialogueGUIPacingTest, TheLinesTagsTimeTheRevealAndTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tags, DialogueGUIPacingTest,
-    ::testing::Values(Pacing{"Hi", 8, -1}, Pacing{"Wren: Hi", 8, -1}, Pacing{"Hi #fast", 6, -1},
-                      Pacing{"Hi #slow", 22, -1}, Pacing{"Hi #print", 1, -1},
+    ::testing::Values(Pacing{"Hi", 8, -1}, Pacing{"Wren: Hi", 8, -1}, Pacing{"Hi #fast", 5, -1},
+                      Pacing{"Hi #slow", 20, -1}, Pacing{"Hi #print", 1, -1},
                       Pacing{"Hi #skip:0.5", 8, 31}, Pacing{"Hi #autoprog", 8, 1},
-                      Pacing{"Wren: Hi #fast #autoprog", 6, 1}, Pacing{"Wren: Hi #hastur", 8, 8},
+                      Pacing{"Wren: Hi #fast #autoprog", 5, 1}, Pacing{"Wren: Hi #hastur", 8, 8},
                       Pacing{"Narrator: Hi #hastur", 8, -1},
                       Pacing{"Wren: Hi #hastur #skip:1", 8, 8},
                       Pacing{"Wren: Hi #noskip #thought #emo:sad #occup:x", 8, -1}),

@@ -1,5 +1,7 @@
 #include "game/support/WidgetTestSupport.h"
 
+#include "engine/gui/AlphaGroup.h"
+#include "engine/gui/Button.h"
 #include "game/dialogue/DialogueGUI.h"
 #include "game/gui/ButtonBlockProgress.h"
 
@@ -74,6 +76,38 @@ TEST_F(BlockTest, StoppingAControlThePointerIsNotOnChangesNothing) {
     inner->SetActive(false);
     EXPECT_EQ(DialogueGUI::progressBlock, 1);
     PointAt(AWAY);
+    outerBlock->SetEnabled(false);
+    EXPECT_EQ(DialogueGUI::progressBlock, 0);
+}
+
+TEST_F(BlockTest, AButtonThatCannotBeClickedHoldsNoBlockWhileThePointerRestsOnIt) {
+    // An examination spot stays on screen, not interactable, while its lines play: the pointer
+    // left on it after the click must not keep the player from going on.
+    auto* button = inner->AddComponent<Button>();
+    auto* group = inner->AddComponent<AlphaGroup>();
+    PointAt(ON_BOTH);
+    ASSERT_EQ(DialogueGUI::progressBlock, 2);
+    button->SetInteractable(false);
+    scene.Step(1.0 / 60);
+    EXPECT_EQ(DialogueGUI::progressBlock, 1) << "the outer panel still holds its own";
+    EXPECT_TRUE(innerBlock->mousedOver);
+    button->SetInteractable(true);
+    scene.Step(1.0 / 60);
+    EXPECT_EQ(DialogueGUI::progressBlock, 2) << "clickable again under the pointer";
+    group->SetInteractable(false);
+    scene.Step(1.0 / 60);
+    EXPECT_EQ(DialogueGUI::progressBlock, 1) << "a group that forbids interaction counts too";
+    PointAt(ON_OUTER_ONLY);
+    group->SetInteractable(true);
+    scene.Step(1.0 / 60);
+    EXPECT_EQ(DialogueGUI::progressBlock, 1) << "nothing taken for a control the pointer left";
+    PointAt(ON_BOTH);
+    button->SetInteractable(false);
+    PointAt(AWAY);
+    EXPECT_EQ(DialogueGUI::progressBlock, 0);
+    PointAt(ON_BOTH);
+    EXPECT_EQ(DialogueGUI::progressBlock, 1) << "entering a control that cannot be clicked";
+    innerBlock->SetEnabled(false);
     outerBlock->SetEnabled(false);
     EXPECT_EQ(DialogueGUI::progressBlock, 0);
 }

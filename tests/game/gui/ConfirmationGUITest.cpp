@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/gui/Button.h"
+#include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
 #include "game/gui/ConfirmationGUI.h"
 #include "game/gui/TextButton.h"
@@ -71,6 +72,53 @@ TEST_F(ConfirmationGUITest, TheDirectFormSetsMessageAndLabelsAndAnswersItsCaller
     EXPECT_EQ(reported, std::vector<int>{0});
     ASSERT_EQ(choices.size(), 1u);
     EXPECT_EQ(choices[0], (std::pair<std::string, int>{"ConfirmationGUI", 0}));
+}
+
+TEST_F(ConfirmationGUITest, SentencesForAnswersGoOneAboveTheOtherAtOneSizeThatFits) {
+    auto rect = [](const Ref<TextButton>& b) {
+        return b->GetObject()->GetComponent<RectTransform>()->WorldRect();
+    };
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+               b.y < a.y + a.height;
+    };
+    // Yes and No keep their buttons side by side at the authored size.
+    dialog->ResolveOptions("Save into this slot?", Record(), {"Yes", "No"});
+    const Rect yes = rect(dialog->leftButton), no = rect(dialog->rightButton);
+    EXPECT_FLOAT_EQ(yes.y, no.y);
+    EXPECT_LT(yes.x + yes.width, no.x);
+    EXPECT_EQ(dialog->leftButton->textModule->FontSizeUsed(),
+              dialog->leftButton->textModule->MaxFontSize());
+
+    // An argument's answers: a long and a short sentence.
+    ConfirmationGUI* asked = Open<ConfirmationGUI>("Confirmation");
+    ASSERT_NE(asked, nullptr);
+    dialog = asked;
+    dialog->messageTextModule->SetText("Answer the butler.");
+    dialog->ResolveOptions(
+        Options({{"You never stole it. You hid it, so that Wren would be blamed.", true},
+                 {"Thirty years is a long time.", true}}),
+        Record());
+    Text* first = dialog->leftButton->textModule.Get();
+    Text* second = dialog->rightButton->textModule.Get();
+    const Rect top = rect(dialog->leftButton), bottom = rect(dialog->rightButton);
+    EXPECT_GT(top.y, bottom.y + bottom.height) << "the first answer above the second";
+    EXPECT_FALSE(overlap(top, bottom));
+    EXPECT_GT(top.width, 2 * yes.width) << "across the panel";
+    const Rect message =
+        dialog->messageTextModule->GetObject()->GetComponent<RectTransform>()->WorldRect();
+    EXPECT_FALSE(overlap(message, top));
+    const Rect panel =
+        dialog->leftButton->GetObject()->Parent()->GetComponent<RectTransform>()->WorldRect();
+    for (const Rect& r : {top, bottom, message}) {
+        EXPECT_GE(r.y, panel.y);
+        EXPECT_LE(r.y + r.height, panel.y + panel.height);
+    }
+    EXPECT_EQ(first->FontSizeUsed(), second->FontSizeUsed()) << "one size for both";
+    EXPECT_GE(first->FontSizeUsed(), 28) << "readable, not shrunk to the smallest";
+    EXPECT_GE(first->FittingFontSize(first->GetText()), first->FontSizeUsed()) << "and it fits";
+    dialog->rightButton->button->Press();
+    EXPECT_EQ(reported.back(), 1);
 }
 
 TEST_F(ConfirmationGUITest, TheDialogueIsHeldUntilTheFirstAnswerOnly) {

@@ -42,11 +42,24 @@ TEST_F(DemoGUIRootTest, EveryElementNameHasExactlyOneRecord) {
 
 TEST_F(DemoGUIRootTest, ElementsOpenedFromAnotherAreStackedOverIt) {
     const std::pair<const char*, const char*> overs[] = {
-        {"Confirmation", "Save Load"}, {"Confirmation", "Title Screen"},
-        {"Confirmation", "Episodes"},  {"Viewable", "Items"},
-        {"Screen Wipe", "Char Intro"}, {"Items", "Present Prompt"},
-        {"Title Screen", "Toolbar"},   {"Settings", "Title Screen"},
-        {"Save Load", "Title Screen"}, {"Credits", "Title Screen"},
+        {"Confirmation", "Save Load"},
+        {"Confirmation", "Title Screen"},
+        {"Confirmation", "Episodes"},
+        {"Viewable", "Items"},
+        {"Screen Wipe", "Char Intro"},
+        {"Items", "Present Prompt"},
+        {"Title Screen", "Toolbar"},
+        {"Settings", "Title Screen"},
+        {"Save Load", "Title Screen"},
+        {"Credits", "Title Screen"},
+        // The menus of a place cover the gauges at its top, not the other way round.
+        {"Move", "Psychological Profile"},
+        {"Items", "Psychological Profile"},
+        {"Talk Options", "Insight"},
+        {"Move", "Argument HP"},
+        // The act break's card lies under its question and under the save screen.
+        {"Confirmation", "Act Break"},
+        {"Save Load", "Act Break"},
     };
     for (auto [above, below] : overs)
         EXPECT_GT(place.at(above), place.at(below)) << above << " over " << below;

@@ -112,6 +112,12 @@ TEST_F(NotesPresentTest, OpeningAnEmptyTabKeepsTheOptionOfTheClueSelectedBefore)
     notes->TabClick(NotesListGUI::EvidenceType::Spell);
     EXPECT_EQ(notes->currentIndex, 1);
     EXPECT_FALSE(notes->presentFields[0]->ActiveSelf()) << "nothing is selected on the empty tab";
+    // Nothing shows, so nothing is offered: the kept option is not presented unseen.
+    EXPECT_FALSE(notes->presentButton->GetObject()->ActiveSelf());
+    notes->presentButton->Press();
+    EXPECT_TRUE(chosen.empty());
+    notes->TabClick(NotesListGUI::EvidenceType::Clue);
+    EXPECT_TRUE(notes->presentButton->GetObject()->ActiveSelf()) << "back on a selected clue";
     notes->presentButton->Press();
     EXPECT_EQ(chosen, std::vector<int>{1});
 }

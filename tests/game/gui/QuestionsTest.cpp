@@ -7,6 +7,7 @@
 #include "engine/gui/Text.h"
 #include "game/dialogue/DialogueGUI.h"
 #include "game/dialogue/YarnOptionViewGUI.h"
+#include "game/gui/ActBreakCard.h"
 #include "game/gui/ConfirmationGUI.h"
 #include "game/gui/TextButton.h"
 
@@ -54,6 +55,7 @@ TEST_F(QuestionsTest, AnActBreakUnderTheAutomatedPlaythroughOnlyCountsTheSection
     runner->StartDialogue("Act");
     EXPECT_FLOAT_EQ(state().GetFloat(GameState::EPISODE_SECTION), 2);
     EXPECT_EQ(Dialog(), nullptr);
+    EXPECT_EQ(loader->GetGUIElement(GUILoader::ACT_BREAK), nullptr);
     EXPECT_EQ(state().location, "Hall");
     EXPECT_NE(state().currentNode, "Second");
     EXPECT_FALSE(saves()->lastValid && saves()->lastValid->currentNode == "Second");
@@ -71,6 +73,13 @@ TEST_F(QuestionsTest, AnActBreakSavesAtTheNextNodeAndAsksWhetherToSave) {
     EXPECT_EQ(Label(dialog->leftButton), "Yes");
     EXPECT_EQ(Label(dialog->rightButton), "No");
     EXPECT_TRUE(loader->waiting);
+    // Behind the question, the card of the part that has ended (not a bare screen).
+    Object* card = loader->GetGUIElement(GUILoader::ACT_BREAK);
+    ASSERT_NE(card, nullptr);
+    auto* shown = card->GetComponent<ActBreakCard>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->partLine->GetText(), "End of Part 1");
+    EXPECT_EQ(shown->episodeTitle->GetText(), "Case") << "no episode library: the authored title";
     EXPECT_EQ(state().currentNode, "Second");
     EXPECT_EQ(state().currentProgram, 1);
     EXPECT_EQ(state().location, "Garden");
@@ -86,6 +95,7 @@ TEST_F(QuestionsTest, AnActBreakSavesAtTheNextNodeAndAsksWhetherToSave) {
     EXPECT_FALSE(loader->waiting);
     EXPECT_EQ(lines.texts, Names{"Act over."});
     EXPECT_EQ(loader->GetGUIElement(GUILoader::SAVE_LOAD), nullptr);
+    EXPECT_EQ(loader->GetGUIElement(GUILoader::ACT_BREAK), nullptr) << "the card goes with it";
 }
 
 TEST_F(QuestionsTest, AnActBreakAnsweredYesGoesOnOnlyAfterTheSaveScreenIsClosed) {

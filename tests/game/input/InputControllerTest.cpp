@@ -143,10 +143,11 @@ TEST_F(InputControllerTest, EitherBlockOfASharedNameTriggersItAndChangesAffectTh
     Frame({{Key::KeypadEnter, false}, {Key::Return, true}});
     EXPECT_TRUE(c->GetKeyDown("Confirm"));
     c->InputOverride("Confirm", Key::C);
-    EXPECT_EQ(c->loadedInputSet()->inputs[7].inputOverride, Key::C);
-    EXPECT_EQ(c->loadedInputSet()->inputs[8].inputOverride, 0);
-    const std::vector<std::string> names{"Progress", "Toggle UI", "Autoplay", "Text Log", "Save",
-                                         "Settings", "Skip",      "Confirm",  "Confirm"};
+    EXPECT_EQ(c->loadedInputSet()->inputs[8].inputOverride, Key::C);
+    EXPECT_EQ(c->loadedInputSet()->inputs[9].inputOverride, 0);
+    const std::vector<std::string> names{"Progress", "Toggle UI", "Autoplay", "Text Log",
+                                         "Save",     "Settings",  "Skip",     "Progress",
+                                         "Confirm",  "Confirm"};
     EXPECT_EQ(c->GetListOfInputs(), names);
     EXPECT_EQ(c->GetListOfAxes(), (std::vector<std::string>{"Horizontal", "Horizontal", "Scroll"}));
 }
@@ -308,7 +309,8 @@ TEST(InputControllerFields, TheDocumentedTemplateLoadsTheBundledInputSet) {
         { "inputName": "Text Log",  "inputCode": 108, "altInput": 339 },
         { "inputName": "Save",      "inputCode": 115, "altInput": 334 },
         { "inputName": "Settings",  "inputCode": 27,  "altInput": 336 },
-        { "inputName": "Skip",      "inputCode": 306, "altInput": 340 } ],
+        { "inputName": "Skip",      "inputCode": 306, "altInput": 340 },
+        { "inputName": "Progress",  "inputCode": 323, "altInput": 0 } ],
         "inputAxes": [ { "inputName": "Scroll", "isJoystick": true,
                          "joystickParams": { "joystick": 4, "axis": 1 } } ] } ] })");
     InputController c;

@@ -60,6 +60,9 @@ TEST_F(DemoTrialGUITest, TheTypewritersHaveTheirTextsBackdropAndSounds) {
         ASSERT_NE(display, nullptr);
         EXPECT_TRUE(display->fullSentence && display->word && display->hoverText &&
                     display->background);
+        if (std::string(name) == GUILoader::TYPEWRITER) {
+            EXPECT_TRUE(display->hoverPlate) << "the question above a prompt reads on any wall";
+        }
         EXPECT_EQ(display->typeSFX, "Typewriter Key");
         EXPECT_FALSE(display->fullSentence->GetObject()->ActiveSelf());
         ExpectSprite(display->background->Sprite());
@@ -78,7 +81,8 @@ TEST_F(DemoTrialGUITest, TheThoughtViewHasFourSlotsThatStartUnseen) {
 TEST_F(DemoTrialGUITest, ThePromptBarsAndProfileHaveTheirPartsAndPictures) {
     auto* prompt = loader->LoadGUIElement<PresentPrompt>(GUILoader::PRESENT_PROMPT);
     ASSERT_NE(prompt, nullptr);
-    ASSERT_TRUE(prompt->promptButton && prompt->buttonImage);
+    ASSERT_TRUE(prompt->promptButton && prompt->buttonImage && prompt->buttonLabel);
+    EXPECT_EQ(prompt->buttonLabel->GetText(), "Present") << "the button says what it does";
     for (const AssetPath& sprite :
          {prompt->projectIcon, prompt->projectHighlight, prompt->buttonImage->Sprite(),
           prompt->promptButton->Sprites().highlightedSprite})

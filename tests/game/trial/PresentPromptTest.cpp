@@ -105,6 +105,8 @@ TEST_F(PresentPromptTest, ProjectingChangesTheButtonsRestingPressedAndHighlighte
     EXPECT_EQ(sprites.pressedSprite.path, "Art/Project");
     EXPECT_EQ(sprites.highlightedSprite.path, "Art/Project Lit");
     EXPECT_EQ(sprites.disabledSprite.path, "Art/Off") << "the other looks stay";
+    ASSERT_TRUE(prompt->buttonLabel);
+    EXPECT_EQ(prompt->buttonLabel->GetText(), "Project") << "the word under the button follows";
 }
 
 TEST_F(PresentPromptTest, ProjectingWithoutAPromptOrPresentingUnknownEvidenceIsReported) {

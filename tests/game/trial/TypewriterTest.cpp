@@ -116,6 +116,8 @@ TEST_F(TypewriterTest, RemovingTheHoverClearsTheRecordAtOnceAndTheElementGoesAft
     Axiom::instance->StartSequence(display->HoverText());
     EXPECT_TRUE(state().typewriterHovered);
     EXPECT_EQ(display->hoverText->GetText(), "<i>Who</i> was [b]there?[/b]");
+    ASSERT_TRUE(display->hoverPlate);
+    EXPECT_TRUE(display->hoverPlate->GetObject()->ActiveSelf()) << "the question on its plate";
 
     Axiom::instance->StartSequence(display->RemoveHover());
     EXPECT_EQ(state().typewriter, "") << "a save taken during the fade has no headline";
@@ -123,6 +125,7 @@ TEST_F(TypewriterTest, RemovingTheHoverClearsTheRecordAtOnceAndTheElementGoesAft
     ASSERT_TRUE(display);
     EXPECT_GT(display->hoverText->GetColour().a, 0);
     EXPECT_LT(display->hoverText->GetColour().a, 1);
+    EXPECT_LT(display->hoverPlate->GetColour().a, 0.8f) << "the plate fades with it";
     Step(4);
     EXPECT_FALSE(display);
     EXPECT_EQ(Display(), nullptr);

@@ -837,11 +837,12 @@ def write_mansion():
     for x in range(60, W, 300):
         out += rect(x, 100, 200, 260, "none", "#c9b27a", 5, 6)
     # Portraits on the wall.
+    # Hung low enough that the profile gauge at the top left leaves the red one's face free.
     for x, col in ((160, "#8a3b3b"), (1560, "#3b4f8a")):
-        out += rect(x, 150, 200, 260, GOLD, INK, LW)
-        out += rect(x + 20, 170, 160, 220, col, INK, 3)
-        out += circle(x + 100, 250, 40, "#e9c6a6", INK, 3)
-        out += path(f"M{x+40},390 Q{x+100},300 {x+160},390 Z", INK_SOFT, INK, 3)
+        out += rect(x, 260, 200, 260, GOLD, INK, LW)
+        out += rect(x + 20, 280, 160, 220, col, INK, 3)
+        out += circle(x + 100, 360, 40, "#e9c6a6", INK, 3)
+        out += path(f"M{x+40},500 Q{x+100},410 {x+160},500 Z", INK_SOFT, INK, 3)
     # Grand staircase.
     for i in range(8):
         y = 460 + i * 42
@@ -1030,7 +1031,7 @@ PANO = 5760
 WOOD, WOOD_DARK, WOOD_LIGHT = "#8a5a3b", "#6e4630", "#a46d48"
 
 
-def scales(x, y, s, col=GOLD):
+def scales(x, y, s, col=GOLD, base=True):
     out = rect(x - 6 * s, y - 120 * s, 12 * s, 220 * s, col, INK, LW)
     out += path(f"M{x - 130*s},{y - 100*s} L{x + 130*s},{y - 100*s}", "none", col, 12 * s)
     out += circle(x, y - 124 * s, 16 * s, col, INK, LW)
@@ -1039,7 +1040,8 @@ def scales(x, y, s, col=GOLD):
         out += path(f"M{px},{y - 100*s} L{px - 50*s},{y} M{px},{y - 100*s} L{px + 50*s},{y}",
                     "none", INK_SOFT, 4)
         out += path(f"M{px - 60*s},{y} Q{px},{y + 50*s} {px + 60*s},{y} Z", col, INK, LW)
-    out += rect(x - 70 * s, y + 100 * s, 140 * s, 24 * s, col, INK, LW)
+    if base:
+        out += rect(x - 70 * s, y + 100 * s, 140 * s, 24 * s, col, INK, LW)
     return out
 
 
@@ -1079,8 +1081,8 @@ def desk(x, w, top=940, front_col=WOOD, rail=True):
 def write_courtroom():
     walls = court_wall(0, PANO, None)
     walls += banner(300, "#2f6f73", "#214f52") + banner(PANO - 300, "#7e2a3b", "#5b1c2a")
-    # High on the wall, so that it crowns the witness stand and not the witness's head.
-    walls += scales(2880, 190, 1.0)
+    # High and small on the wall, its base clear above the witness's head.
+    walls += scales(2880, 140, 0.8)
     # A bookcase behind each bench.
     walls += rect(1380, 300, 360, 320, "#6e4630", INK, LW) + books(1400, 320, 320, 130, 21) + \
         rect(1390, 460, 340, 14, WOOD_LIGHT, INK, 3) + books(1400, 476, 320, 130, 22)
@@ -1238,6 +1240,18 @@ def write_evidence():
                              "translate(120,136) rotate(-40)")
     for name, body in ev.items():
         save(f"Evidence/{name}.svg", E, E, body)
+    # The letter looked at closely: the back of the envelope, its seal cracked across and pressed
+    # shut again (the description's detail), so that its "View" shows more than the icon.
+    seal = (rect(40, 120, 944, 600, "#f4ead2", INK, 8, 16) +
+            path("M40,130 L512,460 L984,130", "#eadfc2", INK, 8) +
+            path("M40,710 L420,400 M984,710 L604,400", "none", "#c9b999", 6) +
+            circle(512, 470, 120, RED, INK, 8) + circle(512, 470, 84, "none", "#e2877f", 6) +
+            star4(512, 470, 44, "#f2a9a0") +
+            # The old break, and the wax squeezed out where it was pressed together again.
+            path("M420,400 L470,452 L452,486 L530,520 L560,590", "none", "#6e1f1b", 9) +
+            path("M600,380 Q650,372 668,420 Q640,410 612,424 Z", "#b23a33", INK, 4) +
+            path("M380,540 Q372,590 420,600 Q408,572 426,552 Z", "#b23a33", INK, 4))
+    save("Evidence/Letter Seal.svg", 1024, 840, seal)
 
 
 # ---------------------------------------------------------------------------
@@ -1296,6 +1310,9 @@ def write_ui():
     # Nameplate with a coloured tab.
     plate = rect(6, 6, 408, 68, PANEL, GOLD, 5, 14) + rect(6, 6, 28, 68, GOLD, INK, 4, 8)
     save("UI/Nameplate.svg", 420, 80, plate)
+    # The speaker's profile strip, a bordered tab on the box's top edge beside the nameplate
+    # (also the plate of a testimony's statement counter).
+    save("UI/Profile Strip.svg", 1140, 48, rect(3, 3, 1134, 46, "#161b33", GOLD_DARK, 4, 10))
     # Continue arrow (the bobbing marker).
     save("UI/Continue Arrow.svg", 64, 64,
          poly([(12, 16), (52, 16), (32, 50)], GOLD, INK, 5))
@@ -1350,7 +1367,8 @@ def write_ui():
     for _ in range(60):
         tb += circle(r() * W, r() * H, 1.5 + r() * 2.5, WHITE, None, extra=f'opacity="{0.3 + r()*0.5:.2f}"')
     # Low enough that the scale's ring stays under the logo's letters.
-    tb += group(scales(0, 0, 2.4, "#2f3a63"), "translate(960,760)")
+    # Without its base: under the menu it read as an empty button below "Quit".
+    tb += group(scales(0, 0, 2.4, "#2f3a63", base=False), "translate(960,760)")
     save("UI/Title Background.svg", W, H, tb)
 
 
@@ -1474,7 +1492,11 @@ def write_extras():
     m += rect(120, 960, 900, 120, "#b7b0a8", INK, 6)
     save("Battle Map/Mansion Grounds.svg", W, H, m)
     tok = {"Killer": ("#c8423b", path("M44,40 L84,88 M84,40 L44,88", "none", WHITE, 12)),
-           "Victim": ("#5c5a66", path("M64,34 L64,96 M40,56 L88,56", "none", WHITE, 12)),
+           # The demo's case is a theft: what was taken (the lantern) marks where it stood, not
+           # a grave's cross.
+           "Victim": ("#5c5a66", path("M52,40 Q64,24 76,40", "none", WHITE, 6) +
+                      rect(46, 40, 36, 50, GOLD, INK, 4, 6) + rect(54, 50, 20, 30, "#fff1c4", None) +
+                      rect(42, 88, 44, 10, GOLD, INK, 4, 3)),
            "Witness": ("#3f6e9a", ellipse(64, 64, 30, 18, WHITE, None) + circle(64, 64, 12, INK, None))}
     for name, (col, mark) in tok.items():
         save(f"Battle Map/Token {name}.svg", 128, 128, circle(64, 64, 56, col, INK, 8) + mark)
@@ -1531,7 +1553,9 @@ def write_trial():
     # The interpret prompt's approaches: logic (a balance), intuition (a star), empathy (a
     # heart), and the elocution prompt's two ways of saying a line: calm (a level wave) and
     # fierce (a jagged bolt). Each on the present button's badge, plain and highlighted.
-    logic = (path("M80,40 L80,118 M50,118 L110,118 M40,60 L120,60", "none", INK, 6) +
+    # The balance is drawn light: dark strokes vanished into the dark badge.
+    logic = (path("M80,40 L80,118 M50,118 L110,118 M40,60 L120,60", "none", WHITE, 7) +
+             circle(80, 40, 7, GOLD, INK, 3) +
              path("M40,60 L28,92 L52,92 Z M120,60 L108,92 L132,92 Z", GOLD, INK, 4))
     intuition = star4(80, 80, 44, "#c77dd6")
     empathy = path("M80,122 Q30,90 34,62 Q38,38 60,40 Q74,42 80,58 Q86,42 100,40 Q122,38 126,62 "
@@ -1543,6 +1567,12 @@ def write_trial():
                       ("Elocution Fierce", fierce)):
         save(f"UI/{name}.svg", 160, 160, badge(GOLD_DARK, False) + art)
         save(f"UI/{name} Highlight.svg", 160, 160, badge(GOLD, True) + art)
+    # A white fall-off from opaque at the top to clear at the bottom: tinted, it softens the
+    # lower edge of the deduction's dimmed backdrop.
+    # (in bands of falling opacity: the picture loader ignores a gradient stop's opacity).
+    save("UI/Fade Down.svg", 64, 64,
+         "".join(rect(0, 4 * i, 64, 4, WHITE, None, extra=f'fill-opacity="{1 - i / 16:.4g}"')
+                 for i in range(16)))
     # The deduction's field: a dark drum with a gold edge, and its scroll arrows.
     save("UI/Deduction Field.svg", 360, 300, rect(6, 6, 348, 288, "#10142a", GOLD_DARK, 6, 20) +
          rect(12, 112, 336, 76, "#2a3563", GOLD, 4, 10))

@@ -63,9 +63,11 @@ CLOSE_UP_SIZE = 1080
 
 # Held items: the art folder, the emotions that hold it up, the item's sprite and its place on
 # the portrait's 1024 canvas (centre, relative to the bottom centre) and size.
+# The prosecutor's brush sits tucked into his jacket: held up beside the shoulder it read as a
+# prop hanging in the air.
 HELD_ITEMS = {
     "Victor": {"emotions": ["smug"], "sprite": "Art/Evidence/Paintbrush",
-               "position": [250, 430], "size": [240, 240]},
+               "position": [150, 250], "size": [200, 200]},
 }
 
 # The desk slam's start-up: arms raised, swinging down, the hit, the rebound.
@@ -209,7 +211,9 @@ def main():
     }
     write(f"Characters/{duo_name}.json", duo)
     partner = dict(next(c for c in library if c["name"] == first[1]))
-    partner.update({"name": duo_name, "template": f"Characters/{duo_name}",
+    # The library names the duo "Duo ...", so that the first word of a speaker's name ("Pip")
+    # still finds Pip Marlow and the duo speaks only under its full name.
+    partner.update({"name": "Duo " + duo_name, "template": f"Characters/{duo_name}",
                     "duoPartnerName": second[1]})
     library.append(partner)
 
