@@ -7,6 +7,8 @@
 #include <iostream>
 #include <mutex>
 
+#include "script/Ascii.h"
+
 namespace corvane::script {
 
 namespace detail {
@@ -299,9 +301,7 @@ void SubstituteLine(const std::string& text, const std::vector<std::string>& val
     }
     for (size_t i = 0; i < text.size(); ++i) {
         // Text up to the next escape or marker is copied as it is.
-        size_t special = i;
-        while (special < text.size() && text[special] != '\\' && text[special] != '{')
-            ++special;
+        size_t special = FindAsciiSpecial<'\\', '{'>(text, i);
         if (special > i) {
             out.append(text, i, special - i);
             i = special - 1;

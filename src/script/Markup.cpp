@@ -279,11 +279,23 @@ MarkupValue& MarkupProperties::operator[](std::string_view key) {
         items.emplace_back();
     value_type& entry = items[used++];
     entry.first.assign(key);
-    SetText(entry.second, "");
+    script::SetText(entry.second, "");
     return entry.second;
 }
 
-const MarkupValue* MarkupAttribute::Property(const std::string& key) const {
+void MarkupProperties::SetText(std::string_view key, std::string_view text) {
+    if (iterator found = find(key); found != end()) {
+        script::SetText(found->second, text);
+        return;
+    }
+    if (used == items.size())
+        items.emplace_back();
+    value_type& entry = items[used++];
+    entry.first.assign(key);
+    script::SetText(entry.second, text);
+}
+
+const MarkupValue* MarkupAttribute::Property(std::string_view key) const {
     auto found = properties.find(key);
     return found == properties.end() ? nullptr : &found->second;
 }
@@ -340,9 +352,7 @@ void AssignReusing(std::vector<MarkupAttribute>& to, const std::vector<MarkupAtt
 size_t CodePointOffset(const std::string& text, int position) {
     // ASCII characters are one byte each: skipped without looking for continuations.
     size_t limit = std::min(text.size(), static_cast<size_t>(std::max(position, 0)));
-    size_t i = 0;
-    while (i < limit && static_cast<unsigned char>(text[i]) < 0x80)
-        ++i;
+    size_t i = FindAsciiSpecial<>(std::string_view(text).substr(0, limit), 0, true);
     int index = static_cast<int>(i);
     while (i < text.size() && index < position) {
         ++i;
@@ -554,7 +564,7 @@ void ParseMarkup(const std::string& text, MarkupParseResult& result) {
             character.name = "character";
             character.position = 0;
             character.length = covered;
-            SetText(character.properties["name"], name);
+            character.properties.SetText("name", name);
             std::rotate(result.attributes.begin(),
                         result.attributes.begin() + static_cast<long>(used - 1),
                         result.attributes.begin() + static_cast<long>(used));

@@ -3,7 +3,9 @@
 //
 // A `Program` is plain data that the host may read and change: the dialogue runs whatever the
 // program holds when an instruction is reached, so a host may patch a node (insert an instruction
-// at index 0, move a label) before or while the node starts.
+// at index 0, move a label) before or while the node starts. Nodes may be added or removed too:
+// the dialogue looks the node it runs up again when their number changes (a host that swaps in
+// other nodes wholesale sets the program again).
 
 #include <array>
 #include <atomic>
