@@ -75,7 +75,7 @@ std::vector<std::string> SplitCommandWords(const std::string& text) {
     std::vector<std::string> words;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        while (i < text.size() && IsAsciiSpace(static_cast<unsigned char>(text[i])))
             ++i;
         if (i >= text.size())
             break;
@@ -89,7 +89,7 @@ std::vector<std::string> SplitCommandWords(const std::string& text) {
             }
             ++i;
         } else {
-            while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
+            while (i < text.size() && !IsAsciiSpace(static_cast<unsigned char>(text[i])))
                 word += text[i++];
         }
         words.push_back(std::move(word));

@@ -211,8 +211,9 @@ bool VirtualMachine::Pop(Value& out) {
 
 bool VirtualMachine::PopCount(const Instruction& instruction, size_t operand, size_t& count) {
     float number = instruction.NumberOperand(operand);
-    if (!(number >= 0) || number != std::floor(number) ||
-        number > static_cast<float>(stack.size())) {
+    // In range first, so that the conversion below is defined; whole when it converts back.
+    if (!(number >= 0) || number > static_cast<float>(stack.size()) ||
+        static_cast<float>(static_cast<size_t>(number)) != number) {
         Fail(std::string(OpCodeName(instruction.opcode)) + " needs " + FormatNumber(number) +
              " values but the stack holds " + std::to_string(stack.size()));
         return false;
