@@ -2,6 +2,7 @@
 // The parsed form of a script file, before type checking and compiling.
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -16,18 +17,25 @@
 namespace corvane::script {
 
 /// `EnumMember`: a case of an enum, written `Enum.Case` or `.Case` (the enum left to context).
-enum class ExprKind { Number, String, Bool, Variable, Unary, Binary, Call, EnumMember };
+enum class ExprKind : uint8_t { Number, String, Bool, Variable, Unary, Binary, Call, EnumMember };
 
 /// Makes many objects of one kind in blocks of `BLOCK` and frees them all at once with itself:
 /// a script's syntax tree is tens of thousands of small nodes, made once and dropped together.
 template <class T, size_t BLOCK> class Pool {
 public:
     T* Make() {
-        if (used == BLOCK) {
-            blocks.push_back(std::make_unique<T[]>(BLOCK));
+        if (used == capacity) {
+            capacity = blocks.empty() ? first : BLOCK;
+            blocks.push_back(std::make_unique<T[]>(capacity));
             used = 0;
         }
         return &blocks.back()[used++];
+    }
+    /// Makes the first block hold `count` objects (1 to `BLOCK`) instead of `BLOCK`, for a pool
+    /// known to make few; the blocks after it are whole. Only before anything is made.
+    void FirstBlock(size_t count) {
+        if (blocks.empty())
+            first = std::clamp<size_t>(count, 1, BLOCK);
     }
     /// Takes over the objects `other` made (they stay where they are); `other` is left empty.
     void Adopt(Pool&& other) {
@@ -35,12 +43,14 @@ public:
         blocks.insert(blocks.begin(), std::make_move_iterator(other.blocks.begin()),
                       std::make_move_iterator(other.blocks.end()));
         other.blocks.clear();
-        other.used = BLOCK;
+        other.used = other.capacity = 0;
     }
 
 private:
     std::vector<std::unique_ptr<T[]>> blocks;
-    size_t used = BLOCK;
+    size_t used = 0;
+    size_t capacity = 0;
+    size_t first = BLOCK;
 };
 
 /// A pointer to a node of the tree that its pool owns.
@@ -51,21 +61,22 @@ template <class T> struct InPool {
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr, InPool<Expr>>;
 
+// The small fields side by side: a script has tens of thousands of expressions.
 struct Expr {
     ExprKind kind = ExprKind::Number;
-    int line = 0;
-    int column = 0;
-    float number = 0;
     bool flag = false;
-    /// String literal, variable name (with "$") or function name.
-    std::string text;
     /// Operator of a unary or binary expression.
     OpCode op = OpCode::Add;
     /// The operator as written (at most three characters, such as "neq"), for messages.
     char opText[4] = {};
-    std::vector<ExprPtr> args;
+    int line = 0;
+    int column = 0;
+    float number = 0;
     /// Filled by the checker.
     Type type = Type::Any;
+    /// String literal, variable name (with "$") or function name.
+    std::string text;
+    std::vector<ExprPtr> args;
     /// Filled by the checker: the enum of an expression of an enum type, else "".
     std::string enumName;
 
@@ -208,7 +219,9 @@ struct WhenHeader {
     ExprPtr condition;
 };
 
-/// Every statement of a node, dropped once the node is compiled.
+/// Every statement of a node, dropped once the node is compiled. Every node's pool lives until
+/// the nodes are compiled, so the first block is sized from the node's lines (a statement takes
+/// at least one): a file of a million short nodes takes little more than its statements.
 using StatementPool = Pool<Statement, 32>;
 
 struct NodeAst {

@@ -7,6 +7,8 @@
 #include <iostream>
 #include <mutex>
 
+#include "script/Ascii.h"
+
 namespace corvane::script {
 
 namespace detail {
@@ -73,7 +75,7 @@ std::vector<std::string> SplitCommandWords(const std::string& text) {
     std::vector<std::string> words;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        while (i < text.size() && IsAsciiSpace(static_cast<unsigned char>(text[i])))
             ++i;
         if (i >= text.size())
             break;
@@ -87,7 +89,7 @@ std::vector<std::string> SplitCommandWords(const std::string& text) {
             }
             ++i;
         } else {
-            while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
+            while (i < text.size() && !IsAsciiSpace(static_cast<unsigned char>(text[i])))
                 word += text[i++];
         }
         words.push_back(std::move(word));
@@ -299,9 +301,7 @@ void SubstituteLine(const std::string& text, const std::vector<std::string>& val
     }
     for (size_t i = 0; i < text.size(); ++i) {
         // Text up to the next escape or marker is copied as it is.
-        size_t special = i;
-        while (special < text.size() && text[special] != '\\' && text[special] != '{')
-            ++special;
+        size_t special = FindAsciiSpecial<'\\', '{'>(text, i);
         if (special > i) {
             out.append(text, i, special - i);
             i = special - 1;

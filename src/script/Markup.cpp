@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -279,11 +280,24 @@ MarkupValue& MarkupProperties::operator[](std::string_view key) {
         items.emplace_back();
     value_type& entry = items[used++];
     entry.first.assign(key);
-    SetText(entry.second, "");
+    script::SetText(entry.second, "");
     return entry.second;
 }
 
-const MarkupValue* MarkupAttribute::Property(const std::string& key) const {
+void MarkupProperties::SetText(std::string_view key, std::string_view text) {
+    if (iterator found = find(key); found != end()) {
+        script::SetText(found->second, text);
+        return;
+    }
+    if (used == items.size())
+        items.emplace_back();
+    value_type& entry = items[used++];
+    if (entry.first != key) // an entry used before often held this key
+        entry.first.assign(key);
+    script::SetText(entry.second, text);
+}
+
+const MarkupValue* MarkupAttribute::Property(std::string_view key) const {
     auto found = properties.find(key);
     return found == properties.end() ? nullptr : &found->second;
 }
@@ -314,6 +328,8 @@ std::vector<MarkupAttribute>& SpareAttributes() {
 } // namespace
 
 void ResizeReusing(std::vector<MarkupAttribute>& to, size_t count) {
+    if (to.size() == count)
+        return;
     std::vector<MarkupAttribute>& spare = SpareAttributes();
     while (to.size() > count) {
         spare.push_back(std::move(to.back()));
@@ -340,9 +356,7 @@ void AssignReusing(std::vector<MarkupAttribute>& to, const std::vector<MarkupAtt
 size_t CodePointOffset(const std::string& text, int position) {
     // ASCII characters are one byte each: skipped without looking for continuations.
     size_t limit = std::min(text.size(), static_cast<size_t>(std::max(position, 0)));
-    size_t i = 0;
-    while (i < limit && static_cast<unsigned char>(text[i]) < 0x80)
-        ++i;
+    size_t i = FindAsciiSpecial<>(std::string_view(text).substr(0, limit), 0, true);
     int index = static_cast<int>(i);
     while (i < text.size() && index < position) {
         ++i;
@@ -435,28 +449,25 @@ void ParseMarkup(const std::string& text, MarkupParseResult& result) {
     size_t i = 0, n = text.size();
     result.text.reserve(n);
     while (i < n) {
-        // Plain text, most of a line, is measured and copied a run at a time.
-        static constexpr auto special = [] {
-            std::array<bool, 256> table{};
-            table['\\'] = table['['] = table[':'] = true;
+        // Plain text, most of a line, is measured and copied a run at a time: ASCII up to the
+        // next special character or other byte, then from such a byte anything up to the next
+        // special character, its characters counted one by one.
+        static constexpr auto stop = [] {
+            std::array<uint8_t, 256> table{};
+            table['\\'] = table['['] = table[':'] = 1;
+            for (int byte = 0x80; byte < 0x100; ++byte)
+                table[byte] = 2;
             return table;
         }();
         size_t run = i;
-        unsigned char high = 0;
-        while (run < n) {
-            unsigned char byte = static_cast<unsigned char>(text[run]);
-            if (special[byte])
-                break;
-            high |= byte;
+        while (run < n && !stop[static_cast<unsigned char>(text[run])])
             ++run;
+        if (run == i && stop[static_cast<unsigned char>(text[i])] == 2) {
+            while (run < n && stop[static_cast<unsigned char>(text[run])] != 1)
+                length -= IsContinuation(static_cast<unsigned char>(text[run++]));
         }
         if (run > i) {
-            if (high & 0x80) {
-                for (size_t k = i; k < run; ++k)
-                    length += !IsContinuation(static_cast<unsigned char>(text[k]));
-            } else {
-                length += static_cast<int>(run - i);
-            }
+            length += static_cast<int>(run - i);
             result.text.append(text, i, run - i);
             i = run;
             continue;
@@ -554,7 +565,7 @@ void ParseMarkup(const std::string& text, MarkupParseResult& result) {
             character.name = "character";
             character.position = 0;
             character.length = covered;
-            SetText(character.properties["name"], name);
+            character.properties.SetText("name", name);
             std::rotate(result.attributes.begin(),
                         result.attributes.begin() + static_cast<long>(used - 1),
                         result.attributes.begin() + static_cast<long>(used));

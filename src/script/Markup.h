@@ -62,6 +62,8 @@ public:
     const_iterator find(std::string_view key) const;
     /// The value of `key`, added (as an empty text) when missing.
     MarkupValue& operator[](std::string_view key);
+    /// Makes the value of `key` the text `text`, adding the key when missing.
+    void SetText(std::string_view key, std::string_view text);
     void clear() { used = 0; }
 
 private:
@@ -78,7 +80,7 @@ struct MarkupAttribute {
     MarkupProperties properties;
 
     /// Returns the property `name`, or nullptr.
-    const MarkupValue* Property(const std::string& name) const;
+    const MarkupValue* Property(std::string_view name) const;
 };
 
 /// A text with its markup removed and the attributes found in it, in the order they opened.

@@ -412,6 +412,7 @@ private:
                   "the node '" + node.title + "' has no closing === line");
         pos = bodyStart;
         bodyEnd = i;
+        statements->FirstBlock(bodyEnd - bodyStart);
         node.body = ParseBlock(-1, false);
         if (closed)
             ++i;

@@ -123,19 +123,6 @@ Instruction Instruction::JumpToLabel(std::string label) {
     return instruction;
 }
 
-const std::string& Instruction::TextOperand(size_t index) const {
-    static const std::string empty;
-    return index < operands.size() ? operands[index].Text() : empty;
-}
-
-float Instruction::NumberOperand(size_t index) const {
-    return index < operands.size() ? operands[index].Number() : 0.0f;
-}
-
-bool Instruction::BoolOperand(size_t index) const {
-    return index < operands.size() && operands[index].Bool();
-}
-
 static void QuoteInto(std::ostringstream& out, const std::string& text) {
     out << '"';
     for (char c : text) {

@@ -3,7 +3,9 @@
 //
 // A `Program` is plain data that the host may read and change: the dialogue runs whatever the
 // program holds when an instruction is reached, so a host may patch a node (insert an instruction
-// at index 0, move a label) before or while the node starts.
+// at index 0, move a label) before or while the node starts. Nodes may be added or removed too:
+// the dialogue looks the node it runs up again when their number changes (a host that swaps in
+// other nodes wholesale sets the program again).
 
 #include <array>
 #include <atomic>
@@ -236,12 +238,20 @@ struct Instruction {
     /// Makes the jump a host uses to patch a node: jump to the label named `label`.
     static Instruction JumpToLabel(std::string label);
 
+    // Inline: the machine reads an operand or two for every instruction it runs.
     /// Operand `index` as text; "" when absent or not a text.
-    const std::string& TextOperand(size_t index) const;
+    const std::string& TextOperand(size_t index) const {
+        // An absent operand reads as a number's, whose text is the shared empty one.
+        return index < operands.size() ? operands[index].Text() : Operand().Text();
+    }
     /// Operand `index` as a number; 0 when absent or not a number.
-    float NumberOperand(size_t index) const;
+    float NumberOperand(size_t index) const {
+        return index < operands.size() ? operands[index].Number() : 0.0f;
+    }
     /// Operand `index` as a bool; false when absent or not a bool.
-    bool BoolOperand(size_t index) const;
+    bool BoolOperand(size_t index) const {
+        return index < operands.size() && operands[index].Bool();
+    }
     /// The instruction as one readable line, e.g. `RunLine "line:a1" 0`.
     std::string ToString() const;
 };

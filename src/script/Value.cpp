@@ -93,9 +93,18 @@ std::string Value::ToString() const {
 }
 
 void Value::WriteText(std::string& out) const {
-    if (IsNumber())
-        out = FormatNumber(AsNumber());
-    else if (IsBool())
+    if (IsNumber()) {
+        // Whole numbers, by far the most common inline values, are written in place.
+        float number = AsNumber();
+        if (number > -100000.0f && number < 100000.0f && number != 0.0f &&
+            number == static_cast<float>(static_cast<int>(number))) {
+            char digits[8];
+            auto written = std::to_chars(digits, digits + sizeof digits, static_cast<int>(number));
+            out.assign(digits, written.ptr);
+        } else {
+            out = FormatNumber(number);
+        }
+    } else if (IsBool())
         out = AsBool() ? "True" : "False";
     else
         out = AsString();

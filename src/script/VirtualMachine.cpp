@@ -170,12 +170,15 @@ void VirtualMachine::Continue() {
     } guard{inLoop};
     uint64_t steps = 0;
     while (state == State::Running) {
-        if (!node) {
+        // The node is looked up again only when it could have gone: after a node change, or
+        // when the host added or removed nodes meanwhile.
+        if (!node || program->nodes.size() != nodeCount) {
             node = program ? program->GetNode(currentNode) : nullptr;
             if (!node) {
                 Fail("there is no node called '" + currentNode + "'");
                 return;
             }
+            nodeCount = program->nodes.size();
         }
         if (pc < 0 || static_cast<size_t>(pc) >= node->instructions.size()) {
             if (pc < 0) {
@@ -208,8 +211,9 @@ bool VirtualMachine::Pop(Value& out) {
 
 bool VirtualMachine::PopCount(const Instruction& instruction, size_t operand, size_t& count) {
     float number = instruction.NumberOperand(operand);
-    if (!(number >= 0) || number != std::floor(number) ||
-        number > static_cast<float>(stack.size())) {
+    // In range first, so that the conversion below is defined; whole when it converts back.
+    if (!(number >= 0) || number > static_cast<float>(stack.size()) ||
+        static_cast<float>(static_cast<size_t>(number)) != number) {
         Fail(std::string(OpCodeName(instruction.opcode)) + " needs " + FormatNumber(number) +
              " values but the stack holds " + std::to_string(stack.size()));
         return false;
@@ -576,7 +580,6 @@ void VirtualMachine::DeliverLine(const Instruction& instruction) {
     state = State::WaitingForLine;
     // Shares the ID's text: the host may change the node (and this instruction) meanwhile.
     Operand id = instruction.operands.empty() ? Operand() : instruction.operands[0];
-    node = nullptr;
     delegate.OnLine(id.Text(), lineValues);
 }
 
@@ -584,13 +587,11 @@ void VirtualMachine::DeliverCommand(const Instruction& instruction) {
     size_t count = 0;
     if (!PopCount(instruction, 1, count))
         return;
-    std::vector<std::string> substitutions;
-    PopSubstitutions(count, substitutions);
-    std::string text = SubstituteCommand(instruction.TextOperand(0), substitutions);
+    PopSubstitutions(count, lineValues);
+    std::string text = SubstituteCommand(instruction.TextOperand(0), lineValues);
     ++pc;
     state = State::WaitingForCommand;
     uint64_t before = generation;
-    node = nullptr;
     CommandResult result = delegate.OnCommand(text);
     if (generation == before && state == State::WaitingForCommand &&
         result == CommandResult::Continue)
@@ -891,7 +892,6 @@ void VirtualMachine::ShowOptions() {
     options.clear();
     ++pc;
     state = State::WaitingForOptions;
-    node = nullptr;
     delegate.OnOptions(offered);
 }
 

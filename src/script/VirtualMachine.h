@@ -143,14 +143,19 @@ private:
     MachineDelegate& delegate;
     std::shared_ptr<Program> program;
     std::string currentNode;
+    /// The current node, kept while the program holds as many nodes as when it was found (a host
+    /// may change a node's instructions and labels at any time, but removes a running node only
+    /// by stopping the dialogue or setting a program).
     Node* node = nullptr;
+    size_t nodeCount = 0;
     int pc = 0;
     State state = State::Stopped;
     std::vector<Value> stack;
     std::vector<PendingOption> options;
     std::vector<PendingOption> offered;
     std::vector<Value> arguments;
-    /// The inline values of the line being delivered, kept so that their texts' storage is reused.
+    /// The inline values of the line or command being delivered, kept so that their texts'
+    /// storage is reused.
     std::vector<std::string> lineValues;
     bool inLoop = false;
     uint64_t generation = 0;

@@ -231,6 +231,28 @@ TEST_F(DialogueFixture, TheNodeStartHandlerRunsBeforeTheFirstInstructionAndItsPa
     EXPECT_EQ(view.Texts(), (Strings{"A", "B", "C"}));
 }
 
+TEST_F(DialogueFixture, ANodeTheHostRemovesOrChangesWhileItsLineShowsIsLookedUpAgain) {
+    auto program =
+        CompileOrFail("title: Start\n---\nA\nB\n===\ntitle: Other\n---\nC\n===\n").MakeProgram();
+    dialogue.SetErrorHandler([this](const std::string& message) { errors.push_back(message); });
+    view.holdLines = true;
+    dialogue.AddView(view);
+    dialogue.SetProgram(program);
+    dialogue.Start("Start");
+    ASSERT_EQ(view.Texts(), Strings{"A"});
+    // Its instructions grow (and move) while the line shows: the rest of the node still runs.
+    Node& start = *program->GetNode("Start");
+    start.instructions.reserve(start.instructions.capacity() * 4 + 16);
+    view.pendingDone[0]();
+    ASSERT_EQ(view.Texts(), (Strings{"A", "B"}));
+    // Removed while its line shows: an error, not a read of the node that is gone.
+    program->nodes.erase("Start");
+    view.pendingDone[1]();
+    EXPECT_FALSE(dialogue.IsActive());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("there is no node called 'Start'"), std::string::npos) << errors[0];
+}
+
 TEST_F(DialogueFixture, JumpsCountVisitsOfTrackedNodesAndReportCompletedNodes) {
     // Only nodes that a script asks about (or marks "tracking: always") count their visits.
     Load("title: Start\n---\n<<if visited(\"Other\")>>\nBack\n<<stop>>\n<<endif>>\n<<jump Other>>\n"

@@ -57,8 +57,10 @@ CompileOptions ToolCompileOptions(int languageVersion = CURRENT_LANGUAGE_VERSION
     CompileOptions options;
     options.library = &library;
     options.languageVersion = languageVersion;
-    // A few threads share a large file's parse; more would cost more to start than they save.
-    options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    // A few threads share a large file's parse and compile. Measured on the generated 500-node
+    // script (15 processors, shared): 4 threads 13.7 ms, 6 and 8 about 12.5, 10 13.5 (median
+    // compile); beyond six each helper costs about what it saves, more so on a busy machine.
+    options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 6u));
     return options;
 }
 
