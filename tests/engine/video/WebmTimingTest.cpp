@@ -249,6 +249,39 @@ TEST(WebmTiming, TheReaderTimesEveryClipAsFFmpegDoesOrLeavesItToFFmpeg) {
     EXPECT_GT(declined, 30);
 }
 
+TEST(WebmTiming, AFlippedBitInTheHeadersOrAroundABlockIsTimedAsFFmpegTimesIt) {
+    // Bits taken by a fixed sequence: in the EBML header, segment start and tracks, around a
+    // block's size and header, and just before the first cluster.
+    const std::string whole = ReadBytes(DEMO_VIDEO / "Gavel.webm");
+    const std::vector<BlockAt> blocks = VideoBlocks(whole);
+    ASSERT_GT(blocks.size(), 20u);
+    const size_t cluster = whole.find("\x1F\x43\xB6\x75");
+    std::uint64_t seed = 12345;
+    int answered = 0;
+    for (int k = 0; k < 240; ++k) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const size_t pick = size_t(seed >> 33);
+        const BlockAt& block = blocks[(seed >> 40) % blocks.size()];
+        const size_t at = k % 3 == 0   ? pick % 400
+                          : k % 3 == 1 ? block.size - 2 + pick % 20
+                                       : cluster - 200 + pick % 240;
+        const auto bit = static_cast<unsigned char>(1u << ((seed >> 20) % 8));
+        SCOPED_TRACE("bit " + std::to_string(bit) + " of byte " + std::to_string(at));
+        TempFile file("flipped.webm", Xored(whole, at, bit));
+        answered += ReadWebmTimingFile(file.path.string()).has_value();
+        const Timed byFFmpeg = TimeClip(file.path, VideoDecoder::Output::TimingThroughFFmpeg);
+        const Timed timed = TimeClip(file.path, VideoDecoder::Output::Timing);
+        EXPECT_EQ(timed.state, byFFmpeg.state);
+        EXPECT_EQ(timed.times, byFFmpeg.times);
+        EXPECT_EQ(timed.endedAt, byFFmpeg.endedAt);
+        EXPECT_EQ(timed.error, byFFmpeg.error);
+        EXPECT_EQ(timed.declared, byFFmpeg.declared);
+    }
+    // Many flips land where nothing the timing needs lies (an id's string, a frame's data).
+    EXPECT_GT(answered, 60);
+    EXPECT_LT(answered, 230);
+}
+
 TEST(WebmTiming, ACutOrDamagedFileIsNeverReadPastItsEnd) {
     // Every length of the start of a clip, as the sanitizers watch: the reader checks each size
     // against what is left, so none is answered for but the whole.
