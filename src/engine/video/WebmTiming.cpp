@@ -148,6 +148,14 @@ bool ReadUnsigned(const Bytes& body, std::uint64_t& value) {
     return true;
 }
 
+// The web build's library has no std::bit_cast yet.
+template <typename Real, typename Bits> Real FromBits(Bits bits) {
+    static_assert(sizeof(Real) == sizeof(Bits));
+    Real real;
+    std::memcpy(&real, &bits, sizeof real);
+    return real;
+}
+
 bool ReadFloat(const Bytes& body, double& value) {
     std::uint64_t bits = 0;
     if (!ReadUnsigned(body, bits))
@@ -155,9 +163,9 @@ bool ReadFloat(const Bytes& body, double& value) {
     if (body.Left() == 0)
         value = 0;
     else if (body.Left() == 4)
-        value = std::bit_cast<float>(std::uint32_t(bits));
+        value = FromBits<float>(std::uint32_t(bits));
     else if (body.Left() == 8)
-        value = std::bit_cast<double>(bits);
+        value = FromBits<double>(bits);
     else
         return false;
     return true;
