@@ -80,6 +80,9 @@ struct EpisodeRun {
     std::vector<std::string> walk;
     nlohmann::json prefs; ///< the preference store the run left behind
     std::string output;
+    /// FFmpeg libraries the dynamic loader opened during the run: a run that draws nothing and
+    /// plays no sound needs none for the demo's clips and music.
+    std::vector<std::string> ffmpegOpened;
 };
 
 // Plays `episode` by itself in a fresh folder; `prefs` (when not null) is the store it starts with.
@@ -92,7 +95,9 @@ EpisodeRun PlayEpisode(int episode, const nlohmann::json& prefs, const std::stri
     if (!prefs.is_null())
         std::ofstream(prefsFile) << prefs.dump();
     const auto transcript = dir / "walk.jsonl";
-    const std::string command = std::string(CORVANE_BINARY) + " --headless --auto --fast" +
+    // The loader writes what it opens into files named after this prefix and the process id.
+    const std::string command = "LD_DEBUG=files LD_DEBUG_OUTPUT=" + (dir / "loaded").string() +
+                                " " + std::string(CORVANE_BINARY) + " --headless --auto --fast" +
                                 " --episode " + std::to_string(episode) +
                                 " --frames 40000 --prefs " + prefsFile.string() + " --transcript " +
                                 transcript.string() + " > " + (dir / "out.txt").string() + " 2>&1";
@@ -105,6 +110,16 @@ EpisodeRun PlayEpisode(int episode, const nlohmann::json& prefs, const std::stri
         run.prefs = nlohmann::json::parse(in, nullptr, false);
     std::ifstream out(dir / "out.txt");
     run.output.assign(std::istreambuf_iterator<char>(out), {});
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().filename().string().rfind("loaded.", 0) != 0)
+            continue;
+        std::ifstream log(entry.path());
+        for (std::string line; std::getline(log, line);)
+            for (const char* library : {"libavformat.so", "libavcodec.so", "libavutil.so"})
+                if (line.find("file=") != std::string::npos &&
+                    line.find(library) != std::string::npos)
+                    run.ffmpegOpened.push_back(library);
+    }
     std::filesystem::remove_all(dir);
     return run;
 }
@@ -135,6 +150,7 @@ TEST_P(DemoWalk, TheAutomatedPlaythroughReturnsToTheTitleAsRecorded) {
     const EpisodeRun run = PlayEpisode(episode.number, prefs, std::to_string(episode.number));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string>& walk = run.walk;
+    EXPECT_TRUE(run.ffmpegOpened.empty()) << "the run opened " << run.ffmpegOpened.front();
 
     const std::filesystem::path recorded =
         std::filesystem::path(CORVANE_FIXTURES) / "app" / episode.recording;

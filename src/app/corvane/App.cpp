@@ -684,8 +684,10 @@ RunFrames PlayFrames(AppOptions options) {
 #ifndef __EMSCRIPTEN__
             // Sound and clips decode through FFmpeg, whose libraries open beside the run once
             // its first frame is out (a sound or clip asked for sooner waits for them): opened
-            // before it, they held up the window and the scene being built.
-            if (frames == 0)
+            // before it, they held up the window and the scene being built. A run that draws
+            // nothing more and plays no sound only times its clips and reads its music's
+            // lengths, mostly without FFmpeg; a file that needs it opens the libraries then.
+            if (frames == 0 && (backend->DrawsLater() || backend->Audio().RealTime()))
                 FFmpegLibraries::StartLoading();
 #endif
             if (frameTimes.is_open()) {

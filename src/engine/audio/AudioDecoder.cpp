@@ -12,7 +12,10 @@ extern "C" {
 
 #include <vorbis/vorbisfile.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 
@@ -90,8 +93,71 @@ std::optional<double> OggVorbisLength(const std::string& file) {
     return length;
 }
 
+std::optional<double> WavLength(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    auto little = [](const unsigned char* p, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = (value << 8) | p[i];
+        return value;
+    };
+    unsigned char riff[12];
+    if (size < 12 || !in.read(reinterpret_cast<char*>(riff), 12) ||
+        std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    // Plain integer or float samples in a format chunk, then their data, whole in the file;
+    // names, lists and any other chunk or coding are left to FFmpeg.
+    std::uint32_t tag = 0, channels = 0, rate = 0, align = 0, bits = 0;
+    bool format = false;
+    std::optional<std::uint64_t> data;
+    for (std::streamoff at = 12; at < size;) {
+        unsigned char head[8];
+        if (size - at < 8 || !in.read(reinterpret_cast<char*>(head), 8))
+            return std::nullopt;
+        const std::uint64_t length = little(head + 4, 4);
+        if (length > std::uint64_t(size - at - 8))
+            return std::nullopt;
+        if (std::memcmp(head, "fmt ", 4) == 0) {
+            unsigned char fmt[16];
+            if (format || data || length != 16 || !in.read(reinterpret_cast<char*>(fmt), 16))
+                return std::nullopt;
+            format = true;
+            tag = little(fmt, 2);
+            channels = little(fmt + 2, 2);
+            rate = little(fmt + 4, 4);
+            align = little(fmt + 12, 2);
+            bits = little(fmt + 14, 2);
+        } else if (std::memcmp(head, "data", 4) == 0) {
+            if (!format || data)
+                return std::nullopt;
+            data = length;
+        } else if (std::memcmp(head, "LIST", 4) != 0) {
+            return std::nullopt;
+        }
+        // Chunks are padded to an even length.
+        at += 8 + std::streamoff(length + (length & 1));
+        in.seekg(at);
+    }
+    const bool integer = tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    const bool real = tag == 3 && (bits == 32 || bits == 64);
+    if (!data || *data == 0 || !(integer || real) || channels == 0 || channels > 8 || rate == 0 ||
+        align != channels * bits / 8)
+        return std::nullopt;
+    // FFmpeg's sample count off the data's size, and a duration in the stream's time base (one
+    // sample) times that base.
+    const std::uint64_t samples = (*data * 8) / (std::uint64_t(channels) * bits);
+    if (samples == 0)
+        return std::nullopt;
+    return double(samples) * (1.0 / double(rate));
+}
+
 double ProbeAudioLength(const std::string& file, const std::string& display) {
     if (const std::optional<double> length = OggVorbisLength(file))
+        return *length;
+    if (const std::optional<double> length = WavLength(file))
         return *length;
     return ProbeAudioLengthWithFFmpeg(file, display);
 }

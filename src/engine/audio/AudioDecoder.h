@@ -39,8 +39,9 @@ PcmBuffer DecodeAudioFile(const std::string& file, int rate, const std::string& 
 /// container does not say. Throws AudioDecodeError when the file cannot be opened.
 ///
 /// An Ogg Vorbis file whose first sample is at the start of its stream is read off its pages
-/// (OggVorbisLength), so that a run that plays no sound never opens FFmpeg's libraries for
-/// its music; every other file, and every fault, goes through FFmpeg
+/// (OggVorbisLength), a plain WAV file off its header (WavLength), so that a run that plays no
+/// sound never opens FFmpeg's libraries for its music; every other file, and every fault, goes
+/// through FFmpeg
 /// (ProbeAudioLengthWithFFmpeg) and gives its length and its errors.
 double ProbeAudioLength(const std::string& file, const std::string& display);
 
@@ -51,5 +52,10 @@ double ProbeAudioLengthWithFFmpeg(const std::string& file, const std::string& di
 /// last granule position and its sample rate, computed as FFmpeg computes it; empty for any
 /// other file, including one that cannot be read.
 std::optional<double> OggVorbisLength(const std::string& file);
+
+/// The length of a WAV file of integer or float samples whose data lies whole in the file,
+/// from the data's size, its sample size and its rate, computed as FFmpeg computes it; empty
+/// for any other file, including one that cannot be read.
+std::optional<double> WavLength(const std::string& file);
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <future>
 #include <mutex>
 
@@ -58,6 +59,7 @@ Loaded Load() {
 }
 
 std::once_flag started;
+std::atomic<bool> requested{false};
 std::shared_future<Loaded> pending;
 
 const Loaded& Get() {
@@ -70,7 +72,14 @@ const Loaded& Get() {
 namespace FFmpegLibraries {
 
 void StartLoading() {
-    std::call_once(started, [] { pending = std::async(std::launch::async, Load).share(); });
+    std::call_once(started, [] {
+        requested = true;
+        pending = std::async(std::launch::async, Load).share();
+    });
+}
+
+bool Requested() {
+    return requested.load();
 }
 
 const std::string& Failure() {

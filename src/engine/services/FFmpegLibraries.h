@@ -15,6 +15,10 @@ namespace corvane::FFmpegLibraries {
 /// Starts opening the libraries on a thread of their own; calling it again does nothing.
 void StartLoading();
 
+/// True once anything in this process has asked for the libraries (StartLoading or a first use
+/// of them): a run that only times WebM clips and reads Ogg Vorbis and WAV lengths never does.
+bool Requested();
+
 /// Waits until the libraries are open (opening them now when StartLoading was not called).
 /// Empty when they are; else why not (the library that is missing, as the loader says).
 const std::string& Failure();

@@ -4,6 +4,7 @@
 #include "engine/backend/AudioOutput.h"
 #include "engine/services/FFmpegFunctions.h"
 #include "engine/services/Log.h"
+#include "engine/video/WebmTiming.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -114,7 +115,7 @@ VideoDecoder::VideoDecoder(std::string file, std::string display, AudioOutput* a
     : file_(std::move(file)), display_(std::move(display)),
       audio_(audio && audio->RealTime() ? audio : nullptr), output_(output),
       ahead_(std::max<size_t>(1, ahead)),
-      room_(output == Output::Timing ? std::max(ahead_, TIMED_AHEAD) : ahead_) {
+      room_(output != Output::Pictures ? std::max(ahead_, TIMED_AHEAD) : ahead_) {
     if (audio_)
         sound_ = std::make_shared<Sound>();
     thread_ = std::thread([this] { Run(); });
@@ -186,14 +187,14 @@ void VideoDecoder::Retire(std::shared_ptr<const VideoImage> image) {
 }
 
 void VideoDecoder::TakeDue(std::unique_lock<std::mutex>& lock, double t) {
-    bool took = false;
     while (!queue_.empty() && queue_.front()->time <= t) {
-        Retire(std::exchange(current_, std::move(queue_.front())));
-        queue_.pop_front();
-        took = true;
-    }
-    if (took) {
-        // The decoding thread may be waiting for room.
+        while (!queue_.empty() && queue_.front()->time <= t) {
+            Retire(std::exchange(current_, std::move(queue_.front())));
+            queue_.pop_front();
+        }
+        // The decoding thread may be waiting for room. While the lock is let go it may put out
+        // more pictures due by `t`, and finish: those are taken too, or which picture is
+        // current would depend on how far it got meanwhile.
         lock.unlock();
         changed_.notify_all();
         lock.lock();
@@ -258,6 +259,15 @@ void VideoDecoder::Run() {
 }
 
 void VideoDecoder::Decode() {
+    // A clip only timed, with no sound to decode, is read off its container when the reader
+    // is sure of it, so that the run needs no FFmpeg for it.
+    if (output_ == Output::Timing && !sound_)
+        if (const std::optional<WebmTiming> timing = ReadWebmTimingFile(file_))
+            return TimeOffContainer(*timing);
+    DecodeWithFFmpeg();
+}
+
+void VideoDecoder::DecodeWithFFmpeg() {
     if (const std::string& failure = FFmpegLibraries::Failure(); !failure.empty())
         return Fail("cannot be decoded: " + failure);
     QuietLibraryLog();
@@ -289,7 +299,7 @@ void VideoDecoder::Decode() {
     // waiting inside the decoder when the packets take over. A decoder kept one picture ahead
     // has a caller waiting for it, which a second thread (with its own reference pictures)
     // would not spare much.
-    const bool timedPackets = output_ == Output::Timing && videoCodec->id == AV_CODEC_ID_VP8;
+    const bool timedPackets = output_ != Output::Pictures && videoCodec->id == AV_CODEC_ID_VP8;
     c.video->thread_count = timedPackets || ahead_ == 1 ? 1 : 2;
     if (const int opened = FFmpeg().avcodec_open2(c.video, videoCodec, nullptr); opened < 0)
         return Fail("its video cannot be decoded: " + AvError(opened));
@@ -330,19 +340,9 @@ void VideoDecoder::Decode() {
     std::vector<float> pcm;
     // Hands a picture out, due at presentation time stamp `pts`; false when the decoder stops.
     auto due = [&](std::shared_ptr<VideoImage> image, std::int64_t pts) {
-        if (output_ == Output::Timing) {
-            image->width = image->height = 0;
-            image->pixels.clear();
-        }
-        image->time = pts == AV_NOPTS_VALUE ? lastEnd_ : double(pts - videoStart) * videoBase;
-        image->serial = nextSerial++;
-        {
-            std::lock_guard lock(mutex_);
-            lastEnd_ = std::max(lastEnd_, image->time + frameLength);
-        }
-        Push(std::move(image));
-        std::lock_guard lock(mutex_);
-        return !stop_;
+        return Show(std::move(image),
+                    pts == AV_NOPTS_VALUE ? lastEnd_ : double(pts - videoStart) * videoBase,
+                    frameLength);
     };
     bool firstDecoded = false;
     auto takeVideo = [&] {
@@ -436,8 +436,35 @@ void VideoDecoder::Decode() {
             return;
     }
     FFmpeg().avcodec_send_packet(c.video, nullptr);
-    if (!takeVideo())
-        return;
+    if (takeVideo())
+        CheckDeclaredLength();
+}
+
+void VideoDecoder::TimeOffContainer(const WebmTiming& timing) {
+    declared_ = timing.declared;
+    for (const double time : timing.times)
+        if (!Show(TakeSpare(), time, timing.frameLength))
+            return;
+    CheckDeclaredLength();
+}
+
+bool VideoDecoder::Show(std::shared_ptr<VideoImage> image, double time, double frameLength) {
+    if (output_ != Output::Pictures) {
+        image->width = image->height = 0;
+        image->pixels.clear();
+    }
+    image->time = time;
+    image->serial = nextSerial++;
+    {
+        std::lock_guard lock(mutex_);
+        lastEnd_ = std::max(lastEnd_, image->time + frameLength);
+    }
+    Push(std::move(image));
+    std::lock_guard lock(mutex_);
+    return !stop_;
+}
+
+void VideoDecoder::CheckDeclaredLength() {
     const double declared = declared_.load();
     double shown = 0;
     {

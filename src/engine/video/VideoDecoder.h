@@ -19,7 +19,9 @@
 // packets: a VP8 packet's frame tag says whether the decoder would show it, and its time stamp
 // is the picture's. Damage inside a later picture's data then goes unnoticed; a damaged frame
 // tag, a change of size or a container that breaks off are reported as when decoding. Other
-// codecs are decoded as ever, only not converted into pixels.
+// codecs are decoded as ever, only not converted into pixels. A WebM clip without sound to
+// decode is first offered to WebmTiming, which reads the same times off the container without
+// FFmpeg; a file it is not sure of goes the FFmpeg way above.
 
 #include <atomic>
 #include <condition_variable>
@@ -34,6 +36,7 @@
 namespace corvane {
 
 class AudioOutput;
+struct WebmTiming;
 
 /// One decoded picture: ARGB8888 pixels, rows without padding, and when it is due.
 struct VideoImage {
@@ -56,7 +59,9 @@ public:
 
     enum class State { Opening, Ready, Failed };
     /// What the pictures carry: their pixels, or (where the codec allows) only their times.
-    enum class Output { Pictures, Timing };
+    /// TimingThroughFFmpeg times a clip as Timing does but never by the container reader: the
+    /// answer the reader is held to.
+    enum class Output { Pictures, Timing, TimingThroughFFmpeg };
 
     /// Starts the decoding thread on `file`; `display` names it in messages. `audio`, when it
     /// mixes in real time, receives the clip's sound once Play() is called. `ahead` (at least 1)
@@ -94,6 +99,14 @@ private:
     class Sound;
     void Run();
     void Decode();
+    void DecodeWithFFmpeg();
+    // Hands out the pictures the container alone times.
+    void TimeOffContainer(const WebmTiming& timing);
+    // Hands a picture out, due at `time` and shown for `frameLength` when nothing follows it;
+    // false when the decoder stops.
+    bool Show(std::shared_ptr<VideoImage> image, double time, double frameLength);
+    // Once the last picture is out: a clip that ends well before its declared length says so.
+    void CheckDeclaredLength();
     void Fail(const std::string& why);
     void Push(std::shared_ptr<VideoImage> image);
     // A picture to decode into: a spare one, or a new one.
