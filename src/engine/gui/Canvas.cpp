@@ -131,10 +131,16 @@ void Canvas::SetScreenSize(Vec2 pixels) {
 float Canvas::ScaleFactor() const {
     if (scaleMode == ScaleMode::ConstantPixelSize)
         return scaleFactor;
+    ScaleMemo& memo = scaleMemo_;
+    if (memo.screen == screenSize_ && memo.reference == referenceResolution &&
+        memo.match == matchWidthOrHeight)
+        return memo.value;
     float logW = std::log2(screenSize_.x / referenceResolution.x);
     float logH = std::log2(screenSize_.y / referenceResolution.y);
     float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    return std::exp2(logW + (logH - logW) * match);
+    memo = {screenSize_, referenceResolution, matchWidthOrHeight,
+            std::exp2(logW + (logH - logW) * match)};
+    return memo.value;
 }
 
 Vec2 Canvas::Size() const {

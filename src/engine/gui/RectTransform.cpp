@@ -24,7 +24,17 @@ Rect Rect::Intersect(const Rect& o) const {
 }
 
 RectTransform* RectOf(const Object* object) {
-    return object ? object->GetComponent<RectTransform>() : nullptr;
+    if (!object)
+        return nullptr;
+    // The GUI's walks ask this of every object up the tree, many times a frame, and a GUI
+    // object's rectangle is nearly always its first component.
+    const auto& components = object->Components();
+    if (!components.empty()) {
+        Component* first = components.front().get();
+        if (&typeid(*first) == &typeid(RectTransform) && !first->IsDestroyed())
+            return static_cast<RectTransform*>(first);
+    }
+    return object->GetComponent<RectTransform>();
 }
 
 LiveGuiParts FindLiveGuiParts(const Object* o) {
@@ -158,19 +168,48 @@ Canvas* RectTransform::GetCanvas() const {
     return GetObject() ? GetObject()->GetComponentInParent<Canvas>() : nullptr;
 }
 
-RectFrame RectTransform::ParentFrame() const {
-    for (Object* o = GetObject() ? GetObject()->Parent() : nullptr; o; o = o->Parent()) {
-        if (auto* rect = RectOf(o))
-            return rect->ComputeFrame();
-        if (auto* canvas = o->GetComponent<Canvas>(); canvas && canvas->IsRoot())
-            return canvas->RootFrame();
+const RectTransform::Place& RectTransform::PlaceInTree() const {
+    const std::uint64_t revision = SceneRevision();
+    auto gone = [](const Component* c) { return !c || c->IsDestroyed(); };
+    // Destruction marks what it destroys before and after the revision moves, so a remembered
+    // rectangle or canvas that has gone since is looked for again.
+    if (place_.revision == revision && !(place_.hasParent && gone(place_.parent.Get())) &&
+        !(place_.hasRoot && gone(place_.root.Get())))
+        return place_;
+    place_ = Place{};
+    place_.revision = revision;
+    const Object* object = GetObject();
+    if (!object)
+        return place_;
+    if (Canvas* canvas = Parts().canvas; canvas && !canvas->IsDestroyed() && canvas->IsRoot())
+        place_.ownRoot = true;
+    for (Object* o = object->Parent(); o; o = o->Parent()) {
+        if (auto* rect = RectOf(o)) {
+            place_.hasParent = true;
+            place_.parent.Reset(rect);
+            break;
+        }
+        if (auto* canvas = o->GetComponent<Canvas>(); canvas && canvas->IsRoot()) {
+            place_.hasRoot = true;
+            place_.root.Reset(canvas);
+            break;
+        }
     }
+    return place_;
+}
+
+RectFrame RectTransform::ParentFrame() const {
+    const Place& place = PlaceInTree();
+    if (place.hasParent)
+        return place.parent.Get()->ComputeFrame();
+    if (place.hasRoot)
+        return place.root.Get()->RootFrame();
     return {};
 }
 
 RectFrame RectTransform::ComputeFrame() const {
-    if (GetObject())
-        if (Canvas* canvas = Parts().canvas; canvas && !canvas->IsDestroyed() && canvas->IsRoot())
+    if (PlaceInTree().ownRoot)
+        if (Canvas* canvas = Parts().canvas; canvas && !canvas->IsDestroyed())
             return canvas->RootFrame();
     return FrameIn(ParentFrame());
 }

@@ -156,6 +156,19 @@ private:
     // list), so queuing a root costs no search of the list.
     std::uint64_t dirtyTicket_ = 0;
 
+    // Where the parent frame comes from, found by a walk up the tree and kept for one scene
+    // revision (frames are asked for many times a frame, and the tree seldom changes).
+    struct Place {
+        std::uint64_t revision = ~std::uint64_t(0);
+        bool ownRoot = false;   ///< its own canvas is a root canvas, whose frame it takes
+        bool hasParent = false; ///< placed in `parent`, the nearest rectangle above
+        bool hasRoot = false;   ///< else in `root`, the root canvas above
+        Ref<RectTransform> parent;
+        Ref<Canvas> root;
+    };
+    const Place& PlaceInTree() const;
+    mutable Place place_;
+
     mutable GuiParts parts_;
     mutable size_t partsCount_ = size_t(-1);
     mutable const void* partsData_ = nullptr;
