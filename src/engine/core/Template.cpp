@@ -5,6 +5,9 @@
 #include "engine/core/Scene.h"
 #include "engine/services/JsonFile.h"
 
+#include <charconv>
+#include <string_view>
+
 namespace corvane {
 
 using nlohmann::json;
@@ -17,6 +20,22 @@ struct Builder {
     std::vector<PendingReference> references;
     int depth = 0; // templates included around this one
     int level = 0; // objects around the one being built, counted through includes
+    // The JSON pointer of what is being built, grown and cut back as the build goes down and up
+    // the tree; field visitors borrow it rather than each keeping a copy.
+    std::string at = {};
+
+    // Extends `at` by one step for as long as it lives.
+    struct Step {
+        std::string& path;
+        size_t mark;
+        Step(std::string& at, std::string_view list, size_t index) : path(at), mark(at.size()) {
+            path += list;
+            char digits[24];
+            auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+            path.append(digits, end);
+        }
+        ~Step() { path.resize(mark); }
+    };
 
     // Building recurses once per level, and so do the scene's walks over the finished tree.
     static constexpr int MAX_LEVELS = 256;
@@ -25,7 +44,8 @@ struct Builder {
         throw ContentError(file, pointer.empty() ? "/" : pointer, message);
     }
 
-    std::unique_ptr<Object> Build(const json& node, const std::string& ptr) {
+    std::unique_ptr<Object> Build(const json& node) {
+        const std::string& ptr = at;
         if (!node.is_object())
             Fail(ptr, "expected an object");
         if (level >= MAX_LEVELS)
@@ -39,37 +59,38 @@ struct Builder {
         if (auto it = node.find("name"); it != node.end()) {
             if (!it->is_string())
                 Fail(ptr + "/name", "expected a string");
-            name = it->get<std::string>();
+            name = it->get_ref<const std::string&>();
         }
         std::unique_ptr<Object> object;
         if (auto it = node.find("template"); it != node.end()) {
             object = Include(*it, ptr + "/template");
             if (node.contains("name"))
-                object->SetName(name);
+                object->SetName(std::move(name));
             if (node.contains("components"))
                 Fail(ptr + "/components", "an object made from a template takes its components "
                                           "from it; add them to that template instead");
         } else {
-            object = std::make_unique<Object>(name);
+            object = std::make_unique<Object>(std::move(name));
         }
 
-        for (auto& [key, value] : node.items()) {
+        for (auto& [keyText, value] : node.get_ref<const json::object_t&>()) {
+            const std::string_view key = keyText;
             if (key == "name" || key == "components" || key == "children" || key == "template")
                 continue;
             if (key == "active") {
                 if (!value.is_boolean())
-                    Fail(ptr + "/" + key, "expected a boolean");
+                    Fail(ptr + "/" + keyText, "expected a boolean");
                 object->SetActiveFlag(value.get<bool>());
             } else if (key == "position") {
-                FieldVisitor(node, file, ptr, object.get(), &references)("position",
-                                                                         object->localPosition);
+                FieldVisitor(node, file, ptr, object.get(), &references,
+                             FieldVisitor::Borrowing{})("position", object->localPosition);
             } else if (key == "scale") {
-                FieldVisitor(node, file, ptr, object.get(), &references)("scale",
-                                                                         object->localScale);
+                FieldVisitor(node, file, ptr, object.get(), &references,
+                             FieldVisitor::Borrowing{})("scale", object->localScale);
             } else {
-                Fail(ptr + "/" + key, "unknown key '" + key +
-                                          "' (an object has name, active, "
-                                          "position, scale, components, children or template)");
+                Fail(ptr + "/" + keyText, "unknown key '" + keyText +
+                                              "' (an object has name, active, "
+                                              "position, scale, components, children or template)");
             }
         }
 
@@ -78,16 +99,18 @@ struct Builder {
                 Fail(ptr + "/components", "expected a list");
             for (size_t i = 0; i < it->size(); ++i) {
                 const json& entry = (*it)[i];
-                std::string at = ptr + "/components/" + std::to_string(i);
+                Step step(at, "/components/", i);
                 if (!entry.is_object())
                     Fail(at, "expected an object");
                 auto type = entry.find("type");
                 if (type == entry.end() || !type->is_string())
                     Fail(at, "a component needs a \"type\" naming its kind");
-                auto component = ComponentRegistry::Create(type->get<std::string>());
+                const std::string& typeName = type->get_ref<const std::string&>();
+                auto component = ComponentRegistry::Create(typeName);
                 if (!component)
-                    Fail(at + "/type", "unknown component type '" + type->get<std::string>() + "'");
-                FieldVisitor fields(entry, file, at, object.get(), &references);
+                    Fail(at + "/type", "unknown component type '" + typeName + "'");
+                FieldVisitor fields(entry, file, at, object.get(), &references,
+                                    FieldVisitor::Borrowing{});
                 fields.Ignore("type");
                 if (auto en = entry.find("enabled"); en != entry.end()) {
                     fields.Ignore("enabled");
@@ -104,8 +127,10 @@ struct Builder {
         if (auto it = node.find("children"); it != node.end()) {
             if (!it->is_array())
                 Fail(ptr + "/children", "expected a list");
-            for (size_t i = 0; i < it->size(); ++i)
-                object->AdoptChild(Build((*it)[i], ptr + "/children/" + std::to_string(i)));
+            for (size_t i = 0; i < it->size(); ++i) {
+                Step step(at, "/children/", i);
+                object->AdoptChild(Build((*it)[i]));
+            }
         }
         return object;
     }
@@ -124,7 +149,7 @@ struct Builder {
             Fail(ptr, "cannot include '" + value.get<std::string>() + "': " + e.what());
         }
         Builder inner{included.file, resolver, {}, depth + 1, level - 1};
-        auto root = inner.Build(*included.doc, "");
+        auto root = inner.Build(*included.doc);
         inner.Resolve(root.get());
         return root;
     }
@@ -151,7 +176,7 @@ struct Builder {
 std::unique_ptr<Object> BuildTemplate(const json& doc, const std::string& file,
                                       const TemplateResolver& resolver) {
     Builder builder{file, resolver, {}};
-    auto root = builder.Build(doc, "");
+    auto root = builder.Build(doc);
     builder.Resolve(root.get());
     return root;
 }
