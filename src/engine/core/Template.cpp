@@ -14,6 +14,15 @@ using nlohmann::json;
 
 namespace {
 
+// A member of a small JSON object: its few keys compared by length first, where the map's own
+// lookup compares whole strings on its way down.
+const json* Member(const json& object, std::string_view key) {
+    for (const auto& [name, value] : object.get_ref<const json::object_t&>())
+        if (name.size() == key.size() && name == key)
+            return &value;
+    return nullptr;
+}
+
 struct Builder {
     const std::string& file;
     const TemplateResolver& resolver;
@@ -55,18 +64,33 @@ struct Builder {
             explicit Level(int& l) : level(l) { ++level; }
             ~Level() { --level; }
         } inside{level};
+        const json* named = nullptr;
+        const json* included = nullptr;
+        const json* components = nullptr;
+        const json* children = nullptr;
+        for (auto& [keyText, value] : node.get_ref<const json::object_t&>()) {
+            const std::string_view key = keyText;
+            if (key == "name")
+                named = &value;
+            else if (key == "template")
+                included = &value;
+            else if (key == "components")
+                components = &value;
+            else if (key == "children")
+                children = &value;
+        }
         std::string name = "Object";
-        if (auto it = node.find("name"); it != node.end()) {
-            if (!it->is_string())
+        if (named) {
+            if (!named->is_string())
                 Fail(ptr + "/name", "expected a string");
-            name = it->get_ref<const std::string&>();
+            name = named->get_ref<const std::string&>();
         }
         std::unique_ptr<Object> object;
-        if (auto it = node.find("template"); it != node.end()) {
-            object = Include(*it, ptr + "/template");
-            if (node.contains("name"))
+        if (included) {
+            object = Include(*included, ptr + "/template");
+            if (named)
                 object->SetName(std::move(name));
-            if (node.contains("components"))
+            if (components)
                 Fail(ptr + "/components", "an object made from a template takes its components "
                                           "from it; add them to that template instead");
         } else {
@@ -94,7 +118,7 @@ struct Builder {
             }
         }
 
-        if (auto it = node.find("components"); it != node.end()) {
+        if (const json* it = components) {
             if (!it->is_array())
                 Fail(ptr + "/components", "expected a list");
             for (size_t i = 0; i < it->size(); ++i) {
@@ -102,8 +126,8 @@ struct Builder {
                 Step step(at, "/components/", i);
                 if (!entry.is_object())
                     Fail(at, "expected an object");
-                auto type = entry.find("type");
-                if (type == entry.end() || !type->is_string())
+                const json* type = Member(entry, "type");
+                if (!type || !type->is_string())
                     Fail(at, "a component needs a \"type\" naming its kind");
                 const std::string& typeName = type->get_ref<const std::string&>();
                 auto component = ComponentRegistry::Create(typeName);
@@ -112,7 +136,7 @@ struct Builder {
                 FieldVisitor fields(entry, file, at, object.get(), &references,
                                     FieldVisitor::Borrowing{});
                 fields.Ignore("type");
-                if (auto en = entry.find("enabled"); en != entry.end()) {
+                if (const json* en = Member(entry, "enabled")) {
                     fields.Ignore("enabled");
                     if (!en->is_boolean())
                         Fail(at + "/enabled", "expected a boolean");
@@ -124,7 +148,7 @@ struct Builder {
             }
         }
 
-        if (auto it = node.find("children"); it != node.end()) {
+        if (const json* it = children) {
             if (!it->is_array())
                 Fail(ptr + "/children", "expected a list");
             for (size_t i = 0; i < it->size(); ++i) {
