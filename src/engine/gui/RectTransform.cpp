@@ -208,10 +208,35 @@ RectFrame RectTransform::ParentFrame() const {
 }
 
 RectFrame RectTransform::ComputeFrame() const {
-    if (PlaceInTree().ownRoot)
-        if (Canvas* canvas = Parts().canvas; canvas && !canvas->IsDestroyed())
-            return canvas->RootFrame();
-    return FrameIn(ParentFrame());
+    // Up the tree once to where the frames start (a root canvas, or nothing), then down again
+    // placing each rectangle in the one above it.
+    constexpr int MOST = 32;
+    const RectTransform* chain[MOST];
+    int count = 0;
+    RectFrame frame;
+    for (const RectTransform* rect = this;;) {
+        const Place& place = rect->PlaceInTree();
+        if (place.ownRoot)
+            if (Canvas* canvas = rect->Parts().canvas; canvas && !canvas->IsDestroyed()) {
+                frame = canvas->RootFrame();
+                break;
+            }
+        chain[count++] = rect;
+        if (place.hasParent) {
+            rect = place.parent.Get();
+            if (count == MOST) {
+                frame = rect->ComputeFrame();
+                break;
+            }
+            continue;
+        }
+        if (place.hasRoot)
+            frame = place.root.Get()->RootFrame();
+        break;
+    }
+    while (count > 0)
+        frame = chain[--count]->FrameIn(frame);
+    return frame;
 }
 
 const GuiParts& RectTransform::Parts() const {
