@@ -165,7 +165,20 @@ RectTransform* RectTransform::ParentRect() const {
 }
 
 Canvas* RectTransform::GetCanvas() const {
-    return GetObject() ? GetObject()->GetComponentInParent<Canvas>() : nullptr;
+    // As GetComponentInParent<Canvas>, with the components an ancestor's rectangle remembers
+    // standing in for a search of each object that has one.
+    for (const Object* o = GetObject(); o; o = o->Parent()) {
+        if (const RectTransform* rect = RectOf(o)) {
+            Canvas* canvas = rect->Parts().canvas;
+            if (!canvas)
+                continue;
+            if (!canvas->IsDestroyed())
+                return canvas;
+        }
+        if (Canvas* canvas = o->GetComponent<Canvas>())
+            return canvas;
+    }
+    return nullptr;
 }
 
 const RectTransform::Place& RectTransform::PlaceInTree() const {
@@ -208,6 +221,29 @@ RectFrame RectTransform::ParentFrame() const {
 }
 
 RectFrame RectTransform::ComputeFrame() const {
+    return FrameFrom(nullptr);
+}
+
+Rect RectTransform::LocalRect() const {
+    LocalMemo& memo = localMemo_;
+    if (memo.revision == SceneRevision()) {
+        if (!memo.hasRoot)
+            return memo.local;
+        if (const Canvas* root = memo.root.Get();
+            root && !root->IsDestroyed() && root->Size() == memo.rootSize)
+            return memo.local;
+    }
+    const Canvas* root = nullptr;
+    const Rect local = FrameFrom(&root).local;
+    memo.revision = SceneRevision();
+    memo.hasRoot = root != nullptr;
+    memo.root.Reset(const_cast<Canvas*>(root));
+    memo.rootSize = root ? root->Size() : Vec2{};
+    memo.local = local;
+    return local;
+}
+
+RectFrame RectTransform::FrameFrom(const Canvas** root) const {
     // Up the tree once to where the frames start (a root canvas, or nothing), then down again
     // placing each rectangle in the one above it.
     constexpr int MOST = 32;
@@ -219,19 +255,24 @@ RectFrame RectTransform::ComputeFrame() const {
         if (place.ownRoot)
             if (Canvas* canvas = rect->Parts().canvas; canvas && !canvas->IsDestroyed()) {
                 frame = canvas->RootFrame();
+                if (root)
+                    *root = canvas;
                 break;
             }
         chain[count++] = rect;
         if (place.hasParent) {
             rect = place.parent.Get();
             if (count == MOST) {
-                frame = rect->ComputeFrame();
+                frame = rect->FrameFrom(root);
                 break;
             }
             continue;
         }
-        if (place.hasRoot)
+        if (place.hasRoot) {
             frame = place.root.Get()->RootFrame();
+            if (root)
+                *root = place.root.Get();
+        }
         break;
     }
     while (count > 0)

@@ -112,7 +112,7 @@ public:
     void SetOffsetMax(Vec2 v);
 
     /// The rectangle in its own units, relative to the pivot.
-    Rect LocalRect() const { return ComputeFrame().local; }
+    Rect LocalRect() const;
     /// The rectangle in world (canvas) units.
     Rect WorldRect() const { return ComputeFrame().World(); }
     /// Where this rectangle lies, computed through the parent chain.
@@ -168,6 +168,20 @@ private:
     };
     const Place& PlaceInTree() const;
     mutable Place place_;
+    // ComputeFrame, also naming the root canvas the frames start from (nullptr: none).
+    RectFrame FrameFrom(const Canvas** root) const;
+
+    // The rectangle about its pivot depends on the anchors, sizes and pivots up the chain (each
+    // change moves the scene revision) and on the root canvas's size, never on transforms, so
+    // it is kept for a revision and that size.
+    struct LocalMemo {
+        std::uint64_t revision = ~std::uint64_t(0);
+        bool hasRoot = false;
+        Ref<Canvas> root;
+        Vec2 rootSize;
+        Rect local;
+    };
+    mutable LocalMemo localMemo_;
 
     mutable GuiParts parts_;
     mutable size_t partsCount_ = size_t(-1);
