@@ -123,8 +123,10 @@ private:
     PointerInput pending_;
 
     std::vector<Ref<Object>> hovered_; ///< hit element first, up to the canvas object
-    Ref<Object> pressTarget_;          ///< took the down
-    Ref<Object> clickTarget_;          ///< would take the click
+    /// Whether the path from `hit` up to the canvas object is hovered_, every entry still there.
+    bool HoveredPathIs(const Object* hit) const;
+    Ref<Object> pressTarget_; ///< took the down
+    Ref<Object> clickTarget_; ///< would take the click
     Ref<Object> dragTarget_;
     bool pressing_ = false;
     bool dragging_ = false;
