@@ -50,14 +50,58 @@ void Transcript::FreezeClock() {
     time_ = [time] { return time; };
 }
 
-void Transcript::Write(std::string_view kind, json fields) {
-    nlohmann::ordered_json event = nlohmann::ordered_json::object();
-    event["event"] = kind;
-    event["frame"] = frame_();
-    event["time"] = time_();
-    for (auto& [key, value] : fields.items())
-        event[key] = value;
-    std::string text = event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+namespace {
+
+// The event's own keys lead, in this order; a field of the same name takes its place.
+bool NamesALeadingKey(const json& fields) {
+    if (!fields.is_object())
+        return !fields.is_null();
+    return fields.contains("event") || fields.contains("frame") || fields.contains("time");
+}
+
+// Writes values into one text with one serializer (json::dump makes a serializer, and its
+// buffers, each time), as json::dump(-1, ' ', false, replace) writes them.
+class EventText {
+public:
+    EventText& Raw(std::string_view raw) {
+        text_ += raw;
+        return *this;
+    }
+    EventText& Value(const json& value) {
+        out_.dump(value, false, false, 0);
+        return *this;
+    }
+    std::string Take() { return std::move(text_); }
+
+private:
+    std::string text_;
+    nlohmann::detail::serializer<json> out_{nlohmann::detail::output_adapter<char>(text_), ' ',
+                                            json::error_handler_t::replace};
+};
+
+} // namespace
+
+void Transcript::Write(std::string_view kind, const json& fields) {
+    std::string text;
+    if (NamesALeadingKey(fields)) {
+        nlohmann::ordered_json event = nlohmann::ordered_json::object();
+        event["event"] = kind;
+        event["frame"] = frame_();
+        event["time"] = time_();
+        for (auto& [key, value] : fields.items())
+            event[key] = value;
+        text = event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    } else {
+        // The same text as the ordered object above would give, written piece by piece rather
+        // than by converting every field (there are thousands of events in a run).
+        EventText event;
+        event.Raw("{\"event\":").Value(json(kind)).Raw(",\"frame\":").Value(json(frame_()));
+        event.Raw(",\"time\":").Value(json(time_()));
+        for (const auto& [key, value] : fields.items())
+            event.Raw(",").Value(json(key)).Raw(":").Value(value);
+        event.Raw("}");
+        text = event.Take();
+    }
 #ifdef __EMSCRIPTEN__
     // The page's standard output goes through Emscripten's terminal a byte at a time; the page's
     // own printer takes each event whole instead.

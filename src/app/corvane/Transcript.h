@@ -34,7 +34,7 @@ public:
     void FreezeClock();
 
     /// Writes one event of `kind` with `fields` (frame and time are added).
-    void Write(std::string_view kind, nlohmann::json fields = nlohmann::json::object());
+    void Write(std::string_view kind, const nlohmann::json& fields = nlohmann::json::object());
 
     int LinesShown() const { return lines_; }
 

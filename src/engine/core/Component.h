@@ -57,11 +57,16 @@ protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
 private:
+    // Most components do nothing each frame, and the scene calls this on every running one: once
+    // a component's own update has turned out to be this one, the scene leaves it out of the
+    // frame (Scene::Step). Private, so that no override can call it and be taken for a component
+    // whose update does nothing.
+    virtual void OnUpdate() { updates_ = false; }
+
     friend class Object;
     friend class Scene;
     friend class ComponentRegistry;
@@ -76,6 +81,7 @@ private:
     bool started_ = false;
     bool running_ = false; // whether OnEnable has fired without a matching OnDisable
     bool destroyRequested_ = false;
+    bool updates_ = true; // false once OnUpdate has been found to be the one that does nothing
     size_t sceneIndex_ = 0;
 };
 

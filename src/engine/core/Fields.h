@@ -48,6 +48,23 @@ struct PendingReference {
     std::string wanted;                // what the Ref points at, for errors
 };
 
+/// Where a value being loaded sits: the JSON pointer of its record and the key (or the place of
+/// its list and its index). Templates are built often and mostly without fault, so the pointer
+/// is spelt out only when an error names it.
+class FieldPlace {
+public:
+    FieldPlace(const std::string& record, const char* key) : record_(&record), key_(key) {}
+    FieldPlace(const FieldPlace& list, size_t index) : list_(&list), index_(index) {}
+    /// The JSON pointer ("/components/0/colour/2").
+    std::string Pointer() const;
+
+private:
+    const std::string* record_ = nullptr;
+    const char* key_ = nullptr;
+    const FieldPlace* list_ = nullptr;
+    size_t index_ = 0;
+};
+
 class FieldVisitor;
 
 template <class T>
@@ -62,28 +79,35 @@ public:
     /// Load mode: reads from `source`; unknown keys are errors once Finish() is called.
     FieldVisitor(const nlohmann::json& source, std::string file, std::string pointer,
                  Object* origin, std::vector<PendingReference>* references);
+    /// Load mode for a caller that keeps `file` and `pointer` alive and unchanged for as long
+    /// as the visitor is used (the template builder): neither is copied.
+    struct Borrowing {};
+    FieldVisitor(const nlohmann::json& source, const std::string& file, const std::string& pointer,
+                 Object* origin, std::vector<PendingReference>* references, Borrowing);
     /// Dump mode: writes into `target`.
     FieldVisitor(nlohmann::json& target, Object* origin);
+    FieldVisitor(const FieldVisitor&) = delete;
+    FieldVisitor& operator=(const FieldVisitor&) = delete;
 
     Mode GetMode() const { return mode_; }
     /// Load mode: the JSON pointer of the record being read, for errors found after reading.
-    const std::string& Pointer() const { return pointer_; }
+    const std::string& Pointer() const { return *pointer_; }
     bool Loading() const { return mode_ == Mode::Load; }
 
     /// Keys that the caller handles itself and that are not fields ("type", "enabled").
     void Ignore(const char* key) {
         if (mode_ == Mode::Load)
-            if (auto it = source_->find(key); it != source_->end())
-                Consume(&*it);
+            if (const nlohmann::json* found = Find(key))
+                Consume(found);
     }
 
     template <class T> void operator()(const char* name, T& value) {
         if (mode_ == Mode::Load) {
-            auto it = source_->find(name);
-            if (it == source_->end())
+            const nlohmann::json* found = Find(name);
+            if (!found)
                 return;
-            Consume(&*it);
-            Load(*it, value, pointer_ + "/" + name);
+            Consume(found);
+            Load(*found, value, FieldPlace(*pointer_, name));
         } else {
             (*target_)[name] = Dump(value);
         }
@@ -93,32 +117,44 @@ public:
     void Finish() const;
 
     [[noreturn]] void Fail(const std::string& pointer, const std::string& message) const {
-        throw ContentError(file_, pointer, message);
+        throw ContentError(*file_, pointer, message);
     }
 
 private:
+    // The source's value under `key`, or nullptr. A record has a handful of keys, so they are
+    // compared by length first rather than looked up through the map's string comparisons.
+    const nlohmann::json* Find(const char* key) const;
+
     // Only keys present in the source matter to Finish(), so the visitor remembers which of the
-    // source's values a declaration read: a handful per record, cheaper than a set of names.
+    // source's values a declaration read: a handful per record, cheaper than a set of names, and
+    // held in place up to a dozen.
     void Consume(const nlohmann::json* value) {
-        for (const nlohmann::json* seen : consumed_)
-            if (seen == value)
+        for (size_t i = 0; i < consumedCount_; ++i)
+            if (Consumed(i) == value)
                 return;
-        consumed_.push_back(value);
+        if (consumedCount_ < INLINE_CONSUMED)
+            consumedInline_[consumedCount_] = value;
+        else
+            consumedMore_.push_back(value);
+        ++consumedCount_;
+    }
+    const nlohmann::json* Consumed(size_t i) const {
+        return i < INLINE_CONSUMED ? consumedInline_[i] : consumedMore_[i - INLINE_CONSUMED];
     }
 
-    template <class T> void Load(const nlohmann::json& j, T& value, const std::string& ptr);
+    template <class T> void Load(const nlohmann::json& j, T& value, const FieldPlace& at);
     template <class T> nlohmann::json Dump(const T& value);
 
-    void LoadValue(const nlohmann::json& j, bool& v, const std::string& ptr);
-    void LoadValue(const nlohmann::json& j, int& v, const std::string& ptr);
-    void LoadValue(const nlohmann::json& j, float& v, const std::string& ptr);
-    void LoadValue(const nlohmann::json& j, double& v, const std::string& ptr);
-    void LoadValue(const nlohmann::json& j, std::string& v, const std::string& ptr);
-    void LoadValue(const nlohmann::json& j, Colour& v, const std::string& ptr);
-    void LoadValue(const nlohmann::json& j, Vec2& v, const std::string& ptr);
-    void LoadValue(const nlohmann::json& j, Vec3& v, const std::string& ptr);
-    void LoadValue(const nlohmann::json& j, AssetPath& v, const std::string& ptr);
-    void LoadReference(const nlohmann::json& j, const std::string& ptr, std::string wanted,
+    void LoadValue(const nlohmann::json& j, bool& v, const FieldPlace& at);
+    void LoadValue(const nlohmann::json& j, int& v, const FieldPlace& at);
+    void LoadValue(const nlohmann::json& j, float& v, const FieldPlace& at);
+    void LoadValue(const nlohmann::json& j, double& v, const FieldPlace& at);
+    void LoadValue(const nlohmann::json& j, std::string& v, const FieldPlace& at);
+    void LoadValue(const nlohmann::json& j, Colour& v, const FieldPlace& at);
+    void LoadValue(const nlohmann::json& j, Vec2& v, const FieldPlace& at);
+    void LoadValue(const nlohmann::json& j, Vec3& v, const FieldPlace& at);
+    void LoadValue(const nlohmann::json& j, AssetPath& v, const FieldPlace& at);
+    void LoadReference(const nlohmann::json& j, const FieldPlace& at, const std::string& wanted,
                        std::function<bool(Object*)> bind, std::function<void()> clear);
 
     static nlohmann::json DumpValue(bool v) { return v; }
@@ -135,11 +171,15 @@ private:
     Mode mode_;
     const nlohmann::json* source_ = nullptr;
     nlohmann::json* target_ = nullptr;
-    std::string file_;
-    std::string pointer_;
+    std::string ownFile_, ownPointer_; // when not borrowed
+    const std::string* file_ = &ownFile_;
+    const std::string* pointer_ = &ownPointer_;
     Object* origin_ = nullptr;
     std::vector<PendingReference>* references_ = nullptr;
-    std::vector<const nlohmann::json*> consumed_;
+    static constexpr size_t INLINE_CONSUMED = 12;
+    const nlohmann::json* consumedInline_[INLINE_CONSUMED];
+    std::vector<const nlohmann::json*> consumedMore_;
+    size_t consumedCount_ = 0;
 
     template <class T> friend struct RefTraits;
 };
@@ -174,34 +214,35 @@ template <class T> bool BindRef(Ref<T>& ref, Object* target) {
 }
 
 template <class T>
-void FieldVisitor::Load(const nlohmann::json& j, T& value, const std::string& ptr) {
+void FieldVisitor::Load(const nlohmann::json& j, T& value, const FieldPlace& at) {
     if constexpr (IsVector<T>::value) {
         if (!j.is_array())
-            Fail(ptr, "expected a list");
+            Fail(at.Pointer(), "expected a list");
         value.clear();
         value.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i)
-            Load(j[i], value[i], ptr + "/" + std::to_string(i));
+            Load(j[i], value[i], FieldPlace(at, i));
     } else if constexpr (IsRef<T>::value) {
         using Target = typename std::remove_reference_t<decltype(*value.Get())>;
         T* slot = &value;
         // Demangling is slow and the name only differs per type.
         static const std::string wanted = ReadableTypeName(typeid(Target).name());
         LoadReference(
-            j, ptr, wanted, [slot](Object* o) { return BindRef<Target>(*slot, o); },
+            j, at, wanted, [slot](Object* o) { return BindRef<Target>(*slot, o); },
             [slot] { slot->Reset(); });
     } else if constexpr (std::is_enum_v<T>) {
         int raw = 0;
-        LoadValue(j, raw, ptr);
+        LoadValue(j, raw, at);
         value = static_cast<T>(raw);
     } else if constexpr (HasFields<T>) {
         if (!j.is_object())
-            Fail(ptr, "expected an object");
-        FieldVisitor inner(j, file_, ptr, origin_, references_);
+            Fail(at.Pointer(), "expected an object");
+        const std::string pointer = at.Pointer();
+        FieldVisitor inner(j, *file_, pointer, origin_, references_, Borrowing{});
         value.Fields(inner);
         inner.Finish();
     } else {
-        LoadValue(j, value, ptr);
+        LoadValue(j, value, at);
     }
 }
 

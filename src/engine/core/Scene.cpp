@@ -116,8 +116,16 @@ void Scene::Step(double deltaTime) {
     size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->running_ && c->started_)
-            Guarded([c] { c->OnUpdate(); });
+        if (!c || !c->running_ || !c->started_)
+            continue;
+        if (!c->updates_) {
+            // Its type does nothing each frame, and will not start to: the list is only for
+            // updates, so it leaves the list as a destroyed component does.
+            components_[i] = nullptr;
+            ++nullComponents_;
+            continue;
+        }
+        Guarded([c] { c->OnUpdate(); });
     }
 
     StepSequences();

@@ -104,7 +104,8 @@ private:
     Scene* previous_ = nullptr;
 
     std::vector<std::unique_ptr<Object>> roots_;
-    std::vector<Component*> components_; // in creation order; nulls compacted each frame
+    // The components that may have an update, in creation order; nulls compacted each frame.
+    std::vector<Component*> components_;
     size_t nullComponents_ = 0;
     std::vector<std::shared_ptr<SequenceState>> sequences_;
     std::vector<Ref<Component>> pendingStart_;

@@ -5,11 +5,23 @@
 #include "engine/core/Scene.h"
 #include "engine/services/JsonFile.h"
 
+#include <charconv>
+#include <string_view>
+
 namespace corvane {
 
 using nlohmann::json;
 
 namespace {
+
+// A member of a small JSON object: its few keys compared by length first, where the map's own
+// lookup compares whole strings on its way down.
+const json* Member(const json& object, std::string_view key) {
+    for (const auto& [name, value] : object.get_ref<const json::object_t&>())
+        if (name.size() == key.size() && name == key)
+            return &value;
+    return nullptr;
+}
 
 struct Builder {
     const std::string& file;
@@ -17,6 +29,22 @@ struct Builder {
     std::vector<PendingReference> references;
     int depth = 0; // templates included around this one
     int level = 0; // objects around the one being built, counted through includes
+    // The JSON pointer of what is being built, grown and cut back as the build goes down and up
+    // the tree; field visitors borrow it rather than each keeping a copy.
+    std::string at = {};
+
+    // Extends `at` by one step for as long as it lives.
+    struct Step {
+        std::string& path;
+        size_t mark;
+        Step(std::string& at, std::string_view list, size_t index) : path(at), mark(at.size()) {
+            path += list;
+            char digits[24];
+            auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+            path.append(digits, end);
+        }
+        ~Step() { path.resize(mark); }
+    };
 
     // Building recurses once per level, and so do the scene's walks over the finished tree.
     static constexpr int MAX_LEVELS = 256;
@@ -25,7 +53,8 @@ struct Builder {
         throw ContentError(file, pointer.empty() ? "/" : pointer, message);
     }
 
-    std::unique_ptr<Object> Build(const json& node, const std::string& ptr) {
+    std::unique_ptr<Object> Build(const json& node) {
+        const std::string& ptr = at;
         if (!node.is_object())
             Fail(ptr, "expected an object");
         if (level >= MAX_LEVELS)
@@ -35,61 +64,79 @@ struct Builder {
             explicit Level(int& l) : level(l) { ++level; }
             ~Level() { --level; }
         } inside{level};
+        const json* named = nullptr;
+        const json* included = nullptr;
+        const json* components = nullptr;
+        const json* children = nullptr;
+        for (auto& [keyText, value] : node.get_ref<const json::object_t&>()) {
+            const std::string_view key = keyText;
+            if (key == "name")
+                named = &value;
+            else if (key == "template")
+                included = &value;
+            else if (key == "components")
+                components = &value;
+            else if (key == "children")
+                children = &value;
+        }
         std::string name = "Object";
-        if (auto it = node.find("name"); it != node.end()) {
-            if (!it->is_string())
+        if (named) {
+            if (!named->is_string())
                 Fail(ptr + "/name", "expected a string");
-            name = it->get<std::string>();
+            name = named->get_ref<const std::string&>();
         }
         std::unique_ptr<Object> object;
-        if (auto it = node.find("template"); it != node.end()) {
-            object = Include(*it, ptr + "/template");
-            if (node.contains("name"))
-                object->SetName(name);
-            if (node.contains("components"))
+        if (included) {
+            object = Include(*included, ptr + "/template");
+            if (named)
+                object->SetName(std::move(name));
+            if (components)
                 Fail(ptr + "/components", "an object made from a template takes its components "
                                           "from it; add them to that template instead");
         } else {
-            object = std::make_unique<Object>(name);
+            object = std::make_unique<Object>(std::move(name));
         }
 
-        for (auto& [key, value] : node.items()) {
+        for (auto& [keyText, value] : node.get_ref<const json::object_t&>()) {
+            const std::string_view key = keyText;
             if (key == "name" || key == "components" || key == "children" || key == "template")
                 continue;
             if (key == "active") {
                 if (!value.is_boolean())
-                    Fail(ptr + "/" + key, "expected a boolean");
+                    Fail(ptr + "/" + keyText, "expected a boolean");
                 object->SetActiveFlag(value.get<bool>());
             } else if (key == "position") {
-                FieldVisitor(node, file, ptr, object.get(), &references)("position",
-                                                                         object->localPosition);
+                FieldVisitor(node, file, ptr, object.get(), &references,
+                             FieldVisitor::Borrowing{})("position", object->localPosition);
             } else if (key == "scale") {
-                FieldVisitor(node, file, ptr, object.get(), &references)("scale",
-                                                                         object->localScale);
+                FieldVisitor(node, file, ptr, object.get(), &references,
+                             FieldVisitor::Borrowing{})("scale", object->localScale);
             } else {
-                Fail(ptr + "/" + key, "unknown key '" + key +
-                                          "' (an object has name, active, "
-                                          "position, scale, components, children or template)");
+                Fail(ptr + "/" + keyText, "unknown key '" + keyText +
+                                              "' (an object has name, active, "
+                                              "position, scale, components, children or template)");
             }
         }
 
-        if (auto it = node.find("components"); it != node.end()) {
+        if (const json* it = components) {
             if (!it->is_array())
                 Fail(ptr + "/components", "expected a list");
             for (size_t i = 0; i < it->size(); ++i) {
                 const json& entry = (*it)[i];
-                std::string at = ptr + "/components/" + std::to_string(i);
+                Step step(at, "/components/", i);
                 if (!entry.is_object())
                     Fail(at, "expected an object");
-                auto type = entry.find("type");
-                if (type == entry.end() || !type->is_string())
+                const json* type = Member(entry, "type");
+                if (!type || !type->is_string())
                     Fail(at, "a component needs a \"type\" naming its kind");
-                auto component = ComponentRegistry::Create(type->get<std::string>());
+                const std::string& typeName = type->get_ref<const std::string&>();
+                auto component = ComponentRegistry::Create(typeName);
                 if (!component)
-                    Fail(at + "/type", "unknown component type '" + type->get<std::string>() + "'");
-                FieldVisitor fields(entry, file, at, object.get(), &references);
+                    Fail(at + "/type", "unknown component type '" + typeName + "'");
+                FieldVisitor fields(entry, file, at, object.get(), &references,
+                                    FieldVisitor::Borrowing{});
                 fields.Ignore("type");
-                if (auto en = entry.find("enabled"); en != entry.end()) {
+                if (const json* en = Member(entry, "enabled")) {
                     fields.Ignore("enabled");
                     if (!en->is_boolean())
                         Fail(at + "/enabled", "expected a boolean");
@@ -101,11 +148,13 @@ struct Builder {
             }
         }
 
-        if (auto it = node.find("children"); it != node.end()) {
+        if (const json* it = children) {
             if (!it->is_array())
                 Fail(ptr + "/children", "expected a list");
-            for (size_t i = 0; i < it->size(); ++i)
-                object->AdoptChild(Build((*it)[i], ptr + "/children/" + std::to_string(i)));
+            for (size_t i = 0; i < it->size(); ++i) {
+                Step step(at, "/children/", i);
+                object->AdoptChild(Build((*it)[i]));
+            }
         }
         return object;
     }
@@ -124,7 +173,7 @@ struct Builder {
             Fail(ptr, "cannot include '" + value.get<std::string>() + "': " + e.what());
         }
         Builder inner{included.file, resolver, {}, depth + 1, level - 1};
-        auto root = inner.Build(*included.doc, "");
+        auto root = inner.Build(*included.doc);
         inner.Resolve(root.get());
         return root;
     }
@@ -151,7 +200,7 @@ struct Builder {
 std::unique_ptr<Object> BuildTemplate(const json& doc, const std::string& file,
                                       const TemplateResolver& resolver) {
     Builder builder{file, resolver, {}};
-    auto root = builder.Build(doc, "");
+    auto root = builder.Build(doc);
     builder.Resolve(root.get());
     return root;
 }

@@ -131,10 +131,16 @@ void Canvas::SetScreenSize(Vec2 pixels) {
 float Canvas::ScaleFactor() const {
     if (scaleMode == ScaleMode::ConstantPixelSize)
         return scaleFactor;
+    ScaleMemo& memo = scaleMemo_;
+    if (memo.screen == screenSize_ && memo.reference == referenceResolution &&
+        memo.match == matchWidthOrHeight)
+        return memo.value;
     float logW = std::log2(screenSize_.x / referenceResolution.x);
     float logH = std::log2(screenSize_.y / referenceResolution.y);
     float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    return std::exp2(logW + (logH - logW) * match);
+    memo = {screenSize_, referenceResolution, matchWidthOrHeight,
+            std::exp2(logW + (logH - logW) * match)};
+    return memo.value;
 }
 
 Vec2 Canvas::Size() const {
@@ -281,6 +287,18 @@ void Canvas::OnDisable() {
     pressing_ = dragging_ = false;
 }
 
+bool Canvas::HoveredPathIs(const Object* hit) const {
+    size_t at = 0;
+    for (const Object* o = hit; o; o = o->Parent()) {
+        if (at == hovered_.size() || hovered_[at].Get() != o)
+            return false;
+        ++at;
+        if (o == GetObject())
+            break;
+    }
+    return at == hovered_.size();
+}
+
 void Canvas::ProcessPointer(const PointerInput& input) {
     FlushLayout();
     PointerEvent event;
@@ -291,22 +309,29 @@ void Canvas::ProcessPointer(const PointerInput& input) {
     Object* hit = input.present ? HitAt(event.position) : nullptr;
     event.hit = hit;
 
-    // Enter and exit: the path from the hit element up to the canvas object.
+    // Enter and exit: the path from the hit element up to the canvas object. Most frames it is
+    // the last frame's path, and then nothing enters or leaves; the path is copied only for a
+    // frame that presses, scrolls or releases.
     std::vector<Ref<Object>> chain;
-    if (hit)
-        for (Object* o = hit; o; o = o->Parent()) {
-            chain.emplace_back(o);
-            if (o == GetObject())
-                break;
-        }
-    std::vector<Ref<Object>> previous = std::move(hovered_);
-    hovered_ = chain;
-    for (auto& ref : previous)
-        if (Object* o = ref.Get(); o && !Contains(chain, o))
-            Deliver(o, POINTER_EXIT, [&](PointerListener& l) { l.OnPointerExit(event); });
-    for (auto& ref : chain)
-        if (Object* o = ref.Get(); o && !Contains(previous, o))
-            Deliver(o, POINTER_ENTER, [&](PointerListener& l) { l.OnPointerEnter(event); });
+    if (HoveredPathIs(hit)) {
+        if (input.pressed || input.released || input.scroll.x != 0 || input.scroll.y != 0)
+            chain = hovered_;
+    } else {
+        if (hit)
+            for (Object* o = hit; o; o = o->Parent()) {
+                chain.emplace_back(o);
+                if (o == GetObject())
+                    break;
+            }
+        std::vector<Ref<Object>> previous = std::move(hovered_);
+        hovered_ = chain;
+        for (auto& ref : previous)
+            if (Object* o = ref.Get(); o && !Contains(chain, o))
+                Deliver(o, POINTER_EXIT, [&](PointerListener& l) { l.OnPointerExit(event); });
+        for (auto& ref : chain)
+            if (Object* o = ref.Get(); o && !Contains(previous, o))
+                Deliver(o, POINTER_ENTER, [&](PointerListener& l) { l.OnPointerEnter(event); });
+    }
 
     if (input.pressed) {
         pressing_ = true;

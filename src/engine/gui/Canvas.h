@@ -99,6 +99,14 @@ private:
     std::vector<SeenTransform> seen_;
     bool SameAsLastSearch(Vec2 point) const;
 
+    // The scale factor as last worked out and what it was worked out from: every rectangle's
+    // frame starts from the canvas's, and the logarithms cost more than the comparison.
+    struct ScaleMemo {
+        Vec2 screen{-1, -1}, reference;
+        float match = 0, value = 1;
+    };
+    mutable ScaleMemo scaleMemo_;
+
     static Vec2 screenSize_;
     static unsigned screenGeneration_;
     static std::vector<Canvas*> running_;
@@ -115,8 +123,10 @@ private:
     PointerInput pending_;
 
     std::vector<Ref<Object>> hovered_; ///< hit element first, up to the canvas object
-    Ref<Object> pressTarget_;          ///< took the down
-    Ref<Object> clickTarget_;          ///< would take the click
+    /// Whether the path from `hit` up to the canvas object is hovered_, every entry still there.
+    bool HoveredPathIs(const Object* hit) const;
+    Ref<Object> pressTarget_; ///< took the down
+    Ref<Object> clickTarget_; ///< would take the click
     Ref<Object> dragTarget_;
     bool pressing_ = false;
     bool dragging_ = false;

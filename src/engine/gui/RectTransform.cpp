@@ -24,7 +24,17 @@ Rect Rect::Intersect(const Rect& o) const {
 }
 
 RectTransform* RectOf(const Object* object) {
-    return object ? object->GetComponent<RectTransform>() : nullptr;
+    if (!object)
+        return nullptr;
+    // The GUI's walks ask this of every object up the tree, many times a frame, and a GUI
+    // object's rectangle is nearly always its first component.
+    const auto& components = object->Components();
+    if (!components.empty()) {
+        Component* first = components.front().get();
+        if (&typeid(*first) == &typeid(RectTransform) && !first->IsDestroyed())
+            return static_cast<RectTransform*>(first);
+    }
+    return object->GetComponent<RectTransform>();
 }
 
 LiveGuiParts FindLiveGuiParts(const Object* o) {
@@ -155,24 +165,119 @@ RectTransform* RectTransform::ParentRect() const {
 }
 
 Canvas* RectTransform::GetCanvas() const {
-    return GetObject() ? GetObject()->GetComponentInParent<Canvas>() : nullptr;
+    // As GetComponentInParent<Canvas>, with the components an ancestor's rectangle remembers
+    // standing in for a search of each object that has one.
+    for (const Object* o = GetObject(); o; o = o->Parent()) {
+        if (const RectTransform* rect = RectOf(o)) {
+            Canvas* canvas = rect->Parts().canvas;
+            if (!canvas)
+                continue;
+            if (!canvas->IsDestroyed())
+                return canvas;
+        }
+        if (Canvas* canvas = o->GetComponent<Canvas>())
+            return canvas;
+    }
+    return nullptr;
+}
+
+const RectTransform::Place& RectTransform::PlaceInTree() const {
+    const std::uint64_t revision = SceneRevision();
+    auto gone = [](const Component* c) { return !c || c->IsDestroyed(); };
+    // Destruction marks what it destroys before and after the revision moves, so a remembered
+    // rectangle or canvas that has gone since is looked for again.
+    if (place_.revision == revision && !(place_.hasParent && gone(place_.parent.Get())) &&
+        !(place_.hasRoot && gone(place_.root.Get())))
+        return place_;
+    place_ = Place{};
+    place_.revision = revision;
+    const Object* object = GetObject();
+    if (!object)
+        return place_;
+    if (Canvas* canvas = Parts().canvas; canvas && !canvas->IsDestroyed() && canvas->IsRoot())
+        place_.ownRoot = true;
+    for (Object* o = object->Parent(); o; o = o->Parent()) {
+        if (auto* rect = RectOf(o)) {
+            place_.hasParent = true;
+            place_.parent.Reset(rect);
+            break;
+        }
+        if (auto* canvas = o->GetComponent<Canvas>(); canvas && canvas->IsRoot()) {
+            place_.hasRoot = true;
+            place_.root.Reset(canvas);
+            break;
+        }
+    }
+    return place_;
 }
 
 RectFrame RectTransform::ParentFrame() const {
-    for (Object* o = GetObject() ? GetObject()->Parent() : nullptr; o; o = o->Parent()) {
-        if (auto* rect = RectOf(o))
-            return rect->ComputeFrame();
-        if (auto* canvas = o->GetComponent<Canvas>(); canvas && canvas->IsRoot())
-            return canvas->RootFrame();
-    }
+    const Place& place = PlaceInTree();
+    if (place.hasParent)
+        return place.parent.Get()->ComputeFrame();
+    if (place.hasRoot)
+        return place.root.Get()->RootFrame();
     return {};
 }
 
 RectFrame RectTransform::ComputeFrame() const {
-    if (GetObject())
-        if (Canvas* canvas = Parts().canvas; canvas && !canvas->IsDestroyed() && canvas->IsRoot())
-            return canvas->RootFrame();
-    return FrameIn(ParentFrame());
+    return FrameFrom(nullptr);
+}
+
+Rect RectTransform::LocalRect() const {
+    LocalMemo& memo = localMemo_;
+    if (memo.revision == SceneRevision()) {
+        if (!memo.hasRoot)
+            return memo.local;
+        if (const Canvas* root = memo.root.Get();
+            root && !root->IsDestroyed() && root->Size() == memo.rootSize)
+            return memo.local;
+    }
+    const Canvas* root = nullptr;
+    const Rect local = FrameFrom(&root).local;
+    memo.revision = SceneRevision();
+    memo.hasRoot = root != nullptr;
+    memo.root.Reset(const_cast<Canvas*>(root));
+    memo.rootSize = root ? root->Size() : Vec2{};
+    memo.local = local;
+    return local;
+}
+
+RectFrame RectTransform::FrameFrom(const Canvas** root) const {
+    // Up the tree once to where the frames start (a root canvas, or nothing), then down again
+    // placing each rectangle in the one above it.
+    constexpr int MOST = 32;
+    const RectTransform* chain[MOST];
+    int count = 0;
+    RectFrame frame;
+    for (const RectTransform* rect = this;;) {
+        const Place& place = rect->PlaceInTree();
+        if (place.ownRoot)
+            if (Canvas* canvas = rect->Parts().canvas; canvas && !canvas->IsDestroyed()) {
+                frame = canvas->RootFrame();
+                if (root)
+                    *root = canvas;
+                break;
+            }
+        chain[count++] = rect;
+        if (place.hasParent) {
+            rect = place.parent.Get();
+            if (count == MOST) {
+                frame = rect->FrameFrom(root);
+                break;
+            }
+            continue;
+        }
+        if (place.hasRoot) {
+            frame = place.root.Get()->RootFrame();
+            if (root)
+                *root = place.root.Get();
+        }
+        break;
+    }
+    while (count > 0)
+        frame = chain[--count]->FrameIn(frame);
+    return frame;
 }
 
 const GuiParts& RectTransform::Parts() const {

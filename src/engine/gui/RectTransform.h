@@ -112,7 +112,7 @@ public:
     void SetOffsetMax(Vec2 v);
 
     /// The rectangle in its own units, relative to the pivot.
-    Rect LocalRect() const { return ComputeFrame().local; }
+    Rect LocalRect() const;
     /// The rectangle in world (canvas) units.
     Rect WorldRect() const { return ComputeFrame().World(); }
     /// Where this rectangle lies, computed through the parent chain.
@@ -155,6 +155,33 @@ private:
     // Which list of dirty layout roots holds this rectangle (a canvas's ticket for its current
     // list), so queuing a root costs no search of the list.
     std::uint64_t dirtyTicket_ = 0;
+
+    // Where the parent frame comes from, found by a walk up the tree and kept for one scene
+    // revision (frames are asked for many times a frame, and the tree seldom changes).
+    struct Place {
+        std::uint64_t revision = ~std::uint64_t(0);
+        bool ownRoot = false;   ///< its own canvas is a root canvas, whose frame it takes
+        bool hasParent = false; ///< placed in `parent`, the nearest rectangle above
+        bool hasRoot = false;   ///< else in `root`, the root canvas above
+        Ref<RectTransform> parent;
+        Ref<Canvas> root;
+    };
+    const Place& PlaceInTree() const;
+    mutable Place place_;
+    // ComputeFrame, also naming the root canvas the frames start from (nullptr: none).
+    RectFrame FrameFrom(const Canvas** root) const;
+
+    // The rectangle about its pivot depends on the anchors, sizes and pivots up the chain (each
+    // change moves the scene revision) and on the root canvas's size, never on transforms, so
+    // it is kept for a revision and that size.
+    struct LocalMemo {
+        std::uint64_t revision = ~std::uint64_t(0);
+        bool hasRoot = false;
+        Ref<Canvas> root;
+        Vec2 rootSize;
+        Rect local;
+    };
+    mutable LocalMemo localMemo_;
 
     mutable GuiParts parts_;
     mutable size_t partsCount_ = size_t(-1);

@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneRevision.h"
 #include "engine/gui/AlphaGroup.h"
 #include "engine/gui/Image.h"
 
@@ -46,7 +47,13 @@ void Selectable::SetSprites(const SpriteState& sprites) {
 }
 
 bool Selectable::IsInteractable() const {
-    return interactable_ && AlphaGroup::AllowsInteraction(GetObject());
+    if (!interactable_)
+        return false;
+    if (groupsRevision_ != SceneRevision()) {
+        groupsAllow_ = AlphaGroup::AllowsInteraction(GetObject());
+        groupsRevision_ = SceneRevision();
+    }
+    return groupsAllow_;
 }
 
 Selectable::State Selectable::CurrentState() const {

@@ -11,6 +11,8 @@
 #include "engine/gui/Graphic.h"
 #include "engine/gui/PointerEvents.h"
 
+#include <cstdint>
+
 namespace corvane {
 
 struct ColourBlock {
@@ -85,6 +87,10 @@ private:
     bool pointerDown_ = false;
     bool selected_ = false;
     State shown_ = State::Normal;
+    // Whether the alpha groups above let the control be used, as of a scene revision: every
+    // frame asks, and the answer changes only with the groups, their flags or the tree.
+    mutable std::uint64_t groupsRevision_ = ~std::uint64_t(0);
+    mutable bool groupsAllow_ = true;
     Colour fadeFrom_ = Colour::White(), fadeTo_ = Colour::White();
     float fadeTime_ = 0;
 };

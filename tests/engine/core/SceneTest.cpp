@@ -40,6 +40,49 @@ TEST_F(SceneTest, HooksRunInLifecycleOrder) {
                                                  "r:update", "r:disable", "r:destroy"}));
 }
 
+struct Idle : Component {
+    void OnStart() override { journal.push_back("idle:start"); }
+};
+struct InheritsItsUpdate : Recorder {};
+
+TEST_F(SceneTest, ComponentsThatDoNothingEachFrameLeaveTheUpdatesOfThoseThatDoInOrder) {
+    // Enough idle components that the frame's list is compacted while the others update.
+    std::vector<Object*> idle;
+    std::vector<Recorder*> updating;
+    for (int i = 0; i < 150; ++i) {
+        Object* o = scene.CreateObject("O" + std::to_string(i));
+        o->AddComponent<Idle>();
+        if (i % 50 == 25) {
+            Recorder* r =
+                i == 75 ? o->AddComponent<InheritsItsUpdate>() : o->AddComponent<Recorder>();
+            r->tag = std::to_string(i);
+            updating.push_back(r);
+        }
+        idle.push_back(o);
+    }
+    auto frame = [&] {
+        journal.clear();
+        scene.Step(DT);
+        std::erase(journal, "idle:start");
+        return journal;
+    };
+    EXPECT_EQ(frame(), (std::vector<std::string>{"25:start", "75:start", "125:start", "25:update",
+                                                 "75:update", "125:update"}));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"25:update", "75:update", "125:update"}));
+    updating[1]->SetEnabled(false);
+    for (int i = 0; i < 150; i += 2)
+        Object::Destroy(idle[i]);
+    EXPECT_EQ(frame(), (std::vector<std::string>{"25:update", "125:update"}));
+    updating[1]->SetEnabled(true);
+    Object* late = scene.CreateObject("Late");
+    late->AddComponent<Idle>();
+    late->AddComponent<Recorder>()->tag = "late";
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(frame(),
+              (std::vector<std::string>{"25:update", "75:update", "125:update", "late:update"}));
+}
+
 TEST_F(SceneTest, InactiveParentKeepsChildComponentsFromRunningUntilActivated) {
     Object* parent = scene.CreateObject("P");
     parent->SetActive(false);

@@ -128,6 +128,14 @@ TEST(TemplateTest, FaultsNameTheFileAndPlaceAndLeaveTheSceneUnchanged) {
         {"/components/0/target", "Panel/Missing", "/components/0/target", "names no object"},
         {"/components/0/marker", "Panel/Deep", "/components/0/marker", "without a Marker"},
         {"/children/0/colour", 1, "/children/0/colour", "unknown key 'colour'"},
+        {"/components/0/spots/1", 5, "/components/0/spots/1", "expected a path inside"},
+        {"/components/0/size/1", "y", "/components/0/size/1", "expected a number"},
+        {"/children/0/components/1",
+         {{"type", "Marker"}, {"odd", 1}},
+         "/children/0/components/1/odd",
+         "unknown field 'odd'"},
+        {"/children/0/children/0/position", "x", "/children/0/children/0/position",
+         "expected a list"},
     };
     for (auto& c : cases) {
         json doc = Sample();

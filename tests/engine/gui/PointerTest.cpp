@@ -158,6 +158,36 @@ TEST_F(PointerTest, ButtonsDoNothingWhenNotInteractable) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(PointerTest, AControlsStateFollowsEveryChangeToTheGroupsAboveIt) {
+    Object* group = AddRect(root, "Group", CENTRE_BOX);
+    auto* alpha = group->AddComponent<AlphaGroup>();
+    Object* o = AddImage(group, "Button", CENTRE_BOX);
+    auto* button = o->AddComponent<Button>();
+    scene.Step(1.0 / 60);
+    using State = Selectable::State;
+    auto state = [&] {
+        scene.Step(1.0 / 60);
+        return button->CurrentState();
+    };
+    EXPECT_EQ(state(), State::Normal);
+    alpha->SetInteractable(false);
+    EXPECT_EQ(state(), State::Disabled);
+    alpha->SetEnabled(false);
+    EXPECT_EQ(state(), State::Normal) << "a disabled group does not count";
+    alpha->SetEnabled(true);
+    EXPECT_EQ(state(), State::Disabled);
+    o->SetParent(root);
+    EXPECT_EQ(state(), State::Normal) << "moved out of the group";
+    o->SetParent(group);
+    EXPECT_EQ(state(), State::Disabled);
+    Component::Destroy(alpha);
+    EXPECT_EQ(state(), State::Normal) << "the group destroyed";
+    auto* outer = root->AddComponent<AlphaGroup>();
+    EXPECT_EQ(state(), State::Normal);
+    outer->SetInteractable(false);
+    EXPECT_EQ(state(), State::Disabled) << "a group added further up";
+}
+
 TEST_F(PointerTest, ButtonStatesTintOrSwapSprites) {
     Object* o = AddImage(root, "Button", CENTRE_BOX);
     auto* image = o->GetComponent<Image>();

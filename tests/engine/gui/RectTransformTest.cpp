@@ -106,6 +106,53 @@ TEST_F(GuiTest, ChildrenArePlacedInTheirParentsRectangleAndScale) {
     ExpectRect(RectOf(inner)->WorldRect(), {100, 100, 800, 400});
 }
 
+TEST_F(GuiTest, AFrameAskedForAgainFollowsEveryChangeAboveIt) {
+    Object* panel = AddRect(root, "Panel", {{0, 0}, {0, 0}, {0, 0}, {100, 100}, {400, 200}});
+    Object* plain = panel->AdoptChild(std::make_unique<Object>("Plain"));
+    Object* inner = AddRect(plain, "Inner", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    RectTransform* rect = RectOf(inner);
+    ExpectRect(rect->WorldRect(), {100, 100, 400, 200});
+    ExpectRect(rect->LocalRect(), {-200, -100, 400, 200});
+    RectOf(panel)->SetSizeDelta({300, 100});
+    ExpectRect(rect->LocalRect(), {-150, -50, 300, 100});
+    RectOf(panel)->SetSizeDelta({400, 200});
+
+    panel->localScale = {2, 2, 1}; // a plain field: nothing is told
+    ExpectRect(rect->WorldRect(), {100, 100, 800, 400});
+    panel->localPosition = {10, 0, 0};
+    ExpectRect(rect->WorldRect(), {110, 100, 800, 400});
+
+    auto* middle = plain->AddComponent<RectTransform>(); // 100 x 100 about the panel's centre
+    ExpectRect(rect->WorldRect(), {410, 200, 200, 200});
+    ExpectRect(rect->LocalRect(), {-50, -50, 100, 100});
+    Component::Destroy(middle);
+    ExpectRect(rect->WorldRect(), {110, 100, 800, 400});
+    ExpectRect(rect->LocalRect(), {-200, -100, 400, 200});
+    scene.Step(1.0 / 60);
+    ExpectRect(rect->WorldRect(), {110, 100, 800, 400});
+
+    Canvas::SetScreenSize({960, 540}); // the canvas keeps 1920 x 1080 units
+    ExpectRect(rect->WorldRect(), {110, 100, 800, 400});
+    ExpectRect(RectOf(root)->WorldRect(), {0, 0, 1920, 1080});
+    canvas->referenceResolution = {960, 540};
+    ExpectRect(RectOf(root)->WorldRect(), {0, 0, 960, 540});
+    canvas->referenceResolution = {1920, 1080};
+
+    inner->SetParent(root);
+    ExpectRect(rect->WorldRect(), {0, 0, 1920, 1080});
+    ExpectRect(rect->LocalRect(), {-960, -540, 1920, 1080});
+    canvas->referenceResolution = {960, 540}; // a plain field of the root canvas
+    ExpectRect(rect->LocalRect(), {-480, -270, 960, 540});
+    canvas->referenceResolution = {1920, 1080};
+
+    Object* loose = scene.CreateObject("Loose");
+    RectTransform* unplaced =
+        RectOf(AddRect(loose, "Unplaced", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}));
+    ExpectRect(unplaced->WorldRect(), {0, 0, 0, 0});
+    loose->AddComponent<Canvas>();
+    ExpectRect(unplaced->WorldRect(), {0, 0, 1920, 1080});
+}
+
 TEST_F(GuiTest, OffsetsAreAnotherViewOfPositionAndSize) {
     Object* o = AddRect(root, "Box", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
     auto* rect = RectOf(o);
