@@ -31,15 +31,22 @@ CharacterPortrait* PortraitOf(const std::string& name) {
     if (const CharacterLibrary* library = CharacterLibrary::instance.Get())
         if (std::string full = library->GetFullName(name); !full.empty())
             refName = full;
-    if (const CourtroomHandler* court = CourtroomHandler::instance.Get()) {
+    if (CourtroomHandler* court = CourtroomHandler::instance.Get()) {
         if (refName == court->defenseName)
             return court->defense.Get();
         if (refName == court->prosecutorName)
             return court->prosecutor.Get();
-        if (refName == court->judgeName)
+        // These two views are made when the camera cuts to them, for their speaker's line.
+        if (refName == court->judgeName) {
+            if (!court->judge)
+                court->ExpectView(CourtroomHandler::View::Judge);
             return court->judge.Get();
-        if (refName == court->assistantName)
+        }
+        if (refName == court->assistantName) {
+            if (!court->assistant)
+                court->ExpectView(CourtroomHandler::View::Assistant);
             return court->assistant.Get();
+        }
     }
     const PortraitHandler* handler = PortraitHandler::instance.Get();
     if (handler && refName == handler->currentCharName)
@@ -82,12 +89,11 @@ void AnnounceLine(const script::LineInfo& line, Expected& expected) {
     const script::MarkupValue* name = character ? character->Property("name") : nullptr;
     if (!name)
         return;
-    const LineTags tags = LineTags::Read(line.tags);
-    if (tags.emotion.empty())
-        return;
     std::string speaker;
     name->WriteText(speaker);
-    if (CharacterPortrait* portrait = PortraitOf(speaker); CharacterPortrait::OnStage(portrait))
+    CharacterPortrait* portrait = PortraitOf(speaker);
+    const LineTags tags = LineTags::Read(line.tags);
+    if (!tags.emotion.empty() && CharacterPortrait::OnStage(portrait))
         expected.Add(portrait, tags.emotion);
 }
 
