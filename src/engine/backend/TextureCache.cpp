@@ -404,6 +404,10 @@ void TextureCache::Prepare(const std::string& path, float fullW, float fullH, bo
     // Only into room that is free: releasing a drawn image for a guess would change which images
     // are kept, and with that the rasters later frames draw.
     const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    // Guesses asked for neither in this frame nor the last one make way for this one; drawn
+    // images never do.
+    if (bytes_ + bytes > budget_ && frame_ > 2)
+        ReleaseAhead(frame_ - 2, bytes, 0);
     if (bytes_ + bytes > budget_)
         return;
     entry.job = queue_.Submit(path, entry.imageW, entry.imageH, w, h, true, urgent);

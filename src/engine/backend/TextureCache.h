@@ -19,8 +19,9 @@
 // time are asked for the same way as the frame begins, before the ones asked for ahead, so that
 // they are made side by side. A raster made ahead counts in the
 // budget from the moment it is asked for; it is asked for only when it fits in the budget's free
-// room, and when room is needed, what was made ahead and not drawn goes before any drawn image,
-// so the drawn images kept, and the rasters frames draw, are those there would be without it.
+// room (rasters made ahead that nothing has asked for since the frame before make way for it),
+// and when room is needed, what was made ahead and not drawn goes before any drawn image, so the
+// drawn images kept, and the rasters frames draw, are those there would be without it.
 
 #include "engine/backend/RasterQueue.h"
 #include "engine/backend/SdlHandles.h"

@@ -138,9 +138,10 @@ TEST(RasterAhead, WhatIsMadeAheadCountsInTheBudgetTakesOnlyFreeRoomAndGoesFirst)
     EXPECT_EQ(cache.Bytes(), backdrop + portrait);
 
     // Another one does not fit in what is free, however long ago the backdrop was drawn: no
-    // drawn image is released for a guess.
+    // drawn image is released for a guess, nor a guess still asked for.
     DrawList blink;
     blink.SetCanvas(W, H);
+    blink.Prepare(PORTRAIT, {40, 10, 150, 150});
     blink.Prepare(BLINK, {40, 10, 150, 150});
     for (int frame = 0; frame < 3; ++frame) {
         screen.Draw(blink);
@@ -252,5 +253,31 @@ TEST(RasterAhead, WhatAFrameLeavesUndrawnIsNotMadeForIt) {
     plain.Cache().SetBudget(0);
     plain.Draw(list);
     screen.Draw(list);
+    EXPECT_TRUE(screen.Pixels() == plain.Pixels());
+}
+
+TEST(RasterAhead, AGuessNoLongerAskedForMakesWayForOneAskedNow) {
+    Screen screen;
+    TextureCache& cache = screen.Cache();
+    const std::size_t portrait = 150u * 150u * 4u;
+    cache.SetBudget(portrait);
+    DrawList first;
+    first.SetCanvas(W, H);
+    first.Prepare(PORTRAIT, {40, 10, 150, 150});
+    screen.Draw(first);
+    screen.WaitForRastersAhead(first);
+    DrawList next;
+    next.SetCanvas(W, H);
+    next.Prepare(BLINK, {40, 10, 150, 150});
+    screen.Draw(next);
+    EXPECT_EQ(cache.PreparesPending(), 0u) << "asked for in the frame before: it stays";
+    screen.Draw(next);
+    screen.WaitForRastersAhead(next);
+    EXPECT_EQ(cache.Bytes(), portrait);
+    const std::size_t made = cache.Created();
+    screen.Draw(Frame(BLINK, {40, 10, 150, 150}));
+    EXPECT_EQ(cache.Created(), made) << "the blink was made ahead in the portrait's place";
+    Screen plain;
+    plain.Draw(Frame(BLINK, {40, 10, 150, 150}));
     EXPECT_TRUE(screen.Pixels() == plain.Pixels());
 }
