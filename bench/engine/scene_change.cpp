@@ -2,7 +2,9 @@
 // portraits, an emotion's overlay and the evidence icons, none of them rasterised yet (a fresh
 // renderer each iteration). A window's frame should take under 20 ms.
 //
-// SceneChangeFrame: nothing was known ahead, so the frame waits for every new image's raster.
+// SceneChangeFrame: nothing was known ahead, so the frame waits for every new image's raster;
+// they are asked for as the frame begins and made side by side on the cache's threads and this
+// one, so the largest (the garden) sets the floor.
 // SceneChangeFrameAnnouncedAhead: the frames before it said what it would draw (as a scene does
 // for what it is about to show), the argument's milliseconds before; the rasters were made on
 // the cache's own thread meanwhile, and the frames in between took them in. Only the scene

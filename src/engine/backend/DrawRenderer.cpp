@@ -362,6 +362,7 @@ void DrawRenderer::Draw(const DrawList& list) {
     clips_.push_back(base);
     ApplyClip();
 
+    PrepareDrawn(list);
     for (const auto& c : list.Commands()) {
         const bool clippedAway = clips_.back().w <= 0 || clips_.back().h <= 0;
         switch (c.kind) {
@@ -402,16 +403,20 @@ void DrawRenderer::ApplyClip() {
     SDL_RenderSetClipRect(renderer_, &r);
 }
 
-void DrawRenderer::PushClip(const DrawRect& rect) {
+SDL_Rect DrawRenderer::ClipWithin(const DrawRect& rect, const SDL_Rect& outer) const {
     const DrawRect o = transform_.ToOutput(rect);
     const int x0 = static_cast<int>(std::floor(o.x)), y0 = static_cast<int>(std::floor(o.y));
     const int x1 = static_cast<int>(std::ceil(o.x + o.w)),
               y1 = static_cast<int>(std::ceil(o.y + o.h));
     SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     SDL_Rect clipped{0, 0, 0, 0};
-    if (!SDL_IntersectRect(&r, &clips_.back(), &clipped))
+    if (!SDL_IntersectRect(&r, &outer, &clipped))
         clipped = {0, 0, 0, 0};
-    clips_.push_back(clipped);
+    return clipped;
+}
+
+void DrawRenderer::PushClip(const DrawRect& rect) {
+    clips_.push_back(ClipWithin(rect, clips_.back()));
     ApplyClip();
 }
 
@@ -465,7 +470,35 @@ void DrawRenderer::PlaceImage(const DrawList::Command& c, int imageW, int imageH
     }
 }
 
-void DrawRenderer::PrepareSprite(const DrawList& list, const DrawList::Command& c) {
+void DrawRenderer::PrepareDrawn(const DrawList& list) {
+    if (!RasterQueue::Available())
+        return;
+    const std::size_t depth = clips_.size();
+    for (const auto& c : list.Commands()) {
+        switch (c.kind) {
+        case DrawList::Kind::Sprite:
+            // What DrawSprite leaves undrawn, it does not make either.
+            if (clips_.back().w > 0 && clips_.back().h > 0 && ToSdl(c.style.tint).a != 0 &&
+                c.style.fillAmount > 0.0f)
+                PrepareSprite(list, c, true);
+            break;
+        case DrawList::Kind::PushClip:
+            clips_.push_back(ClipWithin(c.rect, clips_.back()));
+            break;
+        case DrawList::Kind::PopClip:
+            if (clips_.size() > 1)
+                clips_.pop_back();
+            break;
+        case DrawList::Kind::Solid:
+        case DrawList::Kind::Glyphs:
+        case DrawList::Kind::Prepare:
+            break;
+        }
+    }
+    clips_.resize(depth);
+}
+
+void DrawRenderer::PrepareSprite(const DrawList& list, const DrawList::Command& c, bool urgent) {
     // What could not touch a pixel of the clip would not be made if drawn either.
     if (OutsideClip(c.rect))
         return;
@@ -481,7 +514,7 @@ void DrawRenderer::PrepareSprite(const DrawList& list, const DrawList::Command& 
     // scale, so it is left out.
     const DrawRect out = transform_.ToOutput(dst);
     textures_.Prepare(path, out.w * static_cast<float>(imageW) / src.w,
-                      out.h * static_cast<float>(imageH) / src.h);
+                      out.h * static_cast<float>(imageH) / src.h, urgent);
 }
 
 void DrawRenderer::DrawSprite(const DrawList& list, const DrawList::Command& c) {

@@ -71,8 +71,15 @@ public:
 
 private:
     void DrawSprite(const DrawList& list, const DrawList::Command& c);
-    /// Asks the texture cache to make ahead what drawing the command as a sprite would make.
-    void PrepareSprite(const DrawList& list, const DrawList::Command& c);
+    /// Asks the texture cache to make ahead what drawing the command as a sprite would make;
+    /// `urgent` when this frame draws it.
+    void PrepareSprite(const DrawList& list, const DrawList::Command& c, bool urgent = false);
+    /// Asks for every SVG the list draws and has not drawn before at once, so that the ones a
+    /// frame first shows are made side by side rather than one after another as drawing
+    /// reaches them. Uses and restores the clip stack.
+    void PrepareDrawn(const DrawList& list);
+    /// The part of `outer` (output pixels) that `rect` (list units) covers.
+    SDL_Rect ClipWithin(const DrawRect& rect, const SDL_Rect& outer) const;
     /// Whether a sprite at `rect` could touch no pixel of the clip.
     bool OutsideClip(const DrawRect& rect) const;
     /// The part of the image a sprite command shows (`src`, in the image's pixels) and where

@@ -56,10 +56,11 @@ RasterQueue::~RasterQueue() {
         std::lock_guard lock(mutex_);
         stop_ = true;
         queue_.clear();
+        urgent_ = 0;
     }
     wake_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    for (std::thread& thread : threads_)
+        thread.join();
 }
 
 bool RasterQueue::Available() {
@@ -70,8 +71,16 @@ bool RasterQueue::Available() {
 #endif
 }
 
+int RasterQueue::Threads() {
+    // A frame that first shows a scene needs its backdrop, a portrait's layers and a panel or
+    // two at once; past three beside the drawing thread the rest is one large backdrop anyway.
+    constexpr unsigned MOST = 3;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, MOST));
+}
+
 RasterQueue::JobPtr RasterQueue::Submit(const std::string& path, int imageW, int imageH, int w,
-                                        int h, bool exact) {
+                                        int h, bool exact, bool urgent) {
     if (!Available())
         return nullptr;
     auto job = std::make_shared<Job>();
@@ -83,12 +92,41 @@ RasterQueue::JobPtr RasterQueue::Submit(const std::string& path, int imageW, int
     job->exact = exact;
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(job);
-        if (!thread_.joinable())
-            thread_ = std::thread([this] { Serve(); });
+        if (urgent) {
+            queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(urgent_), job);
+            ++urgent_;
+        } else {
+            queue_.push_back(job);
+        }
+        if (threads_.empty())
+            for (int i = 0; i < Threads(); ++i)
+                threads_.emplace_back([this] { Serve(); });
     }
     wake_.notify_one();
     return job;
+}
+
+void RasterQueue::Hurry(const JobPtr& job) {
+    if (!job)
+        return;
+    std::lock_guard lock(mutex_);
+    if (job->state != Job::State::Queued)
+        return;
+    const auto at = std::find(queue_.begin(), queue_.end(), job);
+    if (at == queue_.end() || at < queue_.begin() + static_cast<std::ptrdiff_t>(urgent_))
+        return;
+    queue_.erase(at);
+    queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(urgent_), job);
+    ++urgent_;
+}
+
+void RasterQueue::Unqueue(const JobPtr& job) {
+    const auto at = std::find(queue_.begin(), queue_.end(), job);
+    if (at == queue_.end())
+        return;
+    if (at < queue_.begin() + static_cast<std::ptrdiff_t>(urgent_))
+        --urgent_;
+    queue_.erase(at);
 }
 
 SurfacePtr RasterQueue::Take(const JobPtr& job) {
@@ -98,7 +136,7 @@ SurfacePtr RasterQueue::Take(const JobPtr& job) {
     switch (job->state) {
     case Job::State::Queued: {
         // Nothing else should wait for it to come up: it is made here, now.
-        queue_.erase(std::remove(queue_.begin(), queue_.end(), job), queue_.end());
+        Unqueue(job);
         job->state = Job::State::Given;
         lock.unlock();
         return RasteriseSvg(job->path, job->imageW, job->imageH, job->w, job->h, job->exact);
@@ -126,7 +164,7 @@ void RasterQueue::Cancel(const JobPtr& job) {
     std::lock_guard lock(mutex_);
     switch (job->state) {
     case Job::State::Queued:
-        queue_.erase(std::remove(queue_.begin(), queue_.end(), job), queue_.end());
+        Unqueue(job);
         job->state = Job::State::Given;
         break;
     case Job::State::Making:
@@ -154,6 +192,8 @@ void RasterQueue::Serve() {
             return;
         JobPtr job = std::move(queue_.front());
         queue_.pop_front();
+        if (urgent_ > 0)
+            --urgent_;
         job->state = Job::State::Making;
         ++making_;
         lock.unlock();

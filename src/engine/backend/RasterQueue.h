@@ -1,13 +1,15 @@
 #pragma once
-// SVG rasters made ahead of need on one background thread. The texture cache hands in the
-// rasters that a frame will soon draw; the thread makes their pixels (only pixels: textures
-// belong to the renderer's thread) one after another, in the order asked. A frame that needs a
-// raster takes it: made already, it is handed over; being made, the caller waits for it, which
-// is never longer than making it itself would have been; still queued, the caller makes it
-// itself at once, so nothing waits behind rasters it does not need.
+// SVG rasters made ahead of need on a few background threads. The texture cache hands in the
+// rasters that a frame will soon draw, and those the frame being drawn needs first of all; the
+// threads make their pixels (only pixels: textures belong to the renderer's thread) in the
+// order asked, the ones needed now before the others. A frame that needs a raster takes it:
+// made already, it is handed over; being made, the caller waits for it, which is never longer
+// than making it itself would have been; still queued, the caller makes it itself at once, so
+// nothing waits behind rasters it does not need. A frame that first shows several images thus
+// has them made side by side instead of one after another.
 //
 // A raster made here is the one RasteriseSvg makes on the caller's thread, byte for byte: the
-// same function makes both. The thread is started by the first raster asked for and ends with
+// same function makes both. The threads are started by the first raster asked for and end with
 // the queue. Where there are no threads (the web build), nothing is queued and every raster is
 // made when first drawn.
 
@@ -20,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace corvane {
 
@@ -56,9 +59,16 @@ public:
     /// Whether rasters can be made ahead here (false without threads).
     static bool Available();
 
+    /// How many threads make rasters (at least 1 where Available()).
+    static int Threads();
+
     /// Queues the raster of `path` at `w` x `h` (see RasteriseSvg); null when nothing can be
-    /// queued here.
-    JobPtr Submit(const std::string& path, int imageW, int imageH, int w, int h, bool exact);
+    /// queued here. An `urgent` one (needed by the frame being drawn) goes before every raster
+    /// asked for ahead, after the urgent ones already queued.
+    JobPtr Submit(const std::string& path, int imageW, int imageH, int w, int h, bool exact,
+                  bool urgent = false);
+    /// Moves a job still queued before every raster asked for ahead (see Submit).
+    void Hurry(const JobPtr& job);
     /// The job's pixels, now: handed over when made, waited for while being made, made on this
     /// thread when still queued. Null when the SVG could not be rasterised. A job is taken once.
     SurfacePtr Take(const JobPtr& job);
@@ -71,13 +81,16 @@ public:
 
 private:
     void Serve();
+    /// Takes a queued job out of the queue (the mutex held).
+    void Unqueue(const JobPtr& job);
 
     std::mutex mutex_;
     std::condition_variable wake_, made_;
     std::deque<JobPtr> queue_;
+    std::size_t urgent_ = 0; // the first so many of queue_
     std::size_t making_ = 0;
     bool stop_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 } // namespace corvane

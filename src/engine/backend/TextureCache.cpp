@@ -383,7 +383,7 @@ bool TextureCache::AheadSize(const std::string& path, int& imageW, int& imageH) 
     return true;
 }
 
-void TextureCache::Prepare(const std::string& path, float fullW, float fullH) {
+void TextureCache::Prepare(const std::string& path, float fullW, float fullH, bool urgent) {
     CachedTexture* found = AheadEntry(path);
     if (!found)
         return;
@@ -397,14 +397,20 @@ void TextureCache::Prepare(const std::string& path, float fullW, float fullH) {
     const int h = std::clamp(static_cast<int>(std::lround(fullH / divisor)), 1, MAX_RASTER_SIDE);
     // One raster ahead an image: the first size asked for stands (an image shown at several
     // sizes at once would otherwise be made again and again); drawing makes the others.
+    if (entry.job && urgent && entry.jobW == w && entry.jobH == h)
+        queue_.Hurry(entry.job);
     if (entry.job || entry.madeAhead)
         return;
     // Only into room that is free: releasing a drawn image for a guess would change which images
     // are kept, and with that the rasters later frames draw.
     const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    // Guesses asked for neither in this frame nor the last one make way for this one; drawn
+    // images never do.
+    if (bytes_ + bytes > budget_ && frame_ > 2)
+        ReleaseAhead(frame_ - 2, bytes, 0);
     if (bytes_ + bytes > budget_)
         return;
-    entry.job = queue_.Submit(path, entry.imageW, entry.imageH, w, h, true);
+    entry.job = queue_.Submit(path, entry.imageW, entry.imageH, w, h, true, urgent);
     if (!entry.job)
         return;
     ++jobs_;

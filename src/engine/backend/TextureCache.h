@@ -13,12 +13,15 @@
 // frame draws is never released during it.
 //
 // An SVG can be made ahead of need (Prepare): the scene says what it will soon draw, and at what
-// size, and a thread of the cache's own rasterises it while frames go on; the frame that first
+// size, and threads of the cache's own rasterise it while frames go on; the frame that first
 // draws it finds it made, or waits for it if it is being made, and uses it when the size is the
-// one drawn (else it rasterises as it would have anyway). A raster made ahead counts in the
+// one drawn (else it rasterises as it would have anyway). The images a frame draws for the first
+// time are asked for the same way as the frame begins, before the ones asked for ahead, so that
+// they are made side by side. A raster made ahead counts in the
 // budget from the moment it is asked for; it is asked for only when it fits in the budget's free
-// room, and when room is needed, what was made ahead and not drawn goes before any drawn image,
-// so the drawn images kept, and the rasters frames draw, are those there would be without it.
+// room (rasters made ahead that nothing has asked for since the frame before make way for it),
+// and when room is needed, what was made ahead and not drawn goes before any drawn image, so the
+// drawn images kept, and the rasters frames draw, are those there would be without it.
 
 #include "engine/backend/RasterQueue.h"
 #include "engine/backend/SdlHandles.h"
@@ -79,8 +82,9 @@ public:
     /// `fullW` x `fullH` output pixels (as Sharpen would be asked). Nothing happens for an image
     /// that is not an SVG, one already rasterised for drawing, one that does not fit the budget's
     /// free room (see above), or where rasters cannot be made ahead. A raster made ahead is given
-    /// its texture at the end of the frame that sees it made (FrameDone).
-    void Prepare(const std::string& path, float fullW, float fullH);
+    /// its texture at the end of the frame that sees it made (FrameDone). An `urgent` one is
+    /// drawn by the frame being drawn: it is made before those asked for ahead.
+    void Prepare(const std::string& path, float fullW, float fullH, bool urgent = false);
     /// The own size of an SVG that Prepare would make ahead (read from the file, nothing
     /// rasterised); false for any other image.
     bool AheadSize(const std::string& path, int& imageW, int& imageH);
@@ -166,7 +170,7 @@ private:
     std::vector<TexturePtr> replacedTextures_;        // holding replaced pixels that were shared
     std::unordered_map<std::string, bool> reported_;
     std::size_t jobs_ = 0; // entries with a raster asked for ahead
-    // Last: its thread may still be making a raster when the cache goes, and is joined first.
+    // Last: its threads may still be making rasters when the cache goes, and are joined first.
     RasterQueue queue_;
 };
 

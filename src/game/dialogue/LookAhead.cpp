@@ -31,15 +31,22 @@ CharacterPortrait* PortraitOf(const std::string& name) {
     if (const CharacterLibrary* library = CharacterLibrary::instance.Get())
         if (std::string full = library->GetFullName(name); !full.empty())
             refName = full;
-    if (const CourtroomHandler* court = CourtroomHandler::instance.Get()) {
+    if (CourtroomHandler* court = CourtroomHandler::instance.Get()) {
         if (refName == court->defenseName)
             return court->defense.Get();
         if (refName == court->prosecutorName)
             return court->prosecutor.Get();
-        if (refName == court->judgeName)
+        // These two views are made when the camera cuts to them, for their speaker's line.
+        if (refName == court->judgeName) {
+            if (!court->judge)
+                court->ExpectView(CourtroomHandler::View::Judge);
             return court->judge.Get();
-        if (refName == court->assistantName)
+        }
+        if (refName == court->assistantName) {
+            if (!court->assistant)
+                court->ExpectView(CourtroomHandler::View::Assistant);
             return court->assistant.Get();
+        }
     }
     const PortraitHandler* handler = PortraitHandler::instance.Get();
     if (handler && refName == handler->currentCharName)
@@ -58,19 +65,36 @@ bool LeavesTheRun(script::OpCode op) {
            op == OpCode::SelectSaliencyCandidate;
 }
 
-void AnnounceLine(const script::LineInfo& line) {
+// What the lines read ahead give the portraits on stage: after options, one of several.
+struct Expected {
+    std::vector<std::pair<CharacterPortrait*, std::vector<std::string>>> emotions;
+
+    void Add(CharacterPortrait* portrait, const std::string& emotion) {
+        for (auto& [who, list] : emotions)
+            if (who == portrait) {
+                list.push_back(emotion);
+                return;
+            }
+        emotions.push_back({portrait, {emotion}});
+    }
+    void Tell() {
+        for (auto& [portrait, list] : emotions)
+            portrait->ExpectEmotions(std::move(list));
+    }
+};
+
+void AnnounceLine(const script::LineInfo& line, Expected& expected) {
     const script::MarkupParseResult parsed = script::ParseMarkup(line.text);
     const script::MarkupAttribute* character = parsed.Find("character");
     const script::MarkupValue* name = character ? character->Property("name") : nullptr;
     if (!name)
         return;
-    const LineTags tags = LineTags::Read(line.tags);
-    if (tags.emotion.empty())
-        return;
     std::string speaker;
     name->WriteText(speaker);
-    if (CharacterPortrait* portrait = PortraitOf(speaker); CharacterPortrait::OnStage(portrait))
-        portrait->ExpectEmotion(tags.emotion);
+    CharacterPortrait* portrait = PortraitOf(speaker);
+    const LineTags tags = LineTags::Read(line.tags);
+    if (!tags.emotion.empty() && CharacterPortrait::OnStage(portrait))
+        expected.Add(portrait, tags.emotion);
 }
 
 void AnnounceCommand(const std::string& text) {
@@ -87,28 +111,49 @@ void AnnounceCommand(const std::string& text) {
                         "the background of location \"" + location->name + "\"")});
 }
 
+// Reads the straight run after instruction `index` up to its first line, and its commands with
+// `commands`. Returns the body labels of the options it reaches, when it ends at them.
+std::vector<std::string> ReadRun(const script::Program& program, const script::Node& node,
+                                 std::size_t index, Expected& expected, bool commands) {
+    const std::vector<script::Instruction>& code = node.instructions;
+    const std::size_t end = std::min(code.size(), index + 1 + MOST_INSTRUCTIONS);
+    std::vector<std::string> options;
+    for (std::size_t i = index + 1; i < end; ++i) {
+        const script::Instruction& instruction = code[i];
+        const script::OpCode op = instruction.opcode;
+        if (op == script::OpCode::RunLine) {
+            if (const script::LineInfo* line = program.GetLine(instruction.TextOperand(0)))
+                AnnounceLine(*line, expected);
+            return {};
+        }
+        // A command with inline values is only known once they are computed.
+        if (commands && op == script::OpCode::RunCommand && instruction.NumberOperand(1) == 0)
+            AnnounceCommand(instruction.TextOperand(0));
+        if (op == script::OpCode::AddOption) {
+            options.push_back(instruction.TextOperand(1));
+            continue;
+        }
+        if (op == script::OpCode::ShowOptions)
+            return options;
+        if (LeavesTheRun(op))
+            return {};
+    }
+    return {};
+}
+
 } // namespace
 
 void AnnounceWhatFollows(const script::Program& program, const script::Node& node, int index) {
     if (index < 0)
         return;
-    const std::vector<script::Instruction>& code = node.instructions;
-    const std::size_t end =
-        std::min(code.size(), static_cast<std::size_t>(index) + 1 + MOST_INSTRUCTIONS);
-    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < end; ++i) {
-        const script::Instruction& instruction = code[i];
-        const script::OpCode op = instruction.opcode;
-        if (op == script::OpCode::RunLine) {
-            if (const script::LineInfo* line = program.GetLine(instruction.TextOperand(0)))
-                AnnounceLine(*line);
-            return;
-        }
-        // A command with inline values is only known once they are computed.
-        if (op == script::OpCode::RunCommand && instruction.NumberOperand(1) == 0)
-            AnnounceCommand(instruction.TextOperand(0));
-        if (LeavesTheRun(op))
-            return;
-    }
+    Expected expected;
+    // Whichever option is chosen, its body's first line comes next; what its commands load is
+    // one guess among several, and left to the choice.
+    for (const std::string& body :
+         ReadRun(program, node, static_cast<std::size_t>(index), expected, true))
+        if (const auto at = node.labels.find(body); at != node.labels.end() && at->second > 0)
+            ReadRun(program, node, static_cast<std::size_t>(at->second - 1), expected, false);
+    expected.Tell();
 }
 
 } // namespace corvane::game

@@ -127,10 +127,10 @@ void CharacterPortrait::AnnounceEmotion() {
         add(faces, sprite);
     for (const AssetPath& sprite : currentEmotion.talk)
         add(faces, sprite);
-    // Of the one expected, what entering it shows at once and its talk, which follows at once
+    // Of those expected, what entering each shows at once and its talk, which follows at once
     // (its blinks come seconds later and are announced then).
-    if (!expected_.empty()) {
-        const EmotionSprites& next = GetEmotionSprites(expected_);
+    for (const std::string& emotion : expected_) {
+        const EmotionSprites& next = GetEmotionSprites(emotion);
         addEmotion(next);
         for (const AssetPath& sprite : next.talk)
             add(faces, sprite);
@@ -144,10 +144,30 @@ void CharacterPortrait::AnnounceEmotion() {
 }
 
 void CharacterPortrait::ExpectEmotion(const std::string& emotion) {
-    if (ToLowerText(emotion) == ToLowerText(expected_))
+    ExpectEmotions({emotion});
+}
+
+void CharacterPortrait::ExpectEmotions(std::vector<std::string> emotions) {
+    std::vector<std::string> wanted;
+    for (const std::string& emotion : emotions) {
+        std::string lower = ToLowerText(emotion);
+        if (!lower.empty() && std::find(wanted.begin(), wanted.end(), lower) == wanted.end())
+            wanted.push_back(std::move(lower));
+    }
+    if (wanted == expected_)
         return;
-    expected_ = emotion;
+    expected_ = std::move(wanted);
     AnnounceEmotion();
+}
+
+void CharacterPortrait::EnteredExpected() {
+    // The emotion expected next may be announced before the one that comes first is entered
+    // (the script is read ahead as a line starts, before the line sets its own emotion).
+    for (const std::string& emotion : expected_)
+        if (GetEmotionSprites(emotion).emotion == currentEmotion.emotion) {
+            expected_.clear();
+            return;
+        }
 }
 
 void CharacterPortrait::StopAnim() {
@@ -159,10 +179,7 @@ bool CharacterPortrait::PrepareEmotion(const std::string& emotion) {
     talking = false;
     StopAnim();
     currentEmotion = GetEmotionSprites(emotion);
-    // The emotion expected next may be announced before the one that comes first is entered
-    // (the script is read ahead as a line starts, before the line sets its own emotion).
-    if (!expected_.empty() && GetEmotionSprites(expected_).emotion == currentEmotion.emotion)
-        expected_.clear();
+    EnteredExpected();
     AnnounceEmotion();
     if (EvidenceSprite* item = evidence.Get())
         item->visible = currentEmotion.showEvidence;
@@ -184,10 +201,7 @@ Sequence CharacterPortrait::SetEmotion(std::string emotion) {
     Ref<CharacterPortrait> self(this);
     StopAnim();
     currentEmotion = GetEmotionSprites(emotion);
-    // The emotion expected next may be announced before the one that comes first is entered
-    // (the script is read ahead as a line starts, before the line sets its own emotion).
-    if (!expected_.empty() && GetEmotionSprites(expected_).emotion == currentEmotion.emotion)
-        expected_.clear();
+    EnteredExpected();
     AnnounceEmotion();
     if (EvidenceSprite* item = evidence.Get())
         item->visible = currentEmotion.showEvidence;

@@ -127,6 +127,9 @@ public:
     /// can be made ready while the current emotion shows, until it is entered or another is
     /// expected.
     void ExpectEmotion(const std::string& emotion);
+    /// The same for several emotions, one of which is likely to come next (the first lines of a
+    /// choice's options); entering any of them ends the expectation of all.
+    void ExpectEmotions(std::vector<std::string> emotions);
     /// Starts or stops the talk animation; stopping puts back the resting body and a blank face.
     virtual void SetTalking(bool enable);
     /// Fades the whole portrait to `target_alpha` at `fade_speed` alpha per second; fading to 0
@@ -178,8 +181,10 @@ protected:
 
 private:
     void ReleaseFromHandler();
-    /// The emotion expected next (ExpectEmotion); empty for none.
-    std::string expected_;
+    /// Forgets the emotions expected once one of them is the current one.
+    void EnteredExpected();
+    /// The emotions expected next (ExpectEmotions), in lower case; empty for none.
+    std::vector<std::string> expected_;
 };
 
 } // namespace corvane::game

@@ -243,7 +243,61 @@ Object* CourtroomHandler::MakeBackground(const std::string& templatePath, const 
     }
 }
 
+Image* CourtroomHandler::WallImage(View view) const {
+    const char* seat = view == View::Defense       ? "Wall/Defense"
+                       : view == View::Witness     ? "Wall/Witness"
+                       : view == View::Prosecution ? "Wall/Prosecution"
+                                                   : nullptr;
+    Object* wall = seat && GetObject() ? GetObject()->Find(seat) : nullptr;
+    return wall ? wall->GetComponent<Image>() : nullptr;
+}
+
+namespace {
+
+void CollectSprites(const nlohmann::json& element, std::vector<AssetPath>& sprites) {
+    if (const auto components = element.find("components");
+        components != element.end() && components->is_array())
+        for (const nlohmann::json& component : *components)
+            if (component.value("type", "") == "Image")
+                if (const auto sprite = component.find("sprite");
+                    sprite != component.end() && sprite->is_string())
+                    sprites.push_back({sprite->get<std::string>()});
+    if (const auto children = element.find("children");
+        children != element.end() && children->is_array())
+        for (const nlohmann::json& child : *children)
+            CollectSprites(child, sprites);
+}
+
+} // namespace
+
+void CourtroomHandler::ExpectView(View view) {
+    const bool judge = view == View::Judge, assistant = view == View::Assistant;
+    if ((!judge && !assistant) || (judge && judgeBackInstance) || (assistant && assistBackInstance))
+        return;
+    const std::string& templatePath = judge ? judgeBackTemplate : assistBackTemplate;
+    Image* wall = WallImage(currentView);
+    Engine* engine = Engine::Instance();
+    if (!wall || !engine || IsBlankText(templatePath))
+        return;
+    std::vector<AssetPath> sprites;
+    try {
+        if (const auto doc = engine->LoadTemplate(Axiom::ParseResourcePath(templatePath)))
+            CollectSprites(*doc, sprites);
+    } catch (const ContentError&) {
+        // Making the view reports it, once, when the view is shown; a guess reports nothing.
+        return;
+    }
+    wall->SetUpcomingSprites(std::move(sprites));
+}
+
+void CourtroomHandler::ForgetExpectedView() {
+    for (View view : {View::Defense, View::Witness, View::Prosecution})
+        if (Image* wall = WallImage(view); wall && !wall->UpcomingSprites().empty())
+            wall->SetUpcomingSprites({});
+}
+
 void CourtroomHandler::MakeJudgeView() {
+    ForgetExpectedView();
     Object* back = MakeBackground(judgeBackTemplate, "judge's");
     if (!back)
         return;
@@ -263,6 +317,7 @@ void CourtroomHandler::MakeJudgeView() {
 }
 
 void CourtroomHandler::MakeAssistantView() {
+    ForgetExpectedView();
     CharacterLibrary* library = CharacterLibrary::instance.Get();
     std::shared_ptr<const PortraitTemplate> look =
         library ? library->GetCharTemplate(assistantName) : nullptr;

@@ -89,6 +89,12 @@ public:
     /// frame after the view is in place. Callers play the emotion's start-up afterwards.
     Sequence SetView(View view, std::string emotion = "");
     View GetCurrentView() const { return currentView; }
+    /// Tells the courtroom that `view` is likely to be shown next. The judge's and the
+    /// assistant's views are made only when shown; the pictures of the one expected are made
+    /// ready meanwhile at the size of the seat's picture on screen, which is the screen's, as
+    /// theirs is (the wall on screen names them as its upcoming sprites until the view is
+    /// made). Nothing else changes; other views are always there.
+    void ExpectView(View view);
     /// Makes the next view change a cut.
     void CutToNextView() { nextViewcut = true; }
     /// Pans the panorama from where it is to `position` in 1 / moveSpeed seconds with an
@@ -138,6 +144,11 @@ private:
     void RemoveAssistantView();
     /// Makes the judge's background with the judge's portrait behind the rest of it.
     void MakeJudgeView();
+    /// The picture of the panorama's wall behind `view`'s seat (defence, witness, prosecution);
+    /// null for the others.
+    Image* WallImage(View view) const;
+    /// Lets the walls name no upcoming sprites (the view expected has been made).
+    void ForgetExpectedView();
     /// Makes the assistant's portrait in front of the assistant's background.
     void MakeAssistantView();
     Object* MakeBackground(const std::string& templatePath, const char* what);

@@ -53,6 +53,14 @@ double CourtroomWideShot::Now() const {
 }
 
 Sequence CourtroomWideShot::GalleryAnimation() {
+    // The gallery's frames follow one another a few frames apart from the first on: each is
+    // made ready while the one before shows.
+    if (Image* image = gallery.Get()) {
+        std::vector<AssetPath> frames;
+        for (const std::string& frame : gallerySpriteAnim)
+            frames.push_back({Axiom::ParseResourcePath(frame)});
+        image->SetUpcomingSprites(std::move(frames));
+    }
     while (true) {
         // Each frame ends 1/7 s after the previous one was due, not after it was shown, so that
         // rounding to whole frames does not add up: a pass lasts one second, plus its last frame.

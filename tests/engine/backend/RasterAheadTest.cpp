@@ -1,6 +1,7 @@
 // SVG rasters made ahead of need: a frame that draws one finds it made and draws the very pixels
 // it would have made itself; one drawn at another size than asked is made afresh; what is made
-// ahead counts in the memory budget, takes only its free room and is released first.
+// ahead counts in the memory budget, takes only its free room and is released first. A frame
+// that first shows several images has them all asked for before it draws the first.
 
 #include "engine/backend/DrawRenderer.h"
 
@@ -21,6 +22,8 @@ const std::string ART = std::string(CORVANE_CONTENT_DIR) + "/demo/Resources/Art/
 const std::string PORTRAIT = ART + "Characters/Pip/happy.svg";
 const std::string BLINK = ART + "Characters/Pip/happy_blink1.svg";
 const std::string BACKDROP = ART + "Locations/Garden.svg";
+const std::string OVERLAY = ART + "Characters/Pip/overlay_sparkle.svg";
+const std::string ICON = ART + "Characters/Pip/icon.svg";
 
 constexpr int W = 320, H = 180;
 
@@ -135,9 +138,10 @@ TEST(RasterAhead, WhatIsMadeAheadCountsInTheBudgetTakesOnlyFreeRoomAndGoesFirst)
     EXPECT_EQ(cache.Bytes(), backdrop + portrait);
 
     // Another one does not fit in what is free, however long ago the backdrop was drawn: no
-    // drawn image is released for a guess.
+    // drawn image is released for a guess, nor a guess still asked for.
     DrawList blink;
     blink.SetCanvas(W, H);
+    blink.Prepare(PORTRAIT, {40, 10, 150, 150});
     blink.Prepare(BLINK, {40, 10, 150, 150});
     for (int frame = 0; frame < 3; ++frame) {
         screen.Draw(blink);
@@ -187,4 +191,93 @@ TEST(RasterAhead, ImagesLetGoWhileTheirRastersAreMadeLeaveNothingBehind) {
         plain.Draw(Frame(PORTRAIT, {0, 0, 150, 150}));
         EXPECT_TRUE(screen->Pixels() == plain.Pixels());
     }
+}
+
+TEST(RasterAhead, AFrameThatFirstShowsSeveralImagesDrawsThePixelsTheyWouldHaveOneByOne) {
+    // Under clips, faded, filled in part, over and beside one another; a cache without room
+    // for anything ahead draws each as drawing reaches it.
+    DrawList list;
+    list.SetCanvas(W, H);
+    list.Sprite(BACKDROP, {0, 0, W, H});
+    list.PushClip({20, 0, 200, H});
+    list.Sprite(PORTRAIT, {10, 10, 160, 160});
+    SpriteStyle faded;
+    faded.tint = {1, 1, 1, 0.5f};
+    list.Sprite(OVERLAY, {10, 10, 160, 160}, faded);
+    list.PopClip();
+    SpriteStyle half;
+    half.fillAmount = 0.5f;
+    list.Sprite(BLINK, {170, 20, 120, 120}, half);
+    list.Sprite(ICON, {250, 120, 50, 50});
+    Screen oneByOne;
+    oneByOne.Cache().SetBudget(0);
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        Screen screen;
+        screen.Draw(list);
+        if (run == 0)
+            oneByOne.Draw(list);
+        EXPECT_TRUE(screen.Pixels() == oneByOne.Pixels());
+        EXPECT_EQ(screen.Cache().PreparesPending(), 0u) << "all taken by the frame";
+        EXPECT_EQ(screen.Cache().Created(), 5u);
+        EXPECT_EQ(screen.Cache().Bytes(), oneByOne.Cache().Bytes());
+        screen.Draw(list);
+        EXPECT_EQ(screen.Cache().Created(), 5u) << "the next frame makes nothing";
+    }
+}
+
+TEST(RasterAhead, WhatAFrameLeavesUndrawnIsNotMadeForIt) {
+    // Outside its clip, cut away by an empty clip, fully transparent, filled to nothing: none is
+    // drawn, so none is made; the clip stack the frame draws with is the one it would have had.
+    DrawList list;
+    list.SetCanvas(W, H);
+    list.PushClip({0, 0, 100, H});
+    list.Sprite(PORTRAIT, {150, 10, 150, 150});
+    list.PushClip({200, 0, 50, 50});
+    list.Sprite(BACKDROP, {0, 0, W, H});
+    list.PopClip();
+    list.PopClip();
+    SpriteStyle clear;
+    clear.tint = {1, 1, 1, 0};
+    list.Sprite(OVERLAY, {0, 0, 150, 150}, clear);
+    SpriteStyle empty;
+    empty.fillAmount = 0;
+    list.Sprite(ICON, {0, 0, 50, 50}, empty);
+    list.Sprite(BLINK, {160, 10, 150, 150});
+    Screen screen;
+    screen.Draw(list);
+    screen.WaitForRastersAhead();
+    EXPECT_EQ(screen.Cache().Created(), 1u);
+    EXPECT_EQ(screen.Cache().Bytes(), std::size_t{150} * 150 * 4);
+    Screen plain;
+    plain.Cache().SetBudget(0);
+    plain.Draw(list);
+    screen.Draw(list);
+    EXPECT_TRUE(screen.Pixels() == plain.Pixels());
+}
+
+TEST(RasterAhead, AGuessNoLongerAskedForMakesWayForOneAskedNow) {
+    Screen screen;
+    TextureCache& cache = screen.Cache();
+    const std::size_t portrait = 150u * 150u * 4u;
+    cache.SetBudget(portrait);
+    DrawList first;
+    first.SetCanvas(W, H);
+    first.Prepare(PORTRAIT, {40, 10, 150, 150});
+    screen.Draw(first);
+    screen.WaitForRastersAhead(first);
+    DrawList next;
+    next.SetCanvas(W, H);
+    next.Prepare(BLINK, {40, 10, 150, 150});
+    screen.Draw(next);
+    EXPECT_EQ(cache.PreparesPending(), 0u) << "asked for in the frame before: it stays";
+    screen.Draw(next);
+    screen.WaitForRastersAhead(next);
+    EXPECT_EQ(cache.Bytes(), portrait);
+    const std::size_t made = cache.Created();
+    screen.Draw(Frame(BLINK, {40, 10, 150, 150}));
+    EXPECT_EQ(cache.Created(), made) << "the blink was made ahead in the portrait's place";
+    Screen plain;
+    plain.Draw(Frame(BLINK, {40, 10, 150, 150}));
+    EXPECT_TRUE(screen.Pixels() == plain.Pixels());
 }

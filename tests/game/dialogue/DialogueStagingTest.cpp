@@ -109,6 +109,40 @@ TEST_F(DialogueStagingTest, TheEmotionTheNextLineGivesASpeakerOnStageIsAnnounced
     EXPECT_FALSE(has(upcoming(OnStage()->baseImage), "Art/Wren/normal"));
 }
 
+TEST_F(DialogueStagingTest, TheEmotionsTheFirstLinesOfAChoicesOptionsGiveAreAnnouncedBeforeIt) {
+    // Whichever is chosen, its first line comes next: the speaker on stage expects each.
+    const auto upcoming = [](const Ref<Image>& layer) {
+        std::vector<std::string> paths;
+        for (const AssetPath& sprite : layer.Get()->UpcomingSprites())
+            paths.push_back(sprite.path);
+        return paths;
+    };
+    const auto has = [](const std::vector<std::string>& paths, const std::string& path) {
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
+    };
+    Play("Wren: Hello. #emo:Normal #autoprog\n"
+         "Wren: Pick one.\n"
+         "-> Stay\n"
+         "    Alder: (Not her.)\n"
+         "-> Cry\n"
+         "    <<Console \"a command first\">>\n"
+         "    Wren: Oh. #emo:Sad\n"
+         "-> Leave\n"
+         "    <<jump Elsewhere>>\n"
+         "===\n"
+         "title: Elsewhere\n"
+         "---\n"
+         "Wren: Not read. #emo:Normal");
+    world.Step(4);
+    ASSERT_NE(OnStage(), nullptr);
+    for (int frame = 0;
+         frame < 600 && gui->dialogueText->GetText().find("Pick") == std::string::npos; ++frame)
+        world.Step();
+    EXPECT_TRUE(has(upcoming(OnStage()->baseImage), "Art/Wren/sad"));
+    EXPECT_TRUE(has(upcoming(OnStage()->face), "Art/Wren/sad_talk1"));
+    EXPECT_EQ(OnStage()->currentEmotion.emotion, "Normal") << "only announced";
+}
+
 TEST_F(DialogueStagingTest, TheProtagonistSpeakingLeavesTheStageAsItWas) {
     Play("Wren: One #autoprog\nAlder: Two");
     world.Step(40);

@@ -72,6 +72,25 @@ TEST_F(PortraitTest, EachLayerIsToldEverySpriteItsEmotionCanSwapIn) {
                "Art/Alder/neutral_talk1", "Art/Alder/neutral_talk2", "Art/Alder/neutral_talk3"}));
 }
 
+TEST_F(PortraitTest, SeveralEmotionsExpectedAreEachAnnouncedUntilOneOfThemIsEntered) {
+    const auto upcoming = [](const Ref<Image>& layer) {
+        std::vector<std::string> paths;
+        for (const AssetPath& sprite : layer.Get()->UpcomingSprites())
+            paths.push_back(sprite.path);
+        return paths;
+    };
+    using Paths = std::vector<std::string>;
+    portrait->PrepareEmotion("Neutral");
+    portrait->ExpectEmotions({"Slam", "neutral", "SLAM"});
+    EXPECT_EQ(upcoming(portrait->baseImage), (Paths{"Art/Alder/neutral", "Art/Alder/slam_startup1",
+                                                    "Art/Alder/slam_startup3", "Art/Alder/slam"}));
+    EXPECT_EQ(upcoming(portrait->overlay), (Paths{EMPTY, "Art/Alder/overlay_lines"}));
+    world.handler().StartSequence(portrait->SetEmotion("Slam"));
+    world.handler().StartSequence(portrait->SetEmotion("Neutral"));
+    EXPECT_EQ(upcoming(portrait->baseImage), (Paths{"Art/Alder/neutral"}))
+        << "entering one forgets the others";
+}
+
 TEST_F(PortraitTest, SettingAnEmotionPlaysEachStartUpFrameForSevenFramesThenRests) {
     world.Step(10);
     portrait->PrepareEmotion("Slam");

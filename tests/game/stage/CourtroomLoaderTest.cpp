@@ -3,6 +3,7 @@
 
 #include "game/support/CourtTestSupport.h"
 
+#include "game/dialogue/Axiom.h"
 #include "game/stage/CourtroomWideShot.h"
 #include "game/state/GameStateHandler.h"
 
@@ -156,6 +157,22 @@ TEST_F(CourtroomLoaderTest, TheWideShotPutsTheWitnessOnTheStandOrLeavesTheStandA
     EXPECT_EQ(Wide(), nullptr);
     CourtroomLoader::YarnUnloadWide();
     EXPECT_TRUE(world.loader().IsWideShotEnding()) << "unloading without one still sets the flag";
+}
+
+TEST_F(CourtroomLoaderTest, TheWideShotsGalleryAnnouncesEveryFrameOfItsAnimation) {
+    // Each frame follows the last a seventh of a second later: the renderer can have them made
+    // while the first shows.
+    world.LoadCourt();
+    CourtroomLoader::YarnLoadWide();
+    ASSERT_NE(Wide(), nullptr);
+    ASSERT_FALSE(Wide()->gallerySpriteAnim.empty());
+    std::vector<std::string> announced;
+    for (const AssetPath& sprite : Wide()->gallery->UpcomingSprites())
+        announced.push_back(sprite.path);
+    std::vector<std::string> frames;
+    for (const std::string& frame : Wide()->gallerySpriteAnim)
+        frames.push_back(Axiom::ParseResourcePath(frame));
+    EXPECT_EQ(announced, frames);
 }
 
 TEST_F(CourtroomLoaderTest, LoadingTheWideShotTwiceOnlyMarksItNotEnding) {

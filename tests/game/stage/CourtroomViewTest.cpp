@@ -129,6 +129,32 @@ TEST_F(CourtroomViewTest,
               (nlohmann::json{{"view", "Defense"}, {"cut", true}}));
 }
 
+TEST_F(CourtroomViewTest, TheJudgesViewExpectedHasTheWallOnScreenNameItsPicturesUntilItIsMade) {
+    Object* wall = court.GetObject()->AdoptChild(std::make_unique<Object>("Wall"));
+    wall->AddComponent<RectTransform>();
+    Object* seat = wall->AdoptChild(std::make_unique<Object>("Witness"));
+    seat->AddComponent<RectTransform>();
+    Image* witnessWall = seat->AddComponent<Image>();
+    const auto upcoming = [&] {
+        std::vector<std::string> paths;
+        for (const AssetPath& sprite : witnessWall->UpcomingSprites())
+            paths.push_back(sprite.path);
+        return paths;
+    };
+    CutTo(View::Witness);
+    court.ExpectView(View::Defense);
+    EXPECT_TRUE(upcoming().empty()) << "the seats' views are always there";
+    court.ExpectView(View::Judge);
+    EXPECT_EQ(upcoming(), std::vector<std::string>{"Art/Judge Back"})
+        << "every picture of the judge's background that names one";
+    EXPECT_FALSE(court.judgeBackInstance) << "only expected";
+    world.Run(court.SetView(View::Judge));
+    ASSERT_TRUE(court.judgeBackInstance);
+    EXPECT_TRUE(upcoming().empty()) << "made, it is expected no more";
+    court.ExpectView(View::Judge);
+    EXPECT_TRUE(upcoming().empty()) << "shown already";
+}
+
 TEST_F(CourtroomViewTest, TheAssistantStandsInFrontOfItsBackgroundFullyVisible) {
     world.Run(court.SetView(View::Assistant, "Angry"));
     ASSERT_TRUE(court.assistant);
