@@ -76,8 +76,8 @@ void VirtualMachine::Stop() {
     state = State::Stopped;
     node = nullptr;
     stack.clear();
-    options.clear();
-    offered.clear();
+    RetireOptions(options);
+    RetireOptions(offered);
     candidates.clear();
     returnStack.clear();
 }
@@ -129,8 +129,8 @@ bool VirtualMachine::SetNode(const std::string& name) {
     }
     ++generation;
     stack.clear();
-    options.clear();
-    offered.clear();
+    RetireOptions(options);
+    RetireOptions(offered);
     candidates.clear();
     returnStack = std::move(pendingReturns);
     pendingReturns.clear();
@@ -522,7 +522,7 @@ bool VirtualMachine::SelectOption(int index) {
     // No choice: the jump into the chosen body lands where the bodies join instead.
     stack.push_back(
         Value(index == NO_OPTION ? noOptionLabel : offered[static_cast<size_t>(index)].label));
-    offered.clear();
+    RetireOptions(offered);
     state = State::Running;
     Continue();
     return true;
@@ -869,18 +869,33 @@ void VirtualMachine::AddOption(const Instruction& instruction) {
     size_t count = 0;
     if (!PopCount(instruction, 2, count))
         return;
-    PendingOption option;
+    if (spareOptions.empty()) {
+        options.emplace_back();
+    } else {
+        options.push_back(std::move(spareOptions.back()));
+        spareOptions.pop_back();
+    }
+    PendingOption& option = options.back();
     option.lineID = instruction.TextOperand(0);
     option.label = instruction.TextOperand(1);
     PopSubstitutions(count, option.substitutions);
+    option.available = true;
     if (instruction.BoolOperand(3)) {
         Value condition;
-        if (!Pop(condition))
+        if (!Pop(condition)) {
+            spareOptions.push_back(std::move(option));
+            options.pop_back();
             return;
+        }
         option.available = condition.ToBool();
     }
-    options.push_back(std::move(option));
     ++pc;
+}
+
+void VirtualMachine::RetireOptions(std::vector<PendingOption>& set) {
+    for (PendingOption& option : set)
+        spareOptions.push_back(std::move(option));
+    set.clear();
 }
 
 void VirtualMachine::ShowOptions() {
@@ -888,8 +903,9 @@ void VirtualMachine::ShowOptions() {
         Fail("ShowOptions with no options added");
         return;
     }
-    offered = std::move(options);
-    options.clear();
+    // The two lists trade storage: the emptied one collects the next set.
+    RetireOptions(offered);
+    offered.swap(options);
     ++pc;
     state = State::WaitingForOptions;
     delegate.OnOptions(offered);
