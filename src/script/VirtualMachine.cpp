@@ -8,9 +8,10 @@ namespace corvane::script {
 
 namespace {
 
-/// Fills the "{n}" markers of a command text; "\{", "\}" and "\\" stand for themselves.
-std::string SubstituteCommand(const std::string& text, const std::vector<std::string>& values) {
-    std::string out;
+/// Fills the "{n}" markers of a command text into `out`; "\{", "\}" and "\\" stand for themselves.
+void SubstituteCommand(const std::string& text, const std::vector<std::string>& values,
+                       std::string& out) {
+    out.clear();
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -39,7 +40,6 @@ std::string SubstituteCommand(const std::string& text, const std::vector<std::st
         }
         out += c;
     }
-    return out;
 }
 
 } // namespace
@@ -588,11 +588,16 @@ void VirtualMachine::DeliverCommand(const Instruction& instruction) {
     if (!PopCount(instruction, 1, count))
         return;
     PopSubstitutions(count, lineValues);
-    std::string text = SubstituteCommand(instruction.TextOperand(0), lineValues);
+    // Written into the storage of the command before; a command run from inside the host's
+    // call finds that storage taken and makes its own.
+    std::string text;
+    text.swap(commandText);
+    SubstituteCommand(instruction.TextOperand(0), lineValues, text);
     ++pc;
     state = State::WaitingForCommand;
     uint64_t before = generation;
     CommandResult result = delegate.OnCommand(text);
+    commandText.swap(text);
     if (generation == before && state == State::WaitingForCommand &&
         result == CommandResult::Continue)
         state = State::Running;

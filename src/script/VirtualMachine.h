@@ -159,6 +159,8 @@ private:
     /// The inline values of the line or command being delivered, kept so that their texts'
     /// storage is reused.
     std::vector<std::string> lineValues;
+    /// The text of the command being delivered, kept so that its storage is reused.
+    std::string commandText;
     bool inLoop = false;
     uint64_t generation = 0;
     uint64_t instructionLimit = 0;
