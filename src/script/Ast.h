@@ -77,8 +77,6 @@ struct Expr {
     /// String literal, variable name (with "$") or function name.
     std::string text;
     std::vector<ExprPtr> args;
-    /// Filled by the checker: the enum of an expression of an enum type, else "".
-    std::string enumName;
 
     std::string OpText() const { return opText; }
     void SetOpText(std::string_view text) {

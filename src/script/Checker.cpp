@@ -144,6 +144,24 @@ private:
     std::unordered_map<std::string, InferredFunction> inferred;
     /// The enum a `.Case` is read as when nothing else decides it.
     std::string enumHint;
+    /// The enum of each expression of an enum type. Few expressions have one, so they are kept
+    /// here rather than in every expression of the tree.
+    std::unordered_map<const Expr*, std::string> exprEnums;
+
+    /// The enum of `expr`'s type, or "".
+    const std::string& EnumOf(const Expr& expr) const {
+        static const std::string none;
+        if (exprEnums.empty())
+            return none;
+        auto found = exprEnums.find(&expr);
+        return found == exprEnums.end() ? none : found->second;
+    }
+    void SetEnum(const Expr& expr, const std::string& name) {
+        if (name.empty())
+            exprEnums.erase(&expr);
+        else
+            exprEnums[&expr] = name;
+    }
     /// Smart variables being typed inside one another; bounded so that a long chain of them is
     /// an error, not a stack overflow.
     int smartDepth = 0;
@@ -259,7 +277,7 @@ private:
         for (const auto& [name, value] : found->second.cases) {
             if (name != caseName)
                 continue;
-            expr.enumName = enumName;
+            SetEnum(expr, enumName);
             if (value.IsNumber())
                 expr.number = value.AsNumber();
             else
@@ -348,12 +366,12 @@ private:
             return;
         }
         if (wanted != Type::Any && type != Type::Any &&
-            (type != wanted || wantedEnum != entry.expr->enumName))
+            (type != wanted || wantedEnum != EnumOf(*entry.expr)))
             Error(entry.declaration->line, entry.declaration->column,
                   name + " is declared as " + entry.declaration->TypeName() +
                       " but its value is a " + TypeName(type));
         entry.type = type;
-        entry.enumName = entry.expr->enumName;
+        entry.enumName = EnumOf(*entry.expr);
         entry.state = 2;
         file = saved;
     }
@@ -397,12 +415,12 @@ private:
 
     /// Records that `variable`, undeclared and of no enum so far, holds values of enum `name`.
     void InferEnum(Expr& variable, const std::string& name) {
-        if (variable.kind != ExprKind::Variable || name.empty() || !variable.enumName.empty() ||
+        if (variable.kind != ExprKind::Variable || name.empty() || !EnumOf(variable).empty() ||
             declared.count(variable.text) || smart.count(variable.text) ||
             variableEnums.count(variable.text))
             return;
         variableEnums[variable.text] = name;
-        variable.enumName = name;
+        SetEnum(variable, name);
     }
 
     std::optional<Value> Constant(const Expr& expr) {
@@ -414,7 +432,7 @@ private:
         case ExprKind::Bool:
             return Value(expr.flag);
         case ExprKind::EnumMember:
-            if (expr.enumName.empty())
+            if (EnumOf(expr).empty())
                 return std::nullopt;
             return expr.type == Type::Number ? Value(expr.number) : Value(expr.text);
         case ExprKind::Unary: {
@@ -488,7 +506,7 @@ private:
         auto value = Constant(*statement.value);
         if (!value)
             return; // an enum case that could not be resolved, already reported
-        const std::string& valueEnum = statement.value->enumName;
+        const std::string valueEnum = EnumOf(*statement.value);
         if (!statement.TypeName().empty() && (declaredType != type || declaredEnum != valueEnum)) {
             Error(statement.line, statement.column,
                   statement.name + " is declared as " + statement.TypeName() +
@@ -610,7 +628,7 @@ private:
         Type type = CheckExpr(*statement.value, target);
         enumPartner = nullptr;
         enumHint.clear();
-        const std::string& valueEnum = statement.value->enumName;
+        const std::string valueEnum = EnumOf(*statement.value);
         if (targetEnum != variableEnums.end() && type != Type::Any &&
             valueEnum != targetEnum->second) {
             Error(statement.value->line, statement.value->column,
@@ -675,14 +693,14 @@ private:
         case ExprKind::Variable: {
             if (smart.count(expr.text)) {
                 SmartType(expr.text);
-                expr.enumName = smart[expr.text].enumName;
+                SetEnum(expr, smart[expr.text].enumName);
                 return smart[expr.text].type;
             }
             auto known = result.variableTypes.find(expr.text);
             if (known != result.variableTypes.end()) {
                 auto enumType = variableEnums.find(expr.text);
                 if (enumType != variableEnums.end())
-                    expr.enumName = enumType->second;
+                    SetEnum(expr, enumType->second);
                 return known->second;
             }
             // Declared variables are known from the start, so this is an undeclared one.
@@ -757,12 +775,12 @@ private:
         };
         if (IsLooseEnumCase(left) && !IsLooseEnumCase(right)) {
             b = CheckExpr(right, operandHint);
-            enumHint = right.enumName;
+            enumHint = EnumOf(right);
             enumPartner = partnerOf(right);
             a = CheckExpr(left, operandHint != Type::Any ? operandHint : b);
         } else {
             a = CheckExpr(left, operandHint);
-            enumHint = left.enumName;
+            enumHint = EnumOf(left);
             enumPartner = IsLooseEnumCase(right) ? partnerOf(left) : nullptr;
             b = CheckExpr(right, operandHint != Type::Any ? operandHint : a);
         }
@@ -771,13 +789,14 @@ private:
         // An undeclared variable first met compared with an enum's case holds that enum.
         if (equality) {
             if (leftUntyped)
-                InferEnum(left, right.enumName);
+                InferEnum(left, EnumOf(right));
             if (rightUntyped)
-                InferEnum(right, left.enumName);
+                InferEnum(right, EnumOf(left));
         }
-        if (!left.enumName.empty() || !right.enumName.empty()) {
-            auto describe = [](const Expr& side) {
-                return side.enumName.empty() ? std::string(TypeName(side.type)) : side.enumName;
+        if (!EnumOf(left).empty() || !EnumOf(right).empty()) {
+            auto describe = [this](const Expr& side) {
+                const std::string& name = EnumOf(side);
+                return name.empty() ? std::string(TypeName(side.type)) : name;
             };
             if (expr.op != OpCode::Equal && expr.op != OpCode::NotEqual) {
                 Error(expr.line, expr.column,
@@ -785,7 +804,7 @@ private:
                           "' does not work on enums (they compare with == and !=)");
                 return resultType;
             }
-            if (left.enumName != right.enumName && a != Type::Any && b != Type::Any) {
+            if (EnumOf(left) != EnumOf(right) && a != Type::Any && b != Type::Any) {
                 Error(expr.line, expr.column,
                       "'" + expr.OpText() + "' compares two values of the same type, not a " +
                           describe(left) + " and a " + describe(right));

@@ -72,14 +72,34 @@ const MarkupAttribute* Line::FindAttribute(const std::string& name) const {
 }
 
 std::vector<std::string> SplitCommandWords(const std::string& text) {
-    std::vector<std::string> words;
+    std::vector<std::string> words, spare;
+    SplitCommandWordsInto(text, words, spare);
+    return words;
+}
+
+void SplitCommandWordsInto(const std::string& text, std::vector<std::string>& words,
+                           std::vector<std::string>& spare) {
+    size_t used = 0;
+    auto next = [&]() -> std::string& {
+        if (used == words.size()) {
+            if (spare.empty()) {
+                words.emplace_back();
+            } else {
+                words.push_back(std::move(spare.back()));
+                spare.pop_back();
+            }
+        }
+        std::string& word = words[used++];
+        word.clear();
+        return word;
+    };
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && IsAsciiSpace(static_cast<unsigned char>(text[i])))
             ++i;
         if (i >= text.size())
             break;
-        std::string word;
+        std::string& word = next();
         if (text[i] == '"') {
             ++i;
             while (i < text.size() && text[i] != '"') {
@@ -92,9 +112,11 @@ std::vector<std::string> SplitCommandWords(const std::string& text) {
             while (i < text.size() && !IsAsciiSpace(static_cast<unsigned char>(text[i])))
                 word += text[i++];
         }
-        words.push_back(std::move(word));
     }
-    return words;
+    while (words.size() > used) {
+        spare.push_back(std::move(words.back()));
+        words.pop_back();
+    }
 }
 
 class Dialogue::Delegate : public MachineDelegate {
@@ -545,7 +567,14 @@ bool Dialogue::SelectOption(int index) {
 }
 
 CommandResult Dialogue::RunCommand(const std::string& text) {
-    std::vector<std::string> words = SplitCommandWords(text);
+    std::vector<std::string> own;
+    std::vector<std::string>& words = commandDepth == 0 ? commandWords : own;
+    SplitCommandWordsInto(text, words, spareWords);
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(commandDepth);
     if (commandObserver)
         commandObserver(words);
     auto found = words.empty() ? commands.end() : commands.find(words[0]);

@@ -312,6 +312,11 @@ private:
     std::function<void(const Line&)> lineComplete;
     std::function<void(const Option&)> optionSelected;
     std::function<void(const std::vector<std::string>&)> commandObserver;
+    /// The words of the command being run and texts for those of later ones, reused from one
+    /// command to the next; a command run from inside another's call gets words of its own.
+    std::vector<std::string> commandWords;
+    std::vector<std::string> spareWords;
+    int commandDepth = 0;
     std::vector<Option> currentOptions;
     /// What the callbacks handed to views reach this dialogue through (see `Dialogue.cpp`).
     struct Anchor;
@@ -339,5 +344,9 @@ private:
 /// Splits a command text into words: white space separates them, and a word in double quotes
 /// may hold white space (the quotes are removed; \" stands for a quote inside).
 std::vector<std::string> SplitCommandWords(const std::string& text);
+/// As `SplitCommandWords`, into `words`: the texts it holds, and those in `spare`, are reused
+/// for the new words, and words left over go to `spare`.
+void SplitCommandWordsInto(const std::string& text, std::vector<std::string>& words,
+                           std::vector<std::string>& spare);
 
 } // namespace corvane::script

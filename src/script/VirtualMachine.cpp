@@ -8,9 +8,10 @@ namespace corvane::script {
 
 namespace {
 
-/// Fills the "{n}" markers of a command text; "\{", "\}" and "\\" stand for themselves.
-std::string SubstituteCommand(const std::string& text, const std::vector<std::string>& values) {
-    std::string out;
+/// Fills the "{n}" markers of a command text into `out`; "\{", "\}" and "\\" stand for themselves.
+void SubstituteCommand(const std::string& text, const std::vector<std::string>& values,
+                       std::string& out) {
+    out.clear();
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -39,7 +40,6 @@ std::string SubstituteCommand(const std::string& text, const std::vector<std::st
         }
         out += c;
     }
-    return out;
 }
 
 } // namespace
@@ -76,8 +76,8 @@ void VirtualMachine::Stop() {
     state = State::Stopped;
     node = nullptr;
     stack.clear();
-    options.clear();
-    offered.clear();
+    RetireOptions(options);
+    RetireOptions(offered);
     candidates.clear();
     returnStack.clear();
 }
@@ -129,8 +129,8 @@ bool VirtualMachine::SetNode(const std::string& name) {
     }
     ++generation;
     stack.clear();
-    options.clear();
-    offered.clear();
+    RetireOptions(options);
+    RetireOptions(offered);
     candidates.clear();
     returnStack = std::move(pendingReturns);
     pendingReturns.clear();
@@ -522,7 +522,7 @@ bool VirtualMachine::SelectOption(int index) {
     // No choice: the jump into the chosen body lands where the bodies join instead.
     stack.push_back(
         Value(index == NO_OPTION ? noOptionLabel : offered[static_cast<size_t>(index)].label));
-    offered.clear();
+    RetireOptions(offered);
     state = State::Running;
     Continue();
     return true;
@@ -588,11 +588,16 @@ void VirtualMachine::DeliverCommand(const Instruction& instruction) {
     if (!PopCount(instruction, 1, count))
         return;
     PopSubstitutions(count, lineValues);
-    std::string text = SubstituteCommand(instruction.TextOperand(0), lineValues);
+    // Written into the storage of the command before; a command run from inside the host's
+    // call finds that storage taken and makes its own.
+    std::string text;
+    text.swap(commandText);
+    SubstituteCommand(instruction.TextOperand(0), lineValues, text);
     ++pc;
     state = State::WaitingForCommand;
     uint64_t before = generation;
     CommandResult result = delegate.OnCommand(text);
+    commandText.swap(text);
     if (generation == before && state == State::WaitingForCommand &&
         result == CommandResult::Continue)
         state = State::Running;
@@ -869,18 +874,33 @@ void VirtualMachine::AddOption(const Instruction& instruction) {
     size_t count = 0;
     if (!PopCount(instruction, 2, count))
         return;
-    PendingOption option;
+    if (spareOptions.empty()) {
+        options.emplace_back();
+    } else {
+        options.push_back(std::move(spareOptions.back()));
+        spareOptions.pop_back();
+    }
+    PendingOption& option = options.back();
     option.lineID = instruction.TextOperand(0);
     option.label = instruction.TextOperand(1);
     PopSubstitutions(count, option.substitutions);
+    option.available = true;
     if (instruction.BoolOperand(3)) {
         Value condition;
-        if (!Pop(condition))
+        if (!Pop(condition)) {
+            spareOptions.push_back(std::move(option));
+            options.pop_back();
             return;
+        }
         option.available = condition.ToBool();
     }
-    options.push_back(std::move(option));
     ++pc;
+}
+
+void VirtualMachine::RetireOptions(std::vector<PendingOption>& set) {
+    for (PendingOption& option : set)
+        spareOptions.push_back(std::move(option));
+    set.clear();
 }
 
 void VirtualMachine::ShowOptions() {
@@ -888,8 +908,9 @@ void VirtualMachine::ShowOptions() {
         Fail("ShowOptions with no options added");
         return;
     }
-    offered = std::move(options);
-    options.clear();
+    // The two lists trade storage: the emptied one collects the next set.
+    RetireOptions(offered);
+    offered.swap(options);
     ++pc;
     state = State::WaitingForOptions;
     delegate.OnOptions(offered);

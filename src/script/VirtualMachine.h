@@ -153,10 +153,14 @@ private:
     std::vector<Value> stack;
     std::vector<PendingOption> options;
     std::vector<PendingOption> offered;
+    /// Options of sets gone by, kept so that the next sets reuse their texts' storage.
+    std::vector<PendingOption> spareOptions;
     std::vector<Value> arguments;
     /// The inline values of the line or command being delivered, kept so that their texts'
     /// storage is reused.
     std::vector<std::string> lineValues;
+    /// The text of the command being delivered, kept so that its storage is reused.
+    std::string commandText;
     bool inLoop = false;
     uint64_t generation = 0;
     uint64_t instructionLimit = 0;
@@ -214,6 +218,8 @@ private:
     /// Replaces the two operands on top of the stack with `result` and moves on.
     void ReplaceOperands(Value result);
     void AddOption(const Instruction& instruction);
+    /// Empties `set`, its options set aside for reuse.
+    void RetireOptions(std::vector<PendingOption>& set);
     void ShowOptions();
     void CallFunction(const Instruction& instruction);
     void PushVariable(const std::string& name);

@@ -68,6 +68,62 @@ TEST(Allocation, DeliveringLinesOfAShapeAlreadySeenAllocatesNothing) {
     EXPECT_EQ(allocationCount.load(), 0);
 }
 
+/// Chooses each set's first option at once and counts the sets and commands from a given set on.
+class ChoosingView : public DialogueView {
+public:
+    int sets = 0;
+    int startCountingAt = 0;
+    int stopCountingAt = 0;
+    std::string firstText;
+
+    void RunLine(const Line&, std::function<void()> done) override { done(); }
+    void RunOptions(const std::vector<Option>& options, std::function<void(int)> chosen) override {
+        ++sets;
+        if (sets == startCountingAt)
+            countingAllocations = true;
+        if (sets == stopCountingAt) {
+            countingAllocations = false;
+            firstText = options[0].line.text;
+        }
+        chosen(0);
+    }
+};
+
+TEST(Allocation, OptionSetsAndCommandsOfAShapeAlreadySeenAllocateNothing) {
+    // Options and command words longer than a short text's inline storage, with inline values.
+    std::string script = "title: Start\n---\n<<declare $n = 0>>\n";
+    for (int i = 0; i < 100; ++i)
+        script += "<<PlaySoundEffect \"a sound effect with a long name\" {$n} LouderThanBefore>>\n"
+                  "-> The first option, long enough to need storage of its own {$n}\n"
+                  "    <<set $n = $n + 1>>\n"
+                  "-> The second option, as long as the first one is\n"
+                  "-> A third one <<if $n < 0>>\n"
+                  "<<Wait 1>>\n";
+    script += "===\n";
+    Project project = CompileOrFail(script);
+    MemoryVariableStorage storage;
+    Dialogue dialogue(storage);
+    ChoosingView view;
+    dialogue.AddView(view);
+    int commands = 0;
+    dialogue.SetUnhandledCommandHandler([&](const std::string&) {
+        ++commands;
+        return CommandResult::Continue;
+    });
+    dialogue.SetProgram(project.MakeProgram());
+    view.startCountingAt = 20;
+    view.stopCountingAt = 90;
+    allocationCount = 0;
+    dialogue.Start("Start");
+    countingAllocations = false;
+
+    EXPECT_EQ(view.sets, 100);
+    EXPECT_EQ(commands, 200);
+    EXPECT_FALSE(dialogue.IsActive());
+    EXPECT_EQ(view.firstText, "The first option, long enough to need storage of its own 89");
+    EXPECT_EQ(allocationCount.load(), 0);
+}
+
 TEST(Allocation, TheCountingHookSeesAllocations) {
     // Without this the test above could pass with a hook that counts nothing.
     allocationCount = 0;

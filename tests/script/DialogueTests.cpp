@@ -162,6 +162,25 @@ TEST_F(DialogueFixture, CommandWordsThatDoNotConvertStopTheDialogueWithAnError) 
     EXPECT_TRUE(view.lines.empty());
 }
 
+TEST_F(DialogueFixture, EachCommandGetsItsOwnWordsWhateverCameBefore) {
+    // The words' storage is reused from one command to the next: fewer, shorter or quoted words
+    // after more and longer ones must not keep any of theirs.
+    std::vector<Strings> seen;
+    dialogue.SetCommandObserver([&](const Strings& words) { seen.push_back(words); });
+    dialogue.SetUnhandledCommandHandler([](const std::string&) { return CommandResult::Continue; });
+    Load("title: Start\n---\n<<LoadCharacterPortrait Alder \"Penwick the elder\" Angry>>\n"
+         "<<Go>>\n<<PlaySFX \"a long sound effect name\" {2+3}>>\n<<Go   now>>\n<<LoadCharacter>>\n"
+         "===\n");
+    dialogue.Start("Start");
+    EXPECT_EQ(seen, (std::vector<Strings>{
+                        {"LoadCharacterPortrait", "Alder", "Penwick the elder", "Angry"},
+                        {"Go"},
+                        {"PlaySFX", "a long sound effect name", "5"},
+                        {"Go", "now"},
+                        {"LoadCharacter"}}));
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(DialogueFixture, AnUnboundCommandReachesTheHandlerWithItsText) {
     std::vector<std::string> texts;
     dialogue.SetUnhandledCommandHandler([&](const std::string& text) {
