@@ -40,6 +40,15 @@ inline void WriteFile(const std::filesystem::path& file, const std::string& text
     std::ofstream(file, std::ios::binary) << text;
 }
 
+/// One file holding the given bytes, in a directory of its own that goes with it.
+struct TempFile {
+    TempDir dir;
+    std::filesystem::path path;
+    TempFile(const std::string& name, const std::string& bytes) : path(dir / name) {
+        WriteFile(path, bytes);
+    }
+};
+
 inline std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;

@@ -1,6 +1,8 @@
 #include "engine/video/VideoDecoder.h"
 #include "engine/services/Log.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,29 +13,13 @@
 #include <vector>
 
 using namespace corvane;
+using corvane::testing::ReadFile;
+using corvane::testing::TempFile;
 
 namespace {
 
 const std::filesystem::path DEMO_VIDEO =
     std::filesystem::path(CORVANE_CONTENT_DIR) / "demo" / "Resources" / "Video";
-
-std::string ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct TempFile {
-    std::filesystem::path path;
-    TempFile(const std::string& name, const std::string& bytes)
-        : path(std::filesystem::temp_directory_path() /
-               ("corvane-video-" + std::to_string(::getpid()) + "-" + name)) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    ~TempFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-};
 
 // Plays a clip through on a virtual clock of 1/60 s frames: the seconds until it ends and the
 // pictures seen.
@@ -107,7 +93,7 @@ Seen Watch(VideoDecoder& decoder) {
 }
 
 TEST(VideoDecoder, TimingAClipWithoutItsPixelsShowsThePicturesAndTheEndOfDecodingIt) {
-    const std::string whole = ReadBytes(DEMO_VIDEO / "Objection.webm");
+    const std::string whole = ReadFile(DEMO_VIDEO / "Objection.webm");
     TempFile cut("cut-timing.webm", whole.substr(0, whole.size() * 2 / 3));
     for (const std::filesystem::path& file :
          {DEMO_VIDEO / "Gavel.webm", DEMO_VIDEO / "Objection.webm", DEMO_VIDEO / "Ondra Logo.webm",
@@ -156,7 +142,7 @@ TEST(VideoDecoder, AClipIsDecodedIntoAFewPicturesUsedAgainNotOneNewPictureAFrame
 }
 
 TEST(VideoDecoder, ATruncatedClipEndsWhereItBreaksOffAndSaysSo) {
-    const std::string whole = ReadBytes(DEMO_VIDEO / "Gavel.webm");
+    const std::string whole = ReadFile(DEMO_VIDEO / "Gavel.webm");
     TempFile cut("cut.webm", whole.substr(0, whole.size() / 2));
     LogCapture log;
     VideoDecoder decoder(cut.path.string(), "Video/Cut.webm", nullptr);
@@ -170,7 +156,7 @@ TEST(VideoDecoder, ATruncatedClipEndsWhereItBreaksOffAndSaysSo) {
 }
 
 TEST(VideoDecoder, ClipsThatCannotBeShownFailWithTheFileAndTheReason) {
-    std::string huge = ReadBytes(DEMO_VIDEO / "Gavel.webm");
+    std::string huge = ReadFile(DEMO_VIDEO / "Gavel.webm");
     // The container's pixel width element (0xB0, two bytes: 1280) made 32767.
     const size_t at = huge.find(std::string("\xB0\x82\x05\x00", 4));
     ASSERT_NE(at, std::string::npos);

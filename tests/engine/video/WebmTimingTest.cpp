@@ -7,6 +7,8 @@
 #include "engine/services/Log.h"
 #include "engine/video/VideoDecoder.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,30 +22,14 @@
 #include <vector>
 
 using namespace corvane;
+using corvane::testing::ReadFile;
+using corvane::testing::TempFile;
 
 namespace {
 
 const std::filesystem::path DEMO_VIDEO =
     std::filesystem::path(CORVANE_CONTENT_DIR) / "demo" / "Resources" / "Video";
 const char* const DEMO_CLIPS[] = {"Gavel.webm", "Objection.webm", "Ondra Logo.webm"};
-
-std::string ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct TempFile {
-    std::filesystem::path path;
-    TempFile(const std::string& name, const std::string& bytes)
-        : path(std::filesystem::temp_directory_path() /
-               ("corvane-webm-" + std::to_string(::getpid()) + "-" + name)) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    ~TempFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-};
 
 // What a run sees of a clip played on 1/60 s frames: each frame's picture time (-1 for none),
 // the frame it ends on, the fault, the state and the declared length.
@@ -225,7 +211,7 @@ std::vector<Variant> Variants(const std::string& whole) {
 TEST(WebmTiming, TheReaderTimesEveryClipAsFFmpegDoesOrLeavesItToFFmpeg) {
     int answered = 0, declined = 0;
     for (const char* clip : DEMO_CLIPS) {
-        const std::string whole = ReadBytes(DEMO_VIDEO / clip);
+        const std::string whole = ReadFile(DEMO_VIDEO / clip);
         for (const Variant& variant : Variants(whole)) {
             SCOPED_TRACE(std::string(clip) + ", " + variant.name);
             TempFile file("variant.webm", variant.bytes);
@@ -252,7 +238,7 @@ TEST(WebmTiming, TheReaderTimesEveryClipAsFFmpegDoesOrLeavesItToFFmpeg) {
 TEST(WebmTiming, AFlippedBitInTheHeadersOrAroundABlockIsTimedAsFFmpegTimesIt) {
     // Bits taken by a fixed sequence: in the EBML header, segment start and tracks, around a
     // block's size and header, and just before the first cluster.
-    const std::string whole = ReadBytes(DEMO_VIDEO / "Gavel.webm");
+    const std::string whole = ReadFile(DEMO_VIDEO / "Gavel.webm");
     const std::vector<BlockAt> blocks = VideoBlocks(whole);
     ASSERT_GT(blocks.size(), 20u);
     const size_t cluster = whole.find("\x1F\x43\xB6\x75");
@@ -285,7 +271,7 @@ TEST(WebmTiming, AFlippedBitInTheHeadersOrAroundABlockIsTimedAsFFmpegTimesIt) {
 TEST(WebmTiming, ACutOrDamagedFileIsNeverReadPastItsEnd) {
     // Every length of the start of a clip, as the sanitizers watch: the reader checks each size
     // against what is left, so none is answered for but the whole.
-    const std::string whole = ReadBytes(DEMO_VIDEO / "Gavel.webm");
+    const std::string whole = ReadFile(DEMO_VIDEO / "Gavel.webm");
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(whole.data());
     for (size_t size = 0; size + 1 < whole.size(); size += 1 + size / 64) {
         std::vector<std::uint8_t> cut(bytes, bytes + size);
