@@ -139,6 +139,15 @@ bool Next(Bytes& in, Element& element) {
     return true;
 }
 
+// Each child of a master element in turn, until one cannot be read, has no size of its own, or
+// `read` turns it down.
+template <typename Read> bool EachChild(Bytes in, Read read) {
+    for (Element e; in.Left() > 0;)
+        if (!Next(in, e) || e.unknownSize || !read(e))
+            return false;
+    return true;
+}
+
 bool ReadUnsigned(const Bytes& body, std::uint64_t& value) {
     if (body.Left() > 8)
         return false;
@@ -273,9 +282,7 @@ private:
     bool ReadHeader(Bytes in) {
         std::uint64_t version = 1, readVersion = 1, idLength = 4, sizeLength = 8, docRead = 1;
         std::string docType;
-        for (Element e; in.Left() > 0;) {
-            if (!Next(in, e) || e.unknownSize)
-                return false;
+        const bool read = EachChild(in, [&](const Element& e) {
             std::uint64_t ignored = 0;
             bool fine = true;
             switch (e.id) {
@@ -303,18 +310,15 @@ private:
             default:
                 fine = Filler(e);
             }
-            if (!fine)
-                return false;
-        }
-        return version == 1 && readVersion == 1 && idLength == 4 && sizeLength == 8 &&
+            return fine;
+        });
+        return read && version == 1 && readVersion == 1 && idLength == 4 && sizeLength == 8 &&
                docRead <= 2 && (docType == "webm" || docType == "matroska");
     }
 
     bool ReadSegment(Bytes in) {
         bool info = false, tracks = false, clusters = false;
-        for (Element e; in.Left() > 0;) {
-            if (!Next(in, e) || e.unknownSize)
-                return false;
+        const bool read = EachChild(in, [&](const Element& e) {
             bool fine = true;
             switch (e.id) {
             case INFO:
@@ -336,16 +340,13 @@ private:
             default:
                 fine = Filler(e);
             }
-            if (!fine)
-                return false;
-        }
-        return clusters;
+            return fine;
+        });
+        return read && clusters;
     }
 
     bool ReadInfo(Bytes in) {
-        for (Element e; in.Left() > 0;) {
-            if (!Next(in, e) || e.unknownSize)
-                return false;
+        const bool read = EachChild(in, [&](const Element& e) {
             bool fine = true;
             switch (e.id) {
             case TIMECODE_SCALE:
@@ -365,9 +366,10 @@ private:
             default:
                 fine = Filler(e);
             }
-            if (!fine)
-                return false;
-        }
+            return fine;
+        });
+        if (!read)
+            return false;
         // Time bases past a whole second a tick, or a count of ticks FFmpeg would not turn
         // into a length the same way, are left to it.
         return timeScale_ >= 1 && timeScale_ <= NANOSECONDS && std::isfinite(duration_) &&
@@ -375,22 +377,19 @@ private:
     }
 
     bool ReadTracks(Bytes in) {
-        for (Element e; in.Left() > 0;) {
-            if (!Next(in, e) || e.unknownSize)
+        const bool read = EachChild(in, [&](const Element& e) {
+            if (e.id != TRACK_ENTRY)
+                return Filler(e);
+            Track track;
+            if (!ReadTrack(e.body, track) || track.number == 0 ||
+                std::any_of(tracks_.begin(), tracks_.end(),
+                            [&](const Track& t) { return t.number == track.number; }))
                 return false;
-            if (e.id == TRACK_ENTRY) {
-                Track track;
-                if (!ReadTrack(e.body, track))
-                    return false;
-                if (track.number == 0 ||
-                    std::any_of(tracks_.begin(), tracks_.end(),
-                                [&](const Track& t) { return t.number == track.number; }))
-                    return false;
-                tracks_.push_back(track);
-            } else if (!Filler(e)) {
-                return false;
-            }
-        }
+            tracks_.push_back(track);
+            return true;
+        });
+        if (!read)
+            return false;
         // One VP8 video track and sound that FFmpeg only hands on: which track FFmpeg picks,
         // and what it makes of other kinds, is then not in doubt.
         int videos = 0;
@@ -409,9 +408,7 @@ private:
     }
 
     bool ReadTrack(Bytes in, Track& track) {
-        for (Element e; in.Left() > 0;) {
-            if (!Next(in, e) || e.unknownSize)
-                return false;
+        return EachChild(in, [&](const Element& e) {
             bool fine = true;
             switch (e.id) {
             case TRACK_NUMBER:
@@ -457,16 +454,12 @@ private:
             default:
                 fine = Filler(e);
             }
-            if (!fine)
-                return false;
-        }
-        return true;
+            return fine;
+        });
     }
 
     bool ReadVideo(Bytes in, Track& track) {
-        for (Element e; in.Left() > 0;) {
-            if (!Next(in, e) || e.unknownSize)
-                return false;
+        return EachChild(in, [&](const Element& e) {
             bool fine = true;
             switch (e.id) {
             case PIXEL_WIDTH:
@@ -490,16 +483,12 @@ private:
             default:
                 fine = Filler(e);
             }
-            if (!fine)
-                return false;
-        }
-        return true;
+            return fine;
+        });
     }
 
     bool ReadAudio(Bytes in) {
-        for (Element e; in.Left() > 0;) {
-            if (!Next(in, e) || e.unknownSize)
-                return false;
+        return EachChild(in, [&](const Element& e) {
             bool fine = true;
             switch (e.id) {
             case SAMPLING_FREQUENCY:
@@ -513,17 +502,13 @@ private:
             default:
                 fine = Filler(e);
             }
-            if (!fine)
-                return false;
-        }
-        return true;
+            return fine;
+        });
     }
 
     bool ReadCluster(Bytes in) {
         std::optional<std::uint64_t> time;
-        for (Element e; in.Left() > 0;) {
-            if (!Next(in, e) || e.unknownSize)
-                return false;
+        return EachChild(in, [&](const Element& e) {
             bool fine = true;
             switch (e.id) {
             case CLUSTER_TIMECODE: {
@@ -546,17 +531,13 @@ private:
             default:
                 fine = Filler(e);
             }
-            if (!fine)
-                return false;
-        }
-        return true;
+            return fine;
+        });
     }
 
     bool ReadGroup(Bytes in, std::uint64_t clusterTime) {
         int blocks = 0;
-        for (Element e; in.Left() > 0;) {
-            if (!Next(in, e) || e.unknownSize)
-                return false;
+        const bool read = EachChild(in, [&](const Element& e) {
             bool fine = true;
             switch (e.id) {
             case BLOCK:
@@ -571,9 +552,10 @@ private:
             default:
                 fine = Filler(e);
             }
-            if (!fine)
-                return false;
-        }
+            return fine;
+        });
+        if (!read)
+            return false;
         return blocks == 1;
     }
 

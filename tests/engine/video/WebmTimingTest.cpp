@@ -59,6 +59,17 @@ Timed TimeClip(const std::filesystem::path& file, VideoDecoder::Output output) {
     return timed;
 }
 
+// Both timing paths on one file, field by field.
+void ExpectTimedAsFFmpegTimesIt(const std::filesystem::path& file) {
+    const Timed byFFmpeg = TimeClip(file, VideoDecoder::Output::TimingThroughFFmpeg);
+    const Timed timed = TimeClip(file, VideoDecoder::Output::Timing);
+    EXPECT_EQ(timed.state, byFFmpeg.state);
+    EXPECT_EQ(timed.times, byFFmpeg.times);
+    EXPECT_EQ(timed.endedAt, byFFmpeg.endedAt);
+    EXPECT_EQ(timed.error, byFFmpeg.error);
+    EXPECT_EQ(timed.declared, byFFmpeg.declared);
+}
+
 // Where the blocks of a clip's first cluster start, read with a walk of its own.
 struct BlockAt {
     size_t size;   // the block's size field
@@ -222,13 +233,7 @@ TEST(WebmTiming, TheReaderTimesEveryClipAsFFmpegDoesOrLeavesItToFFmpeg) {
                 EXPECT_FALSE(read);
             }
             (read ? answered : declined)++;
-            const Timed byFFmpeg = TimeClip(file.path, VideoDecoder::Output::TimingThroughFFmpeg);
-            const Timed timed = TimeClip(file.path, VideoDecoder::Output::Timing);
-            EXPECT_EQ(timed.state, byFFmpeg.state);
-            EXPECT_EQ(timed.times, byFFmpeg.times);
-            EXPECT_EQ(timed.endedAt, byFFmpeg.endedAt);
-            EXPECT_EQ(timed.error, byFFmpeg.error);
-            EXPECT_EQ(timed.declared, byFFmpeg.declared);
+            ExpectTimedAsFFmpegTimesIt(file.path);
         }
     }
     EXPECT_GT(answered, 30);
@@ -255,13 +260,7 @@ TEST(WebmTiming, AFlippedBitInTheHeadersOrAroundABlockIsTimedAsFFmpegTimesIt) {
         SCOPED_TRACE("bit " + std::to_string(bit) + " of byte " + std::to_string(at));
         TempFile file("flipped.webm", Xored(whole, at, bit));
         answered += ReadWebmTimingFile(file.path.string()).has_value();
-        const Timed byFFmpeg = TimeClip(file.path, VideoDecoder::Output::TimingThroughFFmpeg);
-        const Timed timed = TimeClip(file.path, VideoDecoder::Output::Timing);
-        EXPECT_EQ(timed.state, byFFmpeg.state);
-        EXPECT_EQ(timed.times, byFFmpeg.times);
-        EXPECT_EQ(timed.endedAt, byFFmpeg.endedAt);
-        EXPECT_EQ(timed.error, byFFmpeg.error);
-        EXPECT_EQ(timed.declared, byFFmpeg.declared);
+        ExpectTimedAsFFmpegTimesIt(file.path);
     }
     // Many flips land where nothing the timing needs lies (an id's string, a frame's data).
     EXPECT_GT(answered, 60);
