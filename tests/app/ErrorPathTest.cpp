@@ -121,20 +121,27 @@ TEST(ErrorPath, EveryFatalErrorEndsTheTranscriptWithItsErrorAndEnd) {
 namespace corvane::app {
 namespace {
 
-// A fault in content met while playing is reported (log line and "error" event, once) and the
-// game goes on; the same fault met while loading ends the run with exit code 3 (above).
-TEST(ErrorPath, AContentFaultMetWhilePlayingIsReportedOnceAndTheRunGoesOn) {
-    TempDir dir;
+// A headless run of 60 frames of a scene whose one object fails on frame 5 in the given way.
+AppOptions SixtyFramesFailingOnTheFifth(TempDir& dir, const std::string& failure) {
     dir.Write("game.json", R"({ "id": "error-path", "mainScene": "Scenes/Main" })");
     dir.Write("Resources/Scenes/Main.json",
-              R"({ "name": "Main", "children": [ { "name": "Fault", "components": [
-                   { "type": "FailsOnFrame", "failure": "content", "frame": 5 } ] } ] })");
+              R"({ "name": "Main", "children": [ { "name": "Fails", "components": [
+                   { "type": "FailsOnFrame", "failure": ")" +
+                  failure + R"(", "frame": 5 } ] } ] })");
     AppOptions options;
     options.content = dir.path.string();
     options.headless = true;
     options.frames = 60;
     options.prefs = (dir.path / "prefs.json").string();
     options.transcript = (dir.path / "run.jsonl").string();
+    return options;
+}
+
+// A fault in content met while playing is reported (log line and "error" event, once) and the
+// game goes on; the same fault met while loading ends the run with exit code 3 (above).
+TEST(ErrorPath, AContentFaultMetWhilePlayingIsReportedOnceAndTheRunGoesOn) {
+    TempDir dir;
+    const AppOptions options = SixtyFramesFailingOnTheFifth(dir, "content");
     LogCapture log;
     EXPECT_EQ(app::Run(options), EXIT_RAN);
     auto events = ReadTranscript(*options.transcript);
@@ -159,16 +166,7 @@ TEST(ErrorPath, AContentFaultMetWhilePlayingIsReportedOnceAndTheRunGoesOn) {
 // player quit, not that a limit of the run was reached.
 TEST(ErrorPath, AQuitAskedForByTheGameEndsTheTranscriptWithQuit) {
     TempDir dir;
-    dir.Write("game.json", R"({ "id": "error-path", "mainScene": "Scenes/Main" })");
-    dir.Write("Resources/Scenes/Main.json",
-              R"({ "name": "Main", "children": [ { "name": "Quits", "components": [
-                   { "type": "FailsOnFrame", "failure": "quit", "frame": 5 } ] } ] })");
-    AppOptions options;
-    options.content = dir.path.string();
-    options.headless = true;
-    options.frames = 60;
-    options.prefs = (dir.path / "prefs.json").string();
-    options.transcript = (dir.path / "run.jsonl").string();
+    const AppOptions options = SixtyFramesFailingOnTheFifth(dir, "quit");
     EXPECT_EQ(app::Run(options), EXIT_RAN);
     Platform::ClearQuitRequest();
     auto events = ReadTranscript(*options.transcript);
